@@ -1,0 +1,20 @@
+// Driver side of the headless audio backend: the stream is opened and checked
+// like a real one, but its position is whatever the driver says.
+#pragma once
+
+#include <cstdint>
+
+void VirtualAudioReset();
+// Forgets device, streams and errors; the position follows the clock again.
+void VirtualAudioSetPosition(uint64_t bytes);
+// From now on BASS_ChannelGetPosition reports this many played bytes (low 32 bits).
+void VirtualAudioFollowClock();
+// Position = (GetTickCount() - tick at BASS_StreamPlay) * byte rate / 1000 (the default).
+uint32_t VirtualAudioByteRate();
+// Bytes per second of the open stream, 176 400 when there is none.
+bool VirtualAudioPlaying();
+// A stream is playing (BASS_StreamPlay succeeded and BASS_Stop/BASS_Free not called).
+bool VirtualAudioFreed();
+// BASS_Free has been called since the reset.
+void VirtualAudioFailInit(bool fail);
+// Makes BASS_Init fail as with no sound device.

@@ -1,0 +1,84 @@
+// Driver side of the headless platform backend: an offscreen GL context, a
+// millisecond clock the driver sets, scripted keys and messages, recorded
+// message boxes, and a hook that receives every presented frame.
+#pragma once
+
+#include "win32.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr int kVirtualFrameWidth = 640;
+constexpr int kVirtualFrameHeight = 480;
+
+void VirtualReset();
+// Forgets windows, classes, queued messages, boxes, the hook, injected failures and the
+// display mode, and sets the clock to 0. The offscreen GL context is kept for reuse.
+
+void VirtualSetTickCount(DWORD milliseconds);
+// GetTickCount() returns this value until it is set again.
+
+void VirtualKeyDown(int virtualKey);
+void VirtualKeyUp(int virtualKey);
+// Queue WM_KEYDOWN / WM_KEYUP for the show window, as a key press would.
+void VirtualSysKeyDown(int virtualKey);
+// Queues WM_SYSKEYDOWN (a key held with Alt).
+void VirtualPostMessage(UINT message, WPARAM wParam, LPARAM lParam);
+// Queues any message for the show window (WM_SYSCOMMAND, WM_CLOSE, ...).
+
+struct VirtualMessageBox {
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+const std::vector<VirtualMessageBox>& VirtualMessageBoxes();
+// Every box shown since the reset, in order (also written to stderr unless quiet).
+void VirtualSetQuiet(bool quiet);
+// When quiet, message boxes are recorded but not written to stderr.
+
+using VirtualPresentHook = std::function<void(uint64_t frameIndex)>;
+void VirtualSetPresentHook(VirtualPresentHook hook);
+// Called inside every SwapBuffers with the frame still readable in the back buffer;
+// frameIndex counts presents since the reset, from 0. The hook may set the clock,
+// the audio position or keys for the next frame.
+uint64_t VirtualPresentCount();
+
+void VirtualReadFrame(uint8_t* rgb);
+// Reads the whole 640x480 frame buffer as RGB, bottom row first (glReadPixels order).
+
+struct VirtualWindowState {
+    bool exists;
+    bool visible;
+    bool focused;
+    std::string title;
+    std::string className;
+    UINT classStyle;
+    DWORD style;
+    int x, y, width, height;
+};
+VirtualWindowState VirtualWindow();
+// The most recently created window.
+
+bool VirtualDisplaySwitched();
+// True between a successful ChangeDisplaySettingsA(mode) and the restoring NULL call.
+int VirtualDisplaySwitchCount();
+int VirtualDisplayRestoreCount();
+// How often the mode was switched and restored since the reset.
+bool VirtualCursorHidden();
+bool VirtualContextCurrent();
+// A GL context is current on this thread.
+int VirtualLiveContextCount();
+// Contexts created and not yet deleted.
+
+enum class VirtualFailure {
+    RegisterClass,
+    CreateWindow,
+    ChoosePixelFormat,
+    SetPixelFormat,
+    CreateContext,
+    MakeCurrent
+};
+void VirtualFailNext(VirtualFailure failure);
+// The next call of that operation fails, as a broken driver or system would make it.

@@ -1,0 +1,34 @@
+// What the scenes share: the show's one random sequence, the picture quad, the
+// picture chain's step, and the 64-bit sine products handed to GL as floats.
+#pragma once
+
+#include "win32.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+
+extern uint32_t g_randomState; // starts at 1, never reseeded
+
+int NextRandom();
+// Advances the shared generator and returns a value from 0 to 32767.
+
+float SineTimes(double amplitude, double argument);
+// amplitude * sin(argument) in 64-bit arithmetic, narrowed to a 32-bit float.
+
+void DrawPictureQuad(float halfSize);
+// One GL_QUADS square in the plane z = 0: texture (0,0) at (-h,-h), (1,0) at (h,-h),
+// (1,1) at (h,h), (0,1) at (-h,h), each glTexCoord2d before its glVertex3f.
+
+void DrawPictureAt(GLuint texture, float x, float y, float z, float halfSize);
+// glLoadIdentity, bind texture, translate to (x, y, z), then the picture quad.
+
+bool PictureGroupShown(int group, int pictureStep);
+// Group k of a picture chain is drawn while the step is k or k + 1.
+
+float PictureChainAlpha(int group, int lastGroup, int* pictureStep, float* fadeIn,
+                        float* fadeOut);
+// The chain's step test for a shown group, then its alpha: once fadeIn[group] exceeds 1
+// while the step is group, the step advances, fadeOut[group] starts at 1 and (below
+// lastGroup) fadeIn[group + 1] at 0. Returns fadeIn[group] while the step is group,
+// else fadeOut[group].

@@ -1,0 +1,54 @@
+// The pieces of the frame loop that every scene runs: tick clock, Escape and the
+// message pump, the screenshot key, the music position, presenting.
+#include "frame_loop.h"
+
+#include "bass.h"
+#include "shell.h"
+
+uint32_t g_musicPos;
+
+int32_t TickCount(uint32_t now, uint32_t start)
+{
+    // Unsigned difference, so a wrap of the counter between the readings is harmless;
+    // whole 10 ms ticks, the low 32 bits read as signed.
+    const uint32_t elapsed = now - start;
+    return static_cast<int32_t>(elapsed / 10u);
+}
+
+int32_t TickClock()
+{
+    return TickCount(GetTickCount(), g_startTick);
+}
+
+int BeginFrame(int32_t* prevTick, int32_t* steps)
+{
+    if (g_keys[VK_ESCAPE])
+        return 0;
+    const int32_t nowTick = TickClock();
+    *steps = nowTick - *prevTick;
+    *prevTick = nowTick;
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE)) {
+        if (!GetMessageA(&message, NULL, 0, 0))
+            return 0;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 1;
+}
+
+void ScreenshotKeyStep()
+{
+    if (g_keys[VK_UP])
+        SaveScreenshot("shot.tga", g_screenWidth, g_screenHeight);
+}
+
+void RefreshMusicPos()
+{
+    g_musicPos = BASS_ChannelGetPosition(g_stream) / 10000u;
+}
+
+void PresentFrame(HDC dc)
+{
+    SwapBuffers(dc);
+}

@@ -1,0 +1,32 @@
+// The shell: process entry, window procedure, the show sequence and the
+// process-wide state every scene reads.
+#pragma once
+
+#include "bass.h"
+#include "win32.h"
+
+#include <cstdint>
+
+// Window and display-mode size, and the height of the letterboxed band.
+extern const int32_t g_screenWidth;   // 640
+extern const int32_t g_screenHeight;  // 480
+extern const int32_t g_viewportHeight; // 280
+
+extern const PIXELFORMATDESCRIPTOR g_pixelFormat;
+extern HWND g_hwnd;
+extern HDC g_hdc;
+extern HGLRC g_hglrc;
+extern uint8_t g_keys[256];      // 1 while the virtual key is down
+extern HSTREAM g_stream;         // the music stream, 0 when it failed
+extern uint32_t g_startTick;     // GetTickCount() when the music started
+extern uint32_t g_musicPos;      // playback position / 10 000, refreshed every frame
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+// Loads the meshes, creates the window and its GL resources, starts the music, runs
+// the eight scenes and shuts down. Returns 0 on every path.
+LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The show window's procedure: set-up on WM_CREATE, key table, close handling.
+void ResizeViewport(int32_t width, int32_t height);
+// Replaces the projection with a 45-degree perspective of aspect width / height.
+void ReportAudioError(const char* text);
+// Shows text with the audio library's last error code in an "Error" box.
