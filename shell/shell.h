@@ -24,6 +24,14 @@ extern uint32_t g_musicPos;      // playback position / 10 000, refreshed every 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 // Loads the meshes, creates the window and its GL resources, starts the music, runs
 // the eight scenes and shuts down. Returns 0 on every path.
+int StartShow(HINSTANCE instance);
+// Start-up: meshes, window and render resources, display mode, audio, the letterboxed
+// view, the music and the start tick. 1 when the show can run; 0 when start-up stopped
+// (its message box already shown).
+void RunShow();
+// The eight scenes in order, each while the previous one returned 1.
+void EndShow();
+// Stops and frees the audio and closes the window (display restored).
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The show window's procedure: set-up on WM_CREATE, key table, close handling.
 void ResizeViewport(int32_t width, int32_t height);

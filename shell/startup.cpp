@@ -126,6 +126,8 @@ void StartMusic()
     g_startTick = GetTickCount();
 }
 
+} // namespace
+
 // The scenes in show order. A scene that stops the show skips the rest; the Escape
 // entry is cleared after every step, so a press in a scene's last frame is forgotten.
 void RunShow()
@@ -155,9 +157,7 @@ void RunShow()
     g_keys[VK_ESCAPE] = 0;
 }
 
-} // namespace
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
+int StartShow(HINSTANCE instance)
 {
     if (!LoadMeshes())
         return 0;
@@ -187,12 +187,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     StartAudio();
     PrepareView();
     StartMusic();
+    return 1;
+}
 
-    RunShow();
-
+void EndShow()
+{
     BASS_Stop();
     BASS_Free();
     SendMessageA(g_hwnd, WM_CLOSE, 0, 0);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
+{
+    if (StartShow(instance)) {
+        RunShow();
+        EndShow();
+    }
     return 0;
 }
 
