@@ -1,5 +1,6 @@
-// What the scenes share: the show's one random sequence, the picture quad, the
-// picture chain's step, and the 64-bit sine products handed to GL as floats.
+// What the scenes share: the show's one random sequence, the fog and projection
+// set-up, the picture quad and picture chain, and the 64-bit sine products handed
+// to GL as floats.
 #pragma once
 
 #include "win32.h"
@@ -15,13 +16,27 @@ int NextRandom();
 
 float SineTimes(double amplitude, double argument);
 // amplitude * sin(argument) in 64-bit arithmetic, narrowed to a 32-bit float.
+float SineTimesPlus(double amplitude, double argument, double offset);
+// amplitude * sin(argument) + offset in 64-bit arithmetic, narrowed to a 32-bit float.
+
+void RotateAboutAxes(GLfloat x, GLfloat y, GLfloat z);
+// glRotatef by x degrees about the x axis, then y about y, then z about z.
+
+void SetUpSceneFog(GLfloat fogEnd);
+// White linear fog from 0 to fogEnd, switched on: mode, colour, density 0.55, nicest
+// hint, start, end, enable, in that order.
+void SetSceneProjection(GLdouble fovy, GLdouble zFar);
+// Replaces the projection with gluPerspective(fovy, 2.0, 0.1f widened, zFar) and
+// leaves GL_MODELVIEW current.
 
 void DrawPictureQuad(float halfSize);
 // One GL_QUADS square in the plane z = 0: texture (0,0) at (-h,-h), (1,0) at (h,-h),
 // (1,1) at (h,h), (0,1) at (-h,h), each glTexCoord2d before its glVertex3f.
 
+void PlacePicture(GLuint texture, float x, float y, float z);
+// glLoadIdentity, bind texture, translate to (x, y, z).
 void DrawPictureAt(GLuint texture, float x, float y, float z, float halfSize);
-// glLoadIdentity, bind texture, translate to (x, y, z), then the picture quad.
+// PlacePicture, then the picture quad.
 
 bool PictureGroupShown(int group, int pictureStep);
 // Group k of a picture chain is drawn while the step is k or k + 1.
@@ -32,3 +47,21 @@ float PictureChainAlpha(int group, int lastGroup, int* pictureStep, float* fadeI
 // while the step is group, the step advances, fadeOut[group] starts at 1 and (below
 // lastGroup) fadeIn[group + 1] at 0. Returns fadeIn[group] while the step is group,
 // else fadeOut[group].
+
+// One picture of a chain: the texture slot it shows and where its quad is placed.
+struct ChainPicture {
+    const GLuint* texture;
+    float x, y, z;
+};
+
+// A chain group: one or two pictures drawn in the same colour.
+struct PictureGroup {
+    int pictureCount;
+    ChainPicture pictures[2];
+};
+
+void DrawPictureChain(const PictureGroup* groups, int lastGroup, int* pictureStep,
+                      float* fadeIn, float* fadeOut);
+// Groups 1 to lastGroup (groups[0] is group 1) in order, each only while shown: its
+// first picture placed, the step test, glColor4f(1, 1, 1, alpha), the unit quad; its
+// second picture placed and drawn in the same colour.
