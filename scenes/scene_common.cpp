@@ -38,6 +38,15 @@ void DrawPictureAt(GLuint texture, float x, float y, float z, float halfSize)
     DrawPictureQuad(halfSize);
 }
 
+void DrawFadingPictureAt(GLuint texture, float x, float y, float z, float alpha)
+{
+    glLoadIdentity();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTranslatef(x, y, z);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    DrawPictureQuad(1.0f);
+}
+
 bool PictureGroupShown(int group, int pictureStep)
 {
     return pictureStep == group || pictureStep == group + 1;
@@ -52,4 +61,14 @@ float PictureChainAlpha(int group, int lastGroup, int* pictureStep, float* fadeI
             fadeIn[group + 1] = 0.0f;
     }
     return *pictureStep == group ? fadeIn[group] : fadeOut[group];
+}
+
+void DrawChainPictureAt(GLuint texture, float x, float y, float z, int group, int lastGroup,
+                        int* pictureStep, float* fadeIn, float* fadeOut)
+{
+    glLoadIdentity();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTranslatef(x, y, z);
+    glColor4f(1.0f, 1.0f, 1.0f, PictureChainAlpha(group, lastGroup, pictureStep, fadeIn, fadeOut));
+    DrawPictureQuad(1.0f);
 }

@@ -23,6 +23,10 @@ void DrawPictureQuad(float halfSize);
 void DrawPictureAt(GLuint texture, float x, float y, float z, float halfSize);
 // glLoadIdentity, bind texture, translate to (x, y, z), then the picture quad.
 
+void DrawFadingPictureAt(GLuint texture, float x, float y, float z, float alpha);
+// glLoadIdentity, bind texture, translate to (x, y, z), glColor4f(1, 1, 1, alpha), then
+// the picture quad of half-size 1.
+
 bool PictureGroupShown(int group, int pictureStep);
 // Group k of a picture chain is drawn while the step is k or k + 1.
 
@@ -32,3 +36,8 @@ float PictureChainAlpha(int group, int lastGroup, int* pictureStep, float* fadeI
 // while the step is group, the step advances, fadeOut[group] starts at 1 and (below
 // lastGroup) fadeIn[group + 1] at 0. Returns fadeIn[group] while the step is group,
 // else fadeOut[group].
+
+void DrawChainPictureAt(GLuint texture, float x, float y, float z, int group, int lastGroup,
+                        int* pictureStep, float* fadeIn, float* fadeOut);
+// glLoadIdentity, bind texture, translate to (x, y, z), then the chain's step test and
+// glColor4f(1, 1, 1, PictureChainAlpha(...)), then the picture quad of half-size 1.
