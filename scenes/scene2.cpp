@@ -24,7 +24,7 @@ constexpr int kLastGroup = 5;
 constexpr float kLayerSpinRate[kLayerCount] = {0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.1f, 0.2f, 0.3f,
                                                0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.1f};
 
-const PictureGroup kChain[kLastGroup] = {
+const ChainGroup kChain[kLastGroup] = {
     {1, {{&g_texSet2[1], -0.14f, 0.4f, -2.41f}}},
     {2, {{&g_texSet2[2], -1.12f, 0.08f, -2.41f}, {&g_texSet2[3], 0.28f, 0.094f, -2.41f}}},
     {1, {{&g_texSet2[4], 0.67f, -0.15f, -2.41f}}},
@@ -119,9 +119,8 @@ void DrawScene2(Scene2* scene)
     glDisable(GL_DEPTH_TEST);
     glFogf(GL_FOG_END, 17.0f);
     DrawScene2Shade(scene);
-    PlacePicture(g_texSet2[0], -1.02f, 0.0f, -2.41f);
-    glColor4f(1.0f, 1.0f, 1.0f, scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0]);
-    DrawPictureQuad(1.0f);
+    const float pictureAlpha = scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0];
+    DrawFadingPictureAt(g_texSet2[0], -1.02f, 0.0f, -2.41f, pictureAlpha);
     DrawPictureChain(kChain, kLastGroup, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
     glEnable(GL_DEPTH_TEST);
 }

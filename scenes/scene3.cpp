@@ -20,7 +20,7 @@ constexpr int kTileCount = 75;
 constexpr int kPulseCount = 5;
 constexpr int kLastGroup = 6;
 
-const PictureGroup kChain[kLastGroup] = {
+const ChainGroup kChain[kLastGroup] = {
     {1, {{&g_texSet3[1], 0.58f, 0.66f, -0.83f}}},
     {2, {{&g_texSet3[2], -0.73f, 0.35f, -0.83f}, {&g_texSet3[3], 0.42f, 0.4f, -0.83f}}},
     {2, {{&g_texSet3[4], -0.65f, 0.1f, -0.83f}, {&g_texSet3[5], 0.75f, 0.06f, -0.83f}}},
@@ -162,9 +162,8 @@ void DrawScene3(Scene3* scene)
     DrawScene3Tiles(scene);
     DrawScene3Pulses(scene);
     glDisable(GL_DEPTH_TEST);
-    PlacePicture(g_texSet3[0], 0.98f, 0.0f, -0.83f);
-    glColor4f(1.0f, 1.0f, 1.0f, scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0]);
-    DrawPictureQuad(1.0f);
+    const float pictureAlpha = scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0];
+    DrawFadingPictureAt(g_texSet3[0], 0.98f, 0.0f, -0.83f, pictureAlpha);
     DrawPictureChain(kChain, kLastGroup, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
     glEnable(GL_DEPTH_TEST);
 }

@@ -24,7 +24,7 @@ constexpr int kSparkCount = 400;
 constexpr int kLastGroup = 3;
 constexpr uint32_t kLastRebirthPos = 2260;
 
-const PictureGroup kChain[kLastGroup] = {
+const ChainGroup kChain[kLastGroup] = {
     {2, {{&g_texSet4[1], -0.5f, 0.2f, -0.83f}, {&g_texSet4[2], 1.055f, 0.19f, -0.83f}}},
     {2, {{&g_texSet4[3], -0.57f, -0.3f, -0.83f}, {&g_texSet4[4], 0.5f, -0.3f, -0.83f}}},
     {2, {{&g_texSet4[5], -0.7f, -0.7f, -0.83f}, {&g_texSet4[6], 1.0f, -0.66f, -0.8f}}},
@@ -167,9 +167,8 @@ void DrawScene4(Scene4* scene)
     SetScene4FogEnd(scene);
     DrawScene4Cloud(scene);
     glDisable(GL_DEPTH_TEST);
-    PlacePicture(g_texSet4[0], -0.98f, 0.0f, -0.83f);
-    glColor4f(1.0f, 1.0f, 1.0f, scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0]);
-    DrawPictureQuad(1.0f);
+    const float pictureAlpha = scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0];
+    DrawFadingPictureAt(g_texSet4[0], -0.98f, 0.0f, -0.83f, pictureAlpha);
     DrawPictureChain(kChain, kLastGroup, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
     glEnable(GL_DEPTH_TEST);
 }

@@ -65,17 +65,21 @@ void DrawPictureQuad(float halfSize)
     glEnd();
 }
 
-void PlacePicture(GLuint texture, float x, float y, float z)
+void DrawPictureAt(GLuint texture, float x, float y, float z, float halfSize)
 {
     glLoadIdentity();
     glBindTexture(GL_TEXTURE_2D, texture);
     glTranslatef(x, y, z);
+    DrawPictureQuad(halfSize);
 }
 
-void DrawPictureAt(GLuint texture, float x, float y, float z, float halfSize)
+void DrawFadingPictureAt(GLuint texture, float x, float y, float z, float alpha)
 {
-    PlacePicture(texture, x, y, z);
-    DrawPictureQuad(halfSize);
+    glLoadIdentity();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTranslatef(x, y, z);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    DrawPictureQuad(1.0f);
 }
 
 bool PictureGroupShown(int group, int pictureStep)
@@ -94,24 +98,29 @@ float PictureChainAlpha(int group, int lastGroup, int* pictureStep, float* fadeI
     return *pictureStep == group ? fadeIn[group] : fadeOut[group];
 }
 
-static void PlaceChainPicture(const ChainPicture& picture)
+void DrawChainPictureAt(GLuint texture, float x, float y, float z, int group, int lastGroup,
+                        int* pictureStep, float* fadeIn, float* fadeOut)
 {
-    PlacePicture(*picture.texture, picture.x, picture.y, picture.z);
+    glLoadIdentity();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTranslatef(x, y, z);
+    glColor4f(1.0f, 1.0f, 1.0f, PictureChainAlpha(group, lastGroup, pictureStep, fadeIn, fadeOut));
+    DrawPictureQuad(1.0f);
 }
 
-void DrawPictureChain(const PictureGroup* groups, int lastGroup, int* pictureStep,
+void DrawPictureChain(const ChainGroup* groups, int lastGroup, int* pictureStep,
                       float* fadeIn, float* fadeOut)
 {
     for (int k = 1; k <= lastGroup; ++k) {
         if (!PictureGroupShown(k, *pictureStep))
             continue;
-        const PictureGroup& group = groups[k - 1];
-        PlaceChainPicture(group.pictures[0]);
-        glColor4f(1.0f, 1.0f, 1.0f, PictureChainAlpha(k, lastGroup, pictureStep, fadeIn, fadeOut));
-        DrawPictureQuad(1.0f);
+        const ChainGroup& group = groups[k - 1];
+        const ChainPicture& first = group.pictures[0];
+        DrawChainPictureAt(*first.texture, first.x, first.y, first.z, k, lastGroup, pictureStep,
+                           fadeIn, fadeOut);
         for (int p = 1; p < group.pictureCount; ++p) {
-            PlaceChainPicture(group.pictures[p]);
-            DrawPictureQuad(1.0f);
+            const ChainPicture& next = group.pictures[p];
+            DrawPictureAt(*next.texture, next.x, next.y, next.z, 1.0f);
         }
     }
 }

@@ -33,10 +33,12 @@ void DrawPictureQuad(float halfSize);
 // One GL_QUADS square in the plane z = 0: texture (0,0) at (-h,-h), (1,0) at (h,-h),
 // (1,1) at (h,h), (0,1) at (-h,h), each glTexCoord2d before its glVertex3f.
 
-void PlacePicture(GLuint texture, float x, float y, float z);
-// glLoadIdentity, bind texture, translate to (x, y, z).
 void DrawPictureAt(GLuint texture, float x, float y, float z, float halfSize);
-// PlacePicture, then the picture quad.
+// glLoadIdentity, bind texture, translate to (x, y, z), then the picture quad.
+
+void DrawFadingPictureAt(GLuint texture, float x, float y, float z, float alpha);
+// glLoadIdentity, bind texture, translate to (x, y, z), glColor4f(1, 1, 1, alpha), then
+// the picture quad of half-size 1.
 
 bool PictureGroupShown(int group, int pictureStep);
 // Group k of a picture chain is drawn while the step is k or k + 1.
@@ -48,20 +50,24 @@ float PictureChainAlpha(int group, int lastGroup, int* pictureStep, float* fadeI
 // lastGroup) fadeIn[group + 1] at 0. Returns fadeIn[group] while the step is group,
 // else fadeOut[group].
 
-// One picture of a chain: the texture slot it shows and where its quad is placed.
+void DrawChainPictureAt(GLuint texture, float x, float y, float z, int group, int lastGroup,
+                        int* pictureStep, float* fadeIn, float* fadeOut);
+// glLoadIdentity, bind texture, translate to (x, y, z), then the chain's step test and
+// glColor4f(1, 1, 1, PictureChainAlpha(...)), then the picture quad of half-size 1.
+
+// One picture of a chain group: the texture slot it shows and where its quad lies.
 struct ChainPicture {
     const GLuint* texture;
     float x, y, z;
 };
 
 // A chain group: one or two pictures drawn in the same colour.
-struct PictureGroup {
+struct ChainGroup {
     int pictureCount;
     ChainPicture pictures[2];
 };
 
-void DrawPictureChain(const PictureGroup* groups, int lastGroup, int* pictureStep,
+void DrawPictureChain(const ChainGroup* groups, int lastGroup, int* pictureStep,
                       float* fadeIn, float* fadeOut);
 // Groups 1 to lastGroup (groups[0] is group 1) in order, each only while shown: its
-// first picture placed, the step test, glColor4f(1, 1, 1, alpha), the unit quad; its
-// second picture placed and drawn in the same colour.
+// first picture with DrawChainPictureAt, its second with DrawPictureAt in that colour.
