@@ -65,7 +65,7 @@ uint8_t Blend(uint8_t base, uint8_t ink, float amount)
 
 } // namespace
 
-Canvas NewCanvas(int32_t width, int32_t height, Rgb fill, uint8_t alpha)
+Canvas NewCanvas(int32_t width, int32_t height, Colour fill, uint8_t alpha)
 {
     Canvas canvas{width, height, {}, {}};
     size_t pixels = static_cast<size_t>(width) * height;
@@ -167,7 +167,7 @@ Mask ErodeMask(const Mask& mask, int radius)
     return eroded;
 }
 
-void Paint(Canvas* canvas, const Mask& mask, Rgb ink, uint8_t alpha, int levels)
+void Paint(Canvas* canvas, const Mask& mask, Colour ink, uint8_t alpha, int levels)
 {
     float steps = static_cast<float>(std::max(levels, 2) - 1);
     for (size_t i = 0; i < mask.cover.size(); ++i) {
@@ -182,7 +182,7 @@ void Paint(Canvas* canvas, const Mask& mask, Rgb ink, uint8_t alpha, int levels)
     }
 }
 
-void FillRect(Canvas* canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Rgb colour,
+void FillRect(Canvas* canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Colour colour,
               uint8_t alpha)
 {
     x0 = std::max(x0, 0);

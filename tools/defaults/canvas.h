@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-struct Rgb {
+struct Colour {
     uint8_t r, g, b;
 };
 
-constexpr Rgb kWhite = {255, 255, 255};
-constexpr Rgb kGreen = {0, 255, 0};
+constexpr Colour kWhite = {255, 255, 255};
+constexpr Colour kGreen = {0, 255, 0};
 
 struct Canvas {
     int32_t width;
@@ -27,7 +27,7 @@ struct Mask {
     std::vector<float> cover;
 };
 
-Canvas NewCanvas(int32_t width, int32_t height, Rgb fill, uint8_t alpha);
+Canvas NewCanvas(int32_t width, int32_t height, Colour fill, uint8_t alpha);
 // A canvas of one colour and one alpha.
 Mask NewMask(int32_t width, int32_t height);
 // An empty mask (nothing covered).
@@ -48,10 +48,10 @@ Mask ErodeMask(const Mask& mask, int radius);
 // Each pixel takes the smallest coverage within radius pixels (a square window), so
 // shapes shrink by radius; mask minus its erosion is an outline.
 
-void Paint(Canvas* canvas, const Mask& mask, Rgb ink, uint8_t alpha, int levels);
+void Paint(Canvas* canvas, const Mask& mask, Colour ink, uint8_t alpha, int levels);
 // Blends ink over the canvas by the coverage, rounded to levels steps (2: hard edges),
 // and sets the alpha of every touched pixel. Fewer levels keep a plane small when
 // packed.
-void FillRect(Canvas* canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Rgb colour,
+void FillRect(Canvas* canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Colour colour,
               uint8_t alpha);
 // Sets colour and alpha of the pixels x0 <= x < x1, y0 <= y < y1 (clipped).

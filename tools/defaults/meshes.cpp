@@ -160,10 +160,10 @@ MeshBuilder FlowerLayer()
     std::vector<float> outer, inner;
     for (int i = 0; i < 96; ++i) {
         float angle = 2 * kPi * i / 96;
-        outer.push_back(4.3f + 0.8f * std::cos(8 * angle));
-        inner.push_back(1.6f);
+        outer.push_back(2.9f + 0.5f * std::cos(8 * angle));
+        inner.push_back(1.1f);
     }
-    AddRingSolid(&mesh, outer, inner, 0.75f);
+    AddRingSolid(&mesh, outer, inner, 0.6f);
     return mesh;
 }
 
@@ -263,7 +263,7 @@ void TransportFrames(const std::vector<Point>& tangents, std::vector<Point>* nor
 // carries the glass-pane texture in tiles along its length.
 MeshBuilder KnotTube()
 {
-    const int segments = 120, sides = 10;
+    const int segments = 96, sides = 8;
     const float size = 3.1f, tube = 1.7f;
     std::vector<Point> centres, tangents, normals;
     for (int i = 0; i < segments; ++i) {
@@ -272,6 +272,14 @@ MeshBuilder KnotTube()
         tangents.push_back(Normalised(Sub(TrefoilPoint(t + 0.001f, size), TrefoilPoint(t - 0.001f, size))));
     }
     TransportFrames(tangents, &normals);
+    Point low = centres[0], high = centres[0];
+    for (const Point& c : centres) {
+        low = {std::min(low.x, c.x), std::min(low.y, c.y), std::min(low.z, c.z)};
+        high = {std::max(high.x, c.x), std::max(high.y, c.y), std::max(high.z, c.z)};
+    }
+    Point middle = Times(Add(low, high), 0.5f);
+    for (Point& c : centres)
+        c = Sub(c, middle);
     MeshBuilder mesh;
     for (int i = 0; i <= segments; ++i) {
         int k = i % segments;

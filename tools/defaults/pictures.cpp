@@ -11,13 +11,13 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-constexpr Rgb kPlum = {96, 40, 130};
-constexpr Rgb kNavy = {24, 44, 110};
-constexpr Rgb kTeal = {0, 92, 112};
-constexpr Rgb kIndigo = {62, 52, 170};
-constexpr Rgb kUmber = {98, 66, 14};
-constexpr Rgb kGrape = {110, 34, 120};
-constexpr Rgb kViolet = {55, 27, 155};
+constexpr Colour kPlum = {96, 40, 130};
+constexpr Colour kNavy = {24, 44, 110};
+constexpr Colour kTeal = {0, 92, 112};
+constexpr Colour kIndigo = {62, 52, 170};
+constexpr Colour kUmber = {98, 66, 14};
+constexpr Colour kGrape = {110, 34, 120};
+constexpr Colour kViolet = {55, 27, 155};
 
 // A word picture: one line of text across the middle, with a thin rule and a small
 // index line under it.
@@ -27,7 +27,7 @@ struct WordPicture {
     Typeface face;
     float size;
     float maxWidth; // narrower for pictures that stand side by side
-    Rgb ink;
+    Colour ink;
     const char* index;
 };
 
@@ -68,19 +68,19 @@ const WordPicture g_wordPictures[] = {
     {43, "GOLDEN", Typeface::SerifBold, 32, 170, kUmber, "6.4"},
     {44, "TUNNEL", Typeface::SansBold, 36, 236, kUmber, "6.5"},
     {45, "OF LIGHT", Typeface::Serif, 36, 236, kUmber, "6.6"},
-    {49, "FOLD", Typeface::SansBold, 44, 236, kGrape, "7.3"},
-    {50, "AND UNFOLD", Typeface::Serif, 34, 236, kGrape, "7.4"},
+    {49, "FOLD", Typeface::SansBold, 32, 236, kGrape, "7.3"},
+    {50, "AND UNFOLD", Typeface::Serif, 24, 236, kGrape, "7.4"},
     {54, "THANK YOU", Typeface::SansBold, 28, 236, kViolet, "8.3"},
     {55, "FOR WATCHING", Typeface::Serif, 30, 236, kViolet, "8.4"},
     {56, "GOODBYE", Typeface::SansBold, 38, 236, kViolet, "8.5"},
 };
 
-Rgb Lighten(Rgb colour, float amount)
+Colour Lighten(Colour colour, float amount)
 {
     auto mix = [amount](uint8_t c) {
         return static_cast<uint8_t>(std::lround(c + (255 - c) * amount));
     };
-    return Rgb{mix(colour.r), mix(colour.g), mix(colour.b)};
+    return Colour{mix(colour.r), mix(colour.g), mix(colour.b)};
 }
 
 uint32_t NextRandom(uint32_t* state)
@@ -132,7 +132,7 @@ void AddOutlineText(Mask* mask, Typeface face, const char* text, float x, float 
 }
 
 void DrawChapterNumber(Canvas* canvas, const char* number, float x, float baseline, float size,
-                       Rgb ink)
+                       Colour ink)
 {
     Mask mask = NewMask(canvas->width, canvas->height);
     AddOutlineText(&mask, Typeface::SerifBold, number, x, baseline, size, 2, 0.5f, 2);
@@ -145,7 +145,7 @@ void DrawLightRamp(Canvas* canvas)
 {
     for (int32_t x = 0; x < canvas->width; ++x) {
         auto level = static_cast<uint8_t>(std::lround(255 - 150.0f * x / (canvas->width - 1)));
-        FillRect(canvas, x, 0, x + 1, canvas->height, Rgb{level, level, level}, 255);
+        FillRect(canvas, x, 0, x + 1, canvas->height, Colour{level, level, level}, 255);
     }
 }
 
@@ -153,7 +153,7 @@ void DrawLightRamp(Canvas* canvas)
 void DrawFrameSprite(Canvas* canvas)
 {
     FillRect(canvas, 0, 0, 32, 32, kWhite, 255);
-    FillRect(canvas, 4, 4, 28, 28, Rgb{236, 236, 236}, 110);
+    FillRect(canvas, 4, 4, 28, 28, Colour{236, 236, 236}, 170);
     Mask hole = NewMask(32, 32);
     AddDisc(&hole, 16, 16, 6);
     Paint(canvas, hole, kGreen, 0, 2);
@@ -175,7 +175,7 @@ void DrawSparkSprite(Canvas* canvas)
                 continue;
             }
             auto shade = static_cast<uint8_t>(std::lround(205 + 50 * a));
-            FillRect(canvas, x, y, x + 1, y + 1, Rgb{shade, shade, shade},
+            FillRect(canvas, x, y, x + 1, y + 1, Colour{shade, shade, shade},
                      static_cast<uint8_t>(std::lround(255 * a)));
         }
 }
@@ -203,8 +203,8 @@ void DrawShade(Canvas* canvas)
 // g_texScene1: the show's emblem, a ring of ticks round the letters VQ.
 void DrawEmblem(Canvas* canvas)
 {
-    Rgb blue = {20, 90, 136};
-    Rgb pink = {214, 96, 170};
+    Colour blue = {20, 90, 136};
+    Colour pink = {214, 96, 170};
     Mask ring = NewMask(128, 128);
     AddRing(&ring, 64, 64, 50, 4);
     AddRing(&ring, 64, 64, 42, 1.2f);
@@ -223,25 +223,26 @@ void DrawEmblem(Canvas* canvas)
     Paint(canvas, year, blue, 255, 3);
 }
 
-// Set 2 opens with the title over a stack of bars that swell like the tower.
+// Set 2 opens with the title across the top, above a column of bars that swell like
+// the tower; the middle stays clear for the words of the set.
 void DrawTitlePlate(Canvas* canvas)
 {
     Mask bars = NewMask(256, 256);
-    for (int i = 0; i < 15; ++i) {
-        float half = 22 + 30 * std::sin(i * 0.55f + 0.4f) * std::sin(i * 0.55f + 0.4f);
-        float y = 232 - i * 14.0f;
-        AddSegment(&bars, 196 - half, y, 196 + half, y, 8);
+    for (int i = 0; i < 14; ++i) {
+        float swell = std::sin(i * 0.45f + 0.3f);
+        float half = 6 + 20 * swell * swell, y = 238 - i * 11.5f;
+        AddSegment(&bars, 34 - half, y, 34 + half, y, 6);
     }
-    Paint(canvas, bars, Lighten(kPlum, 0.72f), 200, 3);
+    Paint(canvas, bars, Lighten(kPlum, 0.7f), 210, 3);
     Mask title = NewMask(256, 256);
-    float size = FittedSize(Typeface::SansBold, "QUENDRAL", 40, 3, 200);
-    AddText(&title, Typeface::SansBold, "VORLAK", 18, 96, size, 3, 0.0f);
-    AddText(&title, Typeface::SansBold, "QUENDRAL", 18, 96 + size * 1.05f, size, 3, 0.0f);
+    float size = FittedSize(Typeface::SansBold, "VORLAK QUENDRAL", 30, 2, 228);
+    AddText(&title, Typeface::SansBold, "VORLAK QUENDRAL", 128, 44, size, 2, 0.5f);
+    AddBox(&title, 14, 52, 242, 53.5f);
     Paint(canvas, title, kPlum, 255, 3);
-    Mask year = NewMask(256, 256);
-    AddOutlineText(&year, Typeface::Serif, "2000", 18, 196, 52, 4, 0.0f, 1);
-    AddBox(&year, 18, 58, 120, 60);
-    Paint(canvas, year, Lighten(kPlum, 0.25f), 230, 3);
+    Mask caption = NewMask(256, 256);
+    AddText(&caption, Typeface::MonoBold, "A SHOW IN EIGHT SCENES", 14, 66, 10, 1.5f, 0.0f);
+    AddOutlineText(&caption, Typeface::Serif, "2000", 66, 244, 44, 4, 0.0f, 1);
+    Paint(canvas, caption, Lighten(kPlum, 0.3f), 230, 3);
 }
 
 // Set 3 opens with floor and ceiling lines running to one vanishing point.
@@ -319,70 +320,84 @@ void DrawTunnelPlate(Canvas* canvas)
 
 // Sets 7 and 8 open with pictures that stand side by side; each half is drawn from
 // one wide composition, shifted by its offset.
+void AddSquareOutline(Mask* mask, float x, float y, float half, float turn, float thickness)
+{
+    float corners[8];
+    for (int c = 0; c < 4; ++c) {
+        float angle = turn + c * kPi / 2;
+        corners[2 * c] = x + half * std::cos(angle);
+        corners[2 * c + 1] = y + half * std::sin(angle);
+    }
+    for (int c = 0; c < 4; ++c)
+        AddSegment(mask, corners[2 * c], corners[2 * c + 1], corners[(2 * c + 2) % 8],
+                   corners[(2 * c + 3) % 8], thickness);
+}
+
+// Set 7: two ribbons of small turning squares along the top and the bottom of the
+// band, growing towards the right, round the row of shapes in the middle.
 void DrawChainPanorama(Canvas* canvas, float offset)
 {
     Mask squares = NewMask(256, 256);
-    for (int i = 0; i < 140; ++i) {
-        float t = i / 139.0f;
-        float x = 20 + t * 472 - offset;
-        float y = 128 + 70 * std::sin(t * 9.0f) * (0.3f + 0.7f * t);
-        float half = 4 + 9 * t, turn = t * 12;
-        float corners[8];
-        for (int c = 0; c < 4; ++c) {
-            float angle = turn + c * kPi / 2;
-            corners[2 * c] = x + half * std::cos(angle);
-            corners[2 * c + 1] = y + half * std::sin(angle);
+    for (int ribbon = 0; ribbon < 2; ++ribbon)
+        for (int i = 0; i < 46; ++i) {
+            float t = i / 45.0f;
+            float x = 12 + t * 488 - offset;
+            float wave = 14 * std::sin(t * 11.0f + ribbon * 2.0f);
+            float y = ribbon == 0 ? 34 + wave : 222 + wave;
+            AddSquareOutline(&squares, x, y, 3 + 6 * t, t * 9 + ribbon, 1.6f);
         }
-        for (int c = 0; c < 4; ++c)
-            AddSegment(&squares, corners[2 * c], corners[2 * c + 1], corners[(2 * c + 2) % 8],
-                       corners[(2 * c + 3) % 8], 1.4f);
-    }
-    Paint(canvas, squares, Lighten(kGrape, 0.55f), 210, 3);
+    Paint(canvas, squares, Lighten(kGrape, 0.45f), 220, 3);
     Mask number = NewMask(256, 256);
-    AddOutlineText(&number, Typeface::SerifBold, "07", 90 - offset, 84, 60, 2, 0.5f, 2);
+    AddOutlineText(&number, Typeface::SerifBold, "07", 24 - offset, 100, 44, 2, 0.0f, 2);
     Paint(canvas, number, kGrape, 230, 3);
 }
 
+// Set 7's picture over the whole view: a frame of two ruled lines near the band's
+// top and bottom edges.
 void DrawFrameStrip(Canvas* canvas)
 {
     Mask strip = NewMask(256, 256);
-    for (float y : {96.0f, 160.0f}) {
-        AddBox(&strip, 36, y, 220, y + 1.2f);
-        float diamond[] = {28, y + 0.6f, 32, y - 3.4f, 36, y + 0.6f, 32, y + 4.6f};
-        AddPolygon(&strip, diamond, 4);
-        for (float& x : {std::ref(diamond[0]), std::ref(diamond[2]), std::ref(diamond[4]),
-                         std::ref(diamond[6])})
-            x = 256 - x;
-        AddPolygon(&strip, diamond, 4);
+    for (float y : {82.0f, 174.0f}) {
+        AddBox(&strip, 34, y, 222, y + 1.2f);
+        for (float x = 40; x < 220; x += 12)
+            AddBox(&strip, x, y < 128 ? y + 1.2f : y - 3, x + 1.2f, y < 128 ? y + 4.2f : y);
+        for (float x : {28.0f, 228.0f}) {
+            float diamond[] = {x - 4, y + 0.6f, x, y - 3.4f, x + 4, y + 0.6f, x, y + 4.6f};
+            AddPolygon(&strip, diamond, 4);
+        }
     }
-    AddText(&strip, Typeface::MonoBold, "VORLAK QUENDRAL 2000", 128, 112, 11, 3, 0.5f);
     Paint(canvas, strip, kGrape, 220, 3);
 }
 
+// Set 8: the title split over the two halves, VORLAK high on the left and QUENDRAL
+// low on the right, round the arc of one large ring centred on the seam.
 void DrawClosingPanorama(Canvas* canvas, float offset)
 {
     Mask rings = NewMask(256, 256);
     AddRing(&rings, 256 - offset, 128, 118, 2);
-    AddRing(&rings, 256 - offset, 128, 104, 1);
+    AddRing(&rings, 256 - offset, 128, 106, 1);
     for (int i = 0; i < 60; ++i) {
-        float angle = i * 2 * kPi / 60, inner = i % 5 == 0 ? 122 : 124;
+        float angle = i * 2 * kPi / 60, inner = i % 5 == 0 ? 121 : 124;
         AddSegment(&rings, 256 - offset + inner * std::cos(angle), 128 + inner * std::sin(angle),
                    256 - offset + 128 * std::cos(angle), 128 + 128 * std::sin(angle), 1.4f);
     }
-    Paint(canvas, rings, Rgb{200, 184, 156}, 200, 3);
+    Paint(canvas, rings, Colour{196, 178, 146}, 210, 3);
     Mask title = NewMask(256, 256);
-    AddText(&title, Typeface::SansBold, "VORLAK", 244 - offset, 140, 44, 5, 1.0f);
-    AddText(&title, Typeface::SansBold, "QUENDRAL", 268 - offset, 140, 44, 5, 0.0f);
+    float size = FittedSize(Typeface::SansBold, "QUENDRAL", 40, 5, 220);
+    AddText(&title, Typeface::SansBold, "VORLAK", 20 - offset, 52, size, 5, 0.0f);
+    AddText(&title, Typeface::SansBold, "QUENDRAL", 492 - offset, 232, size, 5, 1.0f);
     Paint(canvas, title, kViolet, 255, 3);
 }
 
+// Set 8's centred picture: the year between two rules at the band's edges.
 void DrawYearStrip(Canvas* canvas)
 {
     Mask year = NewMask(256, 256);
-    AddOutlineText(&year, Typeface::SerifBold, "2000", 128, 158, 76, 6, 0.5f, 2);
-    AddBox(&year, 40, 80, 216, 81.2f);
-    AddBox(&year, 40, 176, 216, 177.2f);
-    Paint(canvas, year, Rgb{157, 129, 85}, 240, 3);
+    AddBox(&year, 20, 70, 236, 71.2f);
+    AddBox(&year, 20, 185, 236, 186.2f);
+    AddText(&year, Typeface::MonoBold, "2000", 128, 181, 11, 4, 0.5f);
+    AddText(&year, Typeface::MonoBold, "END", 128, 82, 9, 4, 0.5f);
+    Paint(canvas, year, Colour{157, 129, 85}, 240, 3);
 }
 
 void DrawPlate(int tableIndex, Canvas* canvas)
@@ -415,7 +430,7 @@ bool DrawDefaultPicture(int tableIndex, Canvas* canvas, std::string* error)
     if (!LoadTypefaces(error))
         return false;
     const TextureTableEntry& entry = g_textureTable[tableIndex];
-    Rgb background = entry.kind == TextureKind::GreenKey ? kGreen : kWhite;
+    Colour background = entry.kind == TextureKind::GreenKey ? kGreen : kWhite;
     *canvas = NewCanvas(entry.width, entry.height, background, entry.kind == TextureKind::GreenKey ? 0 : 255);
     if (const WordPicture* word = FindWordPicture(tableIndex))
         DrawWordPicture(*word, canvas);
