@@ -93,6 +93,25 @@ int DrawsBetween(uint32_t from, uint32_t to, int limit)
     return -1;
 }
 
+std::vector<GlCall> SinceLastClear(const std::vector<GlCall>& calls)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].name == "glClear")
+            start = i;
+    }
+    return std::vector<GlCall>(calls.begin() + static_cast<std::ptrdiff_t>(start), calls.end());
+}
+
+bool DrawsAnything(const std::vector<GlCall>& calls)
+{
+    for (const GlCall& call : calls) {
+        if (call.name == "glClear" || call.name == "glBegin" || call.name == "glCallList")
+            return true;
+    }
+    return false;
+}
+
 std::vector<GlCall> CallsWithArgs(const std::vector<GlCall>& calls, const std::string& name,
                                   const std::vector<double>& leadingArgs)
 {
@@ -107,6 +126,34 @@ std::vector<GlCall> CallsWithArgs(const std::vector<GlCall>& calls, const std::s
             found.push_back(call);
     }
     return found;
+}
+
+std::vector<QuadDraw> QuadsDrawn(const std::vector<GlCall>& calls)
+{
+    std::vector<QuadDraw> quads;
+    const GlCall* placed = nullptr;
+    double alpha = NAN;
+    for (const GlCall& call : calls) {
+        if (call.name == "glTranslatef") {
+            placed = &call;
+        } else if (call.name == "glColor4f") {
+            alpha = call.args[3];
+        } else if (call.name == "glBegin" && call.args[0] == GL_QUADS && placed) {
+            quads.push_back({float(placed->args[0]), float(placed->args[1]),
+                             float(placed->args[2]), alpha});
+            placed = nullptr;
+        }
+    }
+    return quads;
+}
+
+const QuadDraw* FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z)
+{
+    for (const QuadDraw& quad : quads) {
+        if (quad.x == x && quad.y == y && quad.z == z)
+            return &quad;
+    }
+    return nullptr;
 }
 
 void SceneTest::SetUp()

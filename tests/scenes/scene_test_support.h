@@ -59,9 +59,26 @@ int DrawsBetween(uint32_t from, uint32_t to, int limit = 100000);
 // How many draws of the shared generator lead from state from to state to; -1 when
 // more than limit.
 
+std::vector<GlCall> SinceLastClear(const std::vector<GlCall>& calls);
+// The calls from the last glClear on: the drawing of a frame without the set-up.
+bool DrawsAnything(const std::vector<GlCall>& calls);
+// Some glClear, glBegin or glCallList is among the calls.
+
 std::vector<GlCall> CallsWithArgs(const std::vector<GlCall>& calls, const std::string& name,
                                   const std::vector<double>& leadingArgs);
 // The calls of name whose first arguments are leadingArgs.
+
+// A textured quad as drawn: where its last translation put it and the alpha of the
+// glColor4f in force when it began.
+struct QuadDraw {
+    float x, y, z;
+    double alpha;
+};
+
+std::vector<QuadDraw> QuadsDrawn(const std::vector<GlCall>& calls);
+// Every GL_QUADS primitive that follows a glTranslatef, in drawing order.
+const QuadDraw* FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z);
+// The first quad placed at exactly (x, y, z), or null.
 
 // Starts the show (window, resources, view) on the test asset folder before each test.
 class SceneTest : public HeadlessShowTest {
