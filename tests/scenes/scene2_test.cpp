@@ -184,8 +184,7 @@ TEST_F(Scene2Test, TowerLayersSwellOnTheWaveAndTurnAtTheirOwnRates)
     const std::vector<GlCall>& calls = run.frames[2].calls;
     const float waveTime = Stepped(0.0f, 0.4f, ticks);
     const std::vector<GlCall> turns = CallsWithArgs(calls, "glRotatef", {});
-    const std::vector<GlCall> lists = CallsWithArgs(calls, "glCallList", {double(g_listAse4)});
-    EXPECT_EQ(lists.size(), 15u);
+    EXPECT_EQ(CountCalls(calls, "glCallList", g_listAse4), 15u);
     for (int i = 0; i < 15; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(CallsWithArgs(calls, "glTranslatef", {5.0f, float(i * 0.6 - 4.0), -10.0f}).size(), 1u);

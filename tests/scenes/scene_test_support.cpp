@@ -113,7 +113,7 @@ bool DrawsAnything(const std::vector<GlCall>& calls)
 }
 
 std::vector<GlCall> CallsWithArgs(const std::vector<GlCall>& calls, const std::string& name,
-                                  const std::vector<double>& leadingArgs)
+                                  const std::vector<float>& leadingArgs)
 {
     std::vector<GlCall> found;
     for (const GlCall& call : calls) {
@@ -121,7 +121,7 @@ std::vector<GlCall> CallsWithArgs(const std::vector<GlCall>& calls, const std::s
             continue;
         bool same = true;
         for (size_t i = 0; i < leadingArgs.size(); ++i)
-            same = same && call.args[i] == leadingArgs[i];
+            same = same && call.args[i] == static_cast<double>(leadingArgs[i]);
         if (same)
             found.push_back(call);
     }

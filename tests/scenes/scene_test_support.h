@@ -65,8 +65,10 @@ bool DrawsAnything(const std::vector<GlCall>& calls);
 // Some glClear, glBegin or glCallList is among the calls.
 
 std::vector<GlCall> CallsWithArgs(const std::vector<GlCall>& calls, const std::string& name,
-                                  const std::vector<double>& leadingArgs);
-// The calls of name whose first arguments are leadingArgs.
+                                  const std::vector<float>& leadingArgs);
+// The calls of name whose first arguments are leadingArgs. The expected values are held
+// as 32-bit floats, so a value narrowed by the test stays narrowed (enums, names and
+// bytes are exact as floats).
 
 // A textured quad as drawn: where its last translation put it and the alpha of the
 // glColor4f in force when it began.
