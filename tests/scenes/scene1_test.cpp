@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Cues, Scene1PhaseTest,
                                            PhaseRow{320, 1.0, true},  // 1 and 2 in one frame
                                            PhaseRow{501, NAN, false}, // 1, 2 and 4 in one frame
                                            PhaseRow{651, NAN, false}, // on to 5
-                                           PhaseRow{705, NAN, false}));
+                                           PhaseRow{705, NAN, false}),
+                         PositionName());
 
 TEST_F(Scene1Test, EndCueReturnsOneWithoutDrawingAfterTheBlankBand)
 {

@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Cues, Scene2PhaseTest,
                                            PhaseRow{771, true, 0.3f, 0.0f, 0.0f, true},
                                            PhaseRow{1151, true, 17.0f, 0.2f, 1.0f, true},
                                            PhaseRow{1271, false, 0.0f, 0.2f, 1.0f, true},
-                                           PhaseRow{1300, false, 0.0f, 0.2f, 1.0f, true}));
+                                           PhaseRow{1300, false, 0.0f, 0.2f, 1.0f, true}),
+                         PositionName());
 
 TEST_F(Scene2Test, EndCueReturnsOneWithoutDrawing)
 {

@@ -189,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Cues, Scene3PhaseTest,
                                            PhaseRow{1351, 0.0, true, false},
                                            PhaseRow{1681, 1.0, true, false},
                                            PhaseRow{1731, 1.0, true, true},
-                                           PhaseRow{1780, 1.0, true, true}));
+                                           PhaseRow{1780, 1.0, true, true}),
+                         PositionName());
 
 TEST_F(Scene3Test, EndCueReturnsOneWithoutDrawingAfterTheRandomDraws)
 {

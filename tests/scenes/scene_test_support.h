@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 // What one presented frame sees: the time since the music started and the position.
@@ -81,6 +82,15 @@ std::vector<QuadDraw> QuadsDrawn(const std::vector<GlCall>& calls);
 // Every GL_QUADS primitive that follows a glTranslatef, in drawing order.
 const QuadDraw* FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z);
 // The first quad placed at exactly (x, y, z), or null.
+
+// Names a case of a table whose rows have a musicPos: "pos1351".
+struct PositionName {
+    template <typename Info>
+    std::string operator()(const Info& info) const
+    {
+        return "pos" + std::to_string(info.param.musicPos);
+    }
+};
 
 // Starts the show (window, resources, view) on the test asset folder before each test.
 class SceneTest : public HeadlessShowTest {
