@@ -70,16 +70,25 @@ void PackRange(std::vector<PackResult>* results, int first, int step)
         (*results)[i].ok = PackDefaultPicture(i, &(*results)[i].packed, &(*results)[i].error);
 }
 
+// Writes beside the target and renames, so an interrupted build never leaves a
+// truncated file that looks finished.
 bool WriteFile(const std::filesystem::path& path, const void* data, size_t size,
                std::string* error)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    std::filesystem::path temporary = path;
+    temporary += ".part";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
     bool ok = file && std::fwrite(data, 1, size, file) == size;
     if (file && std::fclose(file) != 0)
         ok = false;
-    if (!ok)
-        *error = "cannot write " + path.string();
-    return ok;
+    std::error_code failure;
+    if (ok)
+        std::filesystem::rename(temporary, path, failure);
+    if (ok && !failure)
+        return true;
+    std::filesystem::remove(temporary, failure);
+    *error = "cannot write " + path.string();
+    return false;
 }
 
 } // namespace

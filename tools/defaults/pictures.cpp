@@ -149,6 +149,24 @@ void DrawLightRamp(Canvas* canvas)
     }
 }
 
+// Linear filtering mixes a keyed pixel's green into its neighbours; clearing the alpha
+// of the pixels that touch a keyed one hides that fringe.
+void ClearAlphaBesideGreen(Canvas* canvas)
+{
+    auto isGreen = [canvas](int32_t x, int32_t y) {
+        x = std::clamp(x, 0, canvas->width - 1);
+        y = std::clamp(y, 0, canvas->height - 1);
+        const uint8_t* p = &canvas->rgb[3 * (static_cast<size_t>(y) * canvas->width + x)];
+        return p[0] == 0 && p[1] == 255 && p[2] == 0;
+    };
+    std::vector<uint8_t> alpha = canvas->alpha;
+    for (int32_t y = 0; y < canvas->height; ++y)
+        for (int32_t x = 0; x < canvas->width; ++x)
+            if (isGreen(x - 1, y) || isGreen(x + 1, y) || isGreen(x, y - 1) || isGreen(x, y + 1))
+                alpha[static_cast<size_t>(y) * canvas->width + x] = 0;
+    canvas->alpha = alpha;
+}
+
 // g_texSmall[1]: an opaque frame round a pane of tinted glass with a keyed hole.
 void DrawFrameSprite(Canvas* canvas)
 {
@@ -157,6 +175,7 @@ void DrawFrameSprite(Canvas* canvas)
     Mask hole = NewMask(32, 32);
     AddDisc(&hole, 16, 16, 6);
     Paint(canvas, hole, kGreen, 0, 2);
+    ClearAlphaBesideGreen(canvas);
 }
 
 // g_texSmall[2]: a round spark, soft towards its rim; keyed outside it.
@@ -259,24 +278,26 @@ void DrawPerspectivePlate(Canvas* canvas)
         AddSegment(&grid, 0, 128 - offset, 256, 128 - offset, 1.2f);
     }
     Paint(canvas, grid, Lighten(kNavy, 0.7f), 190, 3);
-    DrawChapterNumber(canvas, "03", 128, 150, 64, kNavy);
+    DrawChapterNumber(canvas, "03", 204, 150, 56, kNavy);
 }
 
-// Set 4 opens with a burst of rays ending in sparks round a clear middle.
+// Set 4 opens with a burst of rays ending in sparks round a clear middle, high on
+// the left where the words of the set do not come.
 void DrawBurstPlate(Canvas* canvas)
 {
+    const float cx = 86, cy = 84;
     uint32_t seed = 4;
     Mask burst = NewMask(256, 256);
-    for (int i = 0; i < 40; ++i) {
-        float angle = i * 2 * kPi / 40;
-        float length = 70 + NextRandom(&seed) % 50;
-        float x = 128 + length * std::cos(angle), y = 128 + length * std::sin(angle);
-        AddSegment(&burst, 128 + 48 * std::cos(angle), 128 + 48 * std::sin(angle), x, y, 1.6f);
+    for (int i = 0; i < 36; ++i) {
+        float angle = i * 2 * kPi / 36;
+        float length = 48 + NextRandom(&seed) % 40;
+        float x = cx + length * std::cos(angle), y = cy + length * std::sin(angle);
+        AddSegment(&burst, cx + 36 * std::cos(angle), cy + 36 * std::sin(angle), x, y, 1.6f);
         AddDisc(&burst, x, y, 2.5f + NextRandom(&seed) % 3);
     }
-    AddRing(&burst, 128, 128, 42, 1.5f);
-    Paint(canvas, burst, Lighten(kTeal, 0.6f), 200, 3);
-    DrawChapterNumber(canvas, "04", 128, 150, 60, kTeal);
+    AddRing(&burst, cx, cy, 31, 1.5f);
+    Paint(canvas, burst, Lighten(kTeal, 0.55f), 210, 3);
+    DrawChapterNumber(canvas, "04", cx, cy + 15, 40, kTeal);
 }
 
 // Set 5 opens with flat rings stacked and widening, like the layers of the scene.
@@ -292,7 +313,7 @@ void DrawRingsPlate(Canvas* canvas)
         }
     }
     Paint(canvas, rings, Lighten(kIndigo, 0.6f), 200, 3);
-    DrawChapterNumber(canvas, "05", 128, 150, 60, kIndigo);
+    DrawChapterNumber(canvas, "05", 206, 150, 52, kIndigo);
 }
 
 // Set 6 opens with squares turning as they recede, a tunnel seen end on.
