@@ -3,6 +3,7 @@
 #include "sdl_platform.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 struct VqInstanceRecord {
@@ -72,6 +73,15 @@ bool SdlEnsureVideo()
     // SIGINT and SIGTERM are ours (they close the window), not SDL's quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SdlReportError("cannot open the display");
+        return false;
+    }
+    // With no display SDL falls back to drivers nobody can see; only asked for are they used.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display (DISPLAY or WAYLAND_DISPLAY is not set)");
         SdlReportError("cannot open the display");
         return false;
     }

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <thread>
 
 namespace {
@@ -106,17 +105,22 @@ protected:
         ASSERT_FALSE(window_.empty()) << "no window titled " << kTitle;
     }
 
-    // Holds Up until a complete shot.tga is there, and returns its bytes.
+    // Holds Up until shot.tga shows the band, and returns its last bytes. The first
+    // frames' shots may be black: a shot reads the frame before it is drawn.
     std::string HoldUpForShot()
     {
         const std::string shotPath = folder_ + "/shot.tga";
         RunTool(display_, "xdotool keydown Up");
         const auto deadline = Clock::now() + std::chrono::seconds(20);
-        std::error_code error;
-        while (Clock::now() < deadline && !std::filesystem::exists(shotPath, error))
+        std::string shot;
+        while (Clock::now() < deadline) {
+            shot = ReadWholeFile(shotPath);
+            if (shot.size() == kShotBytes && !RowsBlack(shot.substr(18), kFrameWidth, 100, 280))
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         RunTool(display_, "xdotool keyup Up");
-        return ReadWholeFile(shotPath);
+        return shot;
     }
 
     void ExpectShotOfTheLetterboxedFrame(const std::string& shot)
@@ -130,11 +134,14 @@ protected:
         EXPECT_FALSE(RowsBlack(pixels, kFrameWidth, 100, 280)) << "the band shows nothing";
     }
 
+    // Held down until the show has gone, as a person holds a key for several frames.
     void PressEscapeAndExpectCleanExit()
     {
-        RunTool(display_, "xdotool key Escape");
+        RunTool(display_, "xdotool keydown Escape");
         int status = -1;
-        ASSERT_TRUE(WaitForExit(&show_, 20000, &status)) << "still running after Escape";
+        const bool ended = WaitForExit(&show_, 20000, &status);
+        RunTool(display_, "xdotool keyup Escape");
+        ASSERT_TRUE(ended) << "still running after Escape";
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
@@ -211,6 +218,25 @@ TEST_F(ShowEndToEnd, TerminationSignalEndsTheShowCleanly)
     ASSERT_TRUE(WaitForExit(&show_, 20000, &status)) << "still running after SIGTERM";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(ShowEndToEnd, WithoutADisplayItSaysSoAndEnds)
+{
+    folder_ = MakeTempFolder("e2e");
+    ASSERT_FALSE(folder_.empty());
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(WriteTextFile(folder_ + "/" + std::to_string(i) + ".ase", kTriangleAse));
+    outputPath_ = folder_ + "/output.txt";
+    show_ = StartChild({VORLAK_BINARY},
+                       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"},
+                       folder_, outputPath_);
+    int status = -1;
+    ASSERT_TRUE(WaitForExit(&show_, 20000, &status)) << "runs on without a display";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string output = ReadWholeFile(outputPath_);
+    EXPECT_NE(output.find("cannot open the display"), std::string::npos) << output;
+    EXPECT_NE(output.find("Error: Can't set the pixelformat!"), std::string::npos) << output;
 }
 
 TEST_F(ShowEndToEnd, WholeShowPlaysToItsEnd)

@@ -32,7 +32,10 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& overr
         if (!replaced)
             merged.push_back(text);
     }
-    merged.insert(merged.end(), overrides.begin(), overrides.end());
+    for (const std::string& override : overrides) {
+        if (override.find('=') != std::string::npos)
+            merged.push_back(override);
+    }
     return merged;
 }
 

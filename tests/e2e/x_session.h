@@ -13,8 +13,9 @@ struct ChildProcess {
 
 ChildProcess StartChild(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                         const std::string& folder, const std::string& outputPath);
-// Runs argv[0] (looked up on PATH) in folder with the current environment plus the
-// NAME=value entries given, stdout and stderr into outputPath; pid -1 on failure.
+// Runs argv[0] (looked up on PATH) in folder with the current environment changed by
+// the entries given (NAME=value sets, a bare NAME removes), stdout and stderr into
+// outputPath; pid -1 on failure.
 bool WaitForExit(ChildProcess* child, int timeoutMilliseconds, int* status);
 // Waits for the child to end; false (child still running) after the timeout.
 void EndChild(ChildProcess* child);
