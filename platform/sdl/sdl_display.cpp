@@ -20,12 +20,17 @@ int g_modeHeight;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_previousFatal[std::size(kFatalSignals)];
 
+bool OnX11()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
+
 // A real switch only on X11 with one monitor and the exact mode offered; elsewhere
 // (Wayland, several monitors, no such mode) the switch is emulated.
 bool FindExactMode(SDL_Window* window, int width, int height, SDL_DisplayMode* mode)
 {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "x11") != 0 || SDL_GetNumVideoDisplays() != 1)
+    if (!OnX11() || SDL_GetNumVideoDisplays() != 1)
         return false;
     SDL_DisplayMode wanted = {};
     wanted.w = width;
@@ -48,12 +53,15 @@ bool SwitchRealMode(HWND window)
     return false;
 }
 
-// The window, borderless, over the whole display it is on. Without a window manager
-// only a plain move and resize takes effect, so that is how it is done.
+// The window, borderless, over the whole display it is on. On X11 that is a plain move
+// and resize, which also works without a window manager (SDL's desktop fullscreen then
+// changes nothing on screen); elsewhere only the compositor can do it.
 void CoverDisplay(HWND window)
 {
     SDL_Rect bounds;
     const int display = SDL_GetWindowDisplayIndex(window->sdlWindow);
+    if (!OnX11() && SDL_SetWindowFullscreen(window->sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+        return;
     if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0)
         return;
     SDL_SetWindowPosition(window->sdlWindow, bounds.x, bounds.y);
@@ -86,6 +94,8 @@ void LeaveMode()
     if (state == DisplayState::Switched) {
         SDL_SetWindowFullscreen(window->sdlWindow, 0);
     } else if (state == DisplayState::Emulated) {
+        if (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP)
+            SDL_SetWindowFullscreen(window->sdlWindow, 0);
         SDL_SetWindowSize(window->sdlWindow, window->width, window->height);
         SDL_SetWindowPosition(window->sdlWindow, window->x, window->y);
     }

@@ -25,6 +25,7 @@ std::vector<HWND> g_windows;
 VqInstanceRecord g_instance;
 VqCursorRecord g_arrowCursor;
 int g_cursorCount; // the cursor shows while this is 0 or more
+HWND g_focus;
 
 const WindowClass* FindClass(LPCSTR name)
 {
@@ -181,11 +182,15 @@ BOOL UpdateWindow(HWND window)
 
 HWND SetFocus(HWND window)
 {
-    if (SdlIsLiveWindow(window) && window->sdlWindow && window->visible) {
+    const HWND previous = SdlIsLiveWindow(g_focus) ? g_focus : NULL;
+    if (!SdlIsLiveWindow(window))
+        return previous;
+    g_focus = window;
+    if (window->sdlWindow && window->visible) {
         SDL_RaiseWindow(window->sdlWindow);
         SDL_SetWindowInputFocus(window->sdlWindow);
     }
-    return NULL;
+    return previous;
 }
 
 BOOL GetClientRect(HWND window, RECT* rect)

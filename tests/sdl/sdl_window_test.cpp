@@ -184,6 +184,8 @@ TEST_F(SdlWindow, FirstShowSendsTheClientSizeOnce)
     EXPECT_EQ(HIWORD(g_seen[0].lParam), 480);
     EXPECT_TRUE(ShowWindow(window_, SW_SHOW));
     EXPECT_EQ(g_seen.size(), 1u);
+    SetFocus(window_);
+    EXPECT_EQ(SetFocus(window_), window_);
 }
 
 TEST_F(SdlWindow, ClassesAndWindowsAreChecked)
