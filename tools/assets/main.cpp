@@ -1,0 +1,46 @@
+// vorlak-assets: checks, unpacks and packs the show's asset files.
+#include "asset_tool.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct ToolCommand {
+    const char* name;
+    const char* summary;
+    int (*run)(int argc, char** argv);
+};
+
+// One line per command.
+const ToolCommand g_commands[] = {
+    {"check", "check DIR          validate the asset files in DIR", RunCheck},
+    {"unpack", "unpack DIR OUT     write the 57 textures of DIR/data as PNGs into OUT", RunUnpack},
+    {"pack", "pack PNGDIR OUT    build an archive at OUT from the 57 PNGs in PNGDIR", RunPack},
+};
+
+void PrintUsage(std::FILE* out)
+{
+    std::fprintf(out, "usage: vorlak-assets COMMAND ARGS (COMMAND --help for more)\n");
+    for (const ToolCommand& command : g_commands)
+        std::fprintf(out, "  %s\n", command.summary);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    for (const ToolCommand& command : g_commands)
+        if (std::strcmp(argv[1], command.name) == 0)
+            return command.run(argc - 2, argv + 2);
+    ToolError("unknown command \"%s\"; try --help", argv[1]);
+    return 2;
+}
