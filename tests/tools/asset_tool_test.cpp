@@ -176,7 +176,7 @@ TEST_F(AssetToolTest, PackNamesEveryPictureThatDoesNotFitAndWritesNothing)
     ASSERT_TRUE(WritePictures(pictures, [](int t) {
         Bytes picture = TestPicture(t);
         uint32_t state = 12345;
-        bool colour = t == 10, alpha = t == 21;
+        bool colour = t == 10, alpha = t == 20;
         for (size_t i = 0; i < picture.size(); ++i) {
             state = state * 1664525 + 1013904223;
             if ((colour && i % 4 != 3) || (alpha && i % 4 == 3))

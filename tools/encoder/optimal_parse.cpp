@@ -16,6 +16,7 @@ constexpr uint32_t kDepthLimit = 64;  // tree nodes the match finder visits per 
 constexpr uint32_t kFinderLength = 1024;
 constexpr int kSlots = 2;             // arrivals kept per position, each a last offset
 constexpr uint32_t kUnreached = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kUnlimited = std::numeric_limits<uint32_t>::max();
 
 struct Arrival {
     uint32_t cost;       // bits from the chunk's start
@@ -177,6 +178,13 @@ bool CutLongCopy(Parse& parse, const LongCopy& copy, size_t position, const std:
     return true;
 }
 
+void ExtendLongest(Parse& parse, size_t position, std::vector<Match>& matches)
+{
+    Match& longest = matches.back();
+    longest.length = CommonLength(parse.data + position - longest.distance, parse.data + position, longest.length,
+                                  static_cast<uint32_t>(parse.size - position));
+}
+
 void RunParse(Parse& parse)
 {
     MatchFinder finder;
@@ -185,9 +193,14 @@ void RunParse(Parse& parse)
     std::vector<Match> matches;
     LongCopy copy{0, 0, {}, 0, CommandKind::Repeat, 0};
     for (size_t position = 1; position < parse.size; ++position) {
-        FindMatches(finder, position, matches);
-        if (position < copy.end && !CutLongCopy(parse, copy, position, matches))
+        // Inside a long copy only a match found within the finder's reach of its end
+        // is weighed against it, so that the search stays linear in long runs.
+        bool inside = position < copy.end;
+        FindMatches(finder, position, matches, inside ? kFinderLength : kUnlimited);
+        if (inside && !CutLongCopy(parse, copy, position, matches))
             continue;
+        if (inside)
+            ExtendLongest(parse, position, matches);
         uint32_t repeatLength = RelaxKeepingOffset(parse, position);
         RelaxNewOffsets(parse, position, matches);
         uint32_t longest = std::max(repeatLength, matches.empty() ? 0u : matches.back().length);
