@@ -1,5 +1,6 @@
-// vorlak-assets: checks, unpacks and packs the show's asset files.
+// vorlak-assets: builds, checks, unpacks and packs the show's asset files.
 #include "asset_tool.h"
+#include "build_command.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@ struct ToolCommand {
 
 // One line per command.
 const ToolCommand g_commands[] = {
+    {"build", "build DIR          write the default asset set into DIR", RunBuildCommand},
     {"check", "check DIR          validate the asset files in DIR", RunCheck},
     {"unpack", "unpack DIR OUT     write the 57 textures of DIR/data as PNGs into OUT", RunUnpack},
     {"pack", "pack PNGDIR OUT    build an archive at OUT from the 57 PNGs in PNGDIR", RunPack},
