@@ -1,17 +1,18 @@
-// Frames per second of scenes 5 to 8 drawn headless by Mesa (llvmpipe), each in the
-// middle of its cue window, against an empty frame (clear and present) measured in the
-// same run; prints each scene's frame cost as a multiple of the empty frame at the end.
-// Plays on the default asset set of the build when it is there, else on test meshes.
+// Frames per second of scenes 1 to 8 on the default asset set, each frame one 10 ms tick
+// at a music position inside the scene's busiest phase, against an empty frame (the
+// same loop with only the clear) in the same run; prints the ratios at the end.
+#include "frame_loop.h"
+#include "scenes.h"
 #include "shell.h"
 #include "test_support.h"
 #include "virtual_platform.h"
 
-#include <GL/gl.h>
 #include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -19,80 +20,119 @@ namespace {
 
 constexpr uint64_t kFramesPerRun = 50;
 
-std::map<std::string, double> g_framesPerSecond;
-
-double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Frames per second over all of a benchmark's runs, as a counter and for the summary.
-void ReportFrames(benchmark::State& state, const std::string& name, double seconds)
-{
-    const double frames = static_cast<double>(state.iterations() * kFramesPerRun);
-    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    if (seconds > 0.0)
-        g_framesPerSecond[name] = frames / seconds;
-}
-
-void BM_EmptyFrame(benchmark::State& state)
-{
+struct Measured {
+    uint64_t frames = 0;
     double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (uint64_t frame = 0; frame < kFramesPerRun; ++frame) {
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            SwapBuffers(g_hdc);
+};
+
+std::map<int, Measured> g_measured; // by scene, 0 for the empty frame
+uint32_t g_clock = 0;                // ms since the music started, never going back
+
+// The frame loop with nothing drawn but the clear: the peer every scene is set against.
+int RunEmptyFrames()
+{
+    HDC dc = GetDC(g_hwnd);
+    int32_t prevTick = TickClock();
+    for (;;) {
+        int32_t steps;
+        if (!BeginFrame(&prevTick, &steps))
+            return 0;
+        ScreenshotKeyStep();
+        RefreshMusicPos();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        PresentFrame(dc);
+    }
+}
+
+int RunRoutine(int scene)
+{
+    switch (scene) {
+    case 1: return RunScene1();
+    case 2: return RunScene2();
+    case 3: return RunScene3();
+    case 4: return RunScene4();
+    case 5: return RunScene5();
+    case 6: return RunScene6();
+    case 7: return RunScene7();
+    case 8: return RunScene8();
+    default: return RunEmptyFrames();
+    }
+}
+
+// Starts the show once, in the default asset folder; false when that is impossible.
+bool StartOnce()
+{
+    static int started = -1;
+    if (started < 0) {
+        started = 0;
+        if (!EnterFolder(VORLAK_SHOW_FOLDER).empty()) {
+            ResetHeadlessShow();
+            started = HeadlessStartShow() == 1 ? 1 : 0;
         }
-        const double elapsed = SecondsSince(start);
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
     }
-    ReportFrames(state, "empty", seconds);
+    return started == 1;
 }
 
-// One run of the scene: its set-up, then 50 frames 10 ms apart at one music position.
-void BM_Scene(benchmark::State& state, int scene, uint32_t musicPos)
+// Runs the routine for kFramesPerRun presents, one tick apart, then stops it.
+uint64_t RunFrames(int scene, uint32_t musicPos)
 {
-    double seconds = 0.0;
+    uint64_t frames = 0;
+    VirtualSetPresentHook([&frames](uint64_t) {
+        g_clock += 10;
+        SetNextFrameTime(g_clock);
+        if (++frames == kFramesPerRun)
+            VirtualPostMessage(WM_QUIT, 0, 0);
+    });
+    SetNextMusicPos(musicPos);
+    RunRoutine(scene);
+    VirtualSetPresentHook(nullptr);
+    return frames;
+}
+
+void SceneFrames(benchmark::State& state, int scene, uint32_t musicPos)
+{
+    if (!StartOnce()) {
+        state.SkipWithError("the show cannot start in " VORLAK_SHOW_FOLDER);
+        return;
+    }
+    Measured& measured = g_measured[scene];
+    uint64_t frames = 0;
     for (auto _ : state) {
-        HeadlessDriver driver;
-        uint32_t milliseconds = 0;
-        driver.frameLimit = kFramesPerRun;
-        driver.onFrame = [&milliseconds](uint64_t) { SetNextFrameTime(milliseconds += 10); };
-        SetNextFrameTime(0);
-        SetNextMusicPos(musicPos);
         const auto start = std::chrono::steady_clock::now();
-        HeadlessRunScene(scene, driver);
-        const double elapsed = SecondsSince(start);
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
+        const uint64_t run = RunFrames(scene, musicPos);
+        measured.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        measured.frames += run;
+        frames += run;
     }
-    ReportFrames(state, "scene" + std::to_string(scene), seconds);
+    state.SetItemsProcessed(static_cast<int64_t>(frames));
 }
 
-BENCHMARK(BM_EmptyFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scene, scene5, 5, 2400)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scene, scene6, 6, 3100)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scene, scene7, 7, 3650)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scene, scene8, 8, 4100)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The folder to play in: the build's default asset set, or a folder of test assets.
-std::string ShowFolder(bool* temporary)
-{
-    *temporary = !std::filesystem::exists(std::string(VORLAK_SHOW_FOLDER) + "/data");
-    return *temporary ? MakeTestAssetFolder() : std::string(VORLAK_SHOW_FOLDER);
-}
+// The music positions rise from one benchmark to the next, as the stream's position
+// never goes back.
+BENCHMARK_CAPTURE(SceneFrames, EmptyFrame, 0, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SceneFrames, Scene1, 1, 400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SceneFrames, Scene2, 2, 900)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SceneFrames, Scene3, 3, 1500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SceneFrames, Scene4, 4, 2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SceneFrames, Scene5, 5, 2400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SceneFrames, Scene6, 6, 3100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SceneFrames, Scene7, 7, 3650)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SceneFrames, Scene8, 8, 4100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PrintRatios()
 {
-    const double empty = g_framesPerSecond["empty"];
-    if (empty <= 0.0)
+    const Measured& empty = g_measured[0];
+    if (empty.frames == 0 || empty.seconds <= 0.0)
         return;
-    std::printf("\nframe cost as a multiple of an empty frame (%.0f fps):\n", empty);
-    for (const auto& [name, fps] : g_framesPerSecond) {
-        if (name != "empty" && fps > 0.0)
-            std::printf("  %-7s %7.0f fps  %5.1f x\n", name.c_str(), fps, empty / fps);
+    const double emptyRate = static_cast<double>(empty.frames) / empty.seconds;
+    std::printf("\nempty frame: %.0f frames/s\n", emptyRate);
+    for (int scene = 1; scene <= 8; ++scene) {
+        const Measured& measured = g_measured[scene];
+        if (measured.frames == 0 || measured.seconds <= 0.0)
+            continue;
+        const double rate = static_cast<double>(measured.frames) / measured.seconds;
+        std::printf("scene %d: %.0f frames/s, %.2f of the empty frame's rate\n", scene, rate,
+                    rate / emptyRate);
     }
 }
 
@@ -101,22 +141,8 @@ void PrintRatios()
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    bool temporary = false;
-    const std::string folder = ShowFolder(&temporary);
-    const std::string previous = EnterFolder(folder);
-    ResetHeadlessShow();
-    if (folder.empty() || previous.empty() || HeadlessStartShow() != 1) {
-        std::fprintf(stderr, "scene_bench: the show could not start in %s\n", folder.c_str());
-        return 1;
-    }
-    std::printf("playing in %s\n", folder.c_str());
     benchmark::RunSpecifiedBenchmarks();
-    HeadlessEndShow();
-    ResetHeadlessShow();
-    LeaveFolder(previous);
-    if (temporary)
-        RemoveFolder(folder);
-    PrintRatios();
     benchmark::Shutdown();
+    PrintRatios();
     return 0;
 }
