@@ -28,7 +28,7 @@ struct Mesh {
     int32_t texFaceCount;
     int32_t texVertexCount;
     int32_t hasNormals;
-    TexCoord* texCoords; // one per vertex (vertexCount entries)
+    TexCoord* texCoords; // one per vertex (vertexCount entries), zero where unset; never null
     Vec3* vertices;      // vertexCount positions
     Vec3* normals;       // vertexCount normals when hasNormals, else null
     Face* faces;         // faceCount triangles of vertex indices

@@ -16,16 +16,6 @@ GLuint g_texSet8[6];
 GLuint g_listAse1, g_listAse2, g_listAse3, g_listAse4, g_listAse5, g_listAse6;
 GLuint g_listCube;
 
-int LoadAseMesh(const char* fileName, Mesh* mesh, float scale)
-{
-    std::FILE* file = std::fopen(fileName, "r");
-    if (!file)
-        return 0;
-    std::fclose(file);
-    *mesh = Mesh{};
-    return 1;
-}
-
 void InitRenderResources(int32_t width, int32_t height)
 {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -1,13 +1,198 @@
-// Scene 3 placeholder: runs the frame loop, clears the band, ends at its last cue.
+// Scene 3: 75 square tiles drawn as thick black outlines, each once in a ceiling and once
+// in a floor plane, start behind the camera and stream away into white fog, swaying
+// together; left of centre five translucent blue copies of mesh 1 grow and fade one after
+// another like pulses; pictures fade in and out close to the camera, a first one on the
+// right and six groups in a chain. In the last phase tiles and pulses run out.
+// Cues: 1350, 1680, 1730; ends once the music passes 1780. Takes 150 random values.
+// Uses g_listAse1, g_texSmall[0], g_texSmall[1], g_texSet3[0..8]; sets a 100-degree
+// projection reaching 40.
+#include "assets.h"
 #include "frame_loop.h"
+#include "scene_common.h"
 #include "scenes.h"
 #include "shell.h"
 
 #include <GL/gl.h>
 
+namespace {
+
+constexpr int kTileCount = 75;
+constexpr int kPulseCount = 5;
+constexpr int kLastGroup = 6;
+
+const ChainGroup kChain[kLastGroup] = {
+    {1, {{&g_texSet3[1], 0.58f, 0.66f, -0.83f}}},
+    {2, {{&g_texSet3[2], -0.73f, 0.35f, -0.83f}, {&g_texSet3[3], 0.42f, 0.4f, -0.83f}}},
+    {2, {{&g_texSet3[4], -0.65f, 0.1f, -0.83f}, {&g_texSet3[5], 0.75f, 0.06f, -0.83f}}},
+    {1, {{&g_texSet3[6], -1.2f, -0.18f, -0.83f}}},
+    {1, {{&g_texSet3[7], -0.15f, -0.42f, -0.83f}}},
+    {1, {{&g_texSet3[8], 0.35f, -0.8f, -0.83f}}},
+};
+
+// Phases: 0 first picture fading in; 1 chain running; 2 first picture fading out;
+// 3 tiles and pulses no longer come back.
+struct Scene3 {
+    int32_t phase = 0;
+    int32_t pictureStep = 0;
+    float tileDepth[kTileCount] = {};
+    float tileX[kTileCount] = {};
+    float tileHeight[kTileCount] = {};
+    float tileSpeed[kTileCount] = {};
+    float swayTime = 10.0f;
+    float tumbleX = 0.0f, tumbleY = 0.0f, tumbleZ = 0.0f;
+    float pulseScale[kPulseCount] = {0.0f, -0.25f, -0.5f, -0.75f, -1.0f};
+    float fadeIn[kLastGroup + 1] = {};
+    float fadeOut[kLastGroup + 1] = {};
+};
+
+void PlaceScene3Tiles(Scene3* scene)
+{
+    for (int i = 0; i < kTileCount; ++i) {
+        const int depth = NextRandom() % 2000 / 100 + 10;
+        const int x = (1000 - NextRandom() % 2000) / 30;
+        scene->tileDepth[i] = static_cast<float>(depth);
+        scene->tileX[i] = static_cast<float>(x);
+        scene->tileHeight[i] = 8.0f;
+        scene->tileSpeed[i] =
+            static_cast<float>(i * 0.0006666666666666668 + 0.02 + static_cast<double>(0.03f));
+    }
+}
+
+void SetUpScene3(Scene3* scene)
+{
+    SetUpSceneFog(12.0f);
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glLineWidth(3.0f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    SetSceneProjection(100.0, 40.0);
+    glBindTexture(GL_TEXTURE_2D, g_texSmall[0]);
+    PlaceScene3Tiles(scene);
+}
+
+// Returns 1 once the scene's last cue has passed.
+int Scene3Cues(Scene3* scene)
+{
+    if (g_musicPos > 1350 && scene->phase == 0) {
+        scene->phase = 1;
+        scene->pictureStep = 1;
+        scene->fadeIn[1] = 0.0f;
+    }
+    if (g_musicPos > 1680 && scene->phase == 1) {
+        scene->phase = 2;
+        scene->fadeOut[0] = 1.0f;
+    }
+    if (g_musicPos > 1730 && scene->phase == 2)
+        scene->phase = 3;
+    return g_musicPos > 1780 ? 1 : 0;
+}
+
+// One tile square in the plane y = 0.
+void DrawTileQuad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2d(0.0, 0.0);
+    glVertex3f(-1.8f, 0.0f, -1.8f);
+    glTexCoord2d(1.0, 0.0);
+    glVertex3f(-1.8f, 0.0f, 1.8f);
+    glTexCoord2d(1.0, 1.0);
+    glVertex3f(1.8f, 0.0f, 1.8f);
+    glTexCoord2d(0.0, 1.0);
+    glVertex3f(1.8f, 0.0f, -1.8f);
+    glEnd();
+}
+
+void DrawScene3Tiles(Scene3* scene)
+{
+    glDisable(GL_CULL_FACE);
+    glFogf(GL_FOG_END, 12.0f);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glBindTexture(GL_TEXTURE_2D, g_texSmall[0]);
+    glColor3ub(0, 0, 0);
+    const float sway = SineTimes(30.0, scene->swayTime / 20.0);
+    for (int i = 0; i < kTileCount; ++i) {
+        glLoadIdentity();
+        if (scene->phase < 3 && scene->tileDepth[i] < -16.0f)
+            scene->tileDepth[i] += 20.0f;
+        RotateAboutAxes(sway, sway, sway);
+        glTranslatef(scene->tileX[i], 0.0f, 2.0f * scene->tileDepth[i]);
+        glTranslatef(0.0f, scene->tileHeight[i], 0.0f);
+        DrawTileQuad();
+        glTranslatef(0.0f, -2.0f * scene->tileHeight[i], 0.0f);
+        DrawTileQuad();
+    }
+}
+
+// Alpha byte of a pulse of scale s: 255 at nothing, falling 200 per unit, at least 0.
+GLubyte PulseAlpha(float scale)
+{
+    float alpha = 255.0f - 200.0f * scale;
+    if (alpha < 0.0f)
+        alpha = 0.0f;
+    return static_cast<GLubyte>(alpha);
+}
+
+void DrawScene3Pulses(Scene3* scene)
+{
+    glEnable(GL_CULL_FACE);
+    glFogf(GL_FOG_END, 25.0f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glBindTexture(GL_TEXTURE_2D, g_texSmall[1]);
+    for (int j = 0; j < kPulseCount; ++j) {
+        glLoadIdentity();
+        glTranslatef(SineTimesPlus(4.0, scene->tumbleX / 10.0, -5.0),
+                     SineTimes(4.0, scene->tumbleX / 15.0), -10.0f);
+        RotateAboutAxes(scene->tumbleX, scene->tumbleY, scene->tumbleZ);
+        if (scene->phase < 3 && scene->pulseScale[j] > 1.2)
+            scene->pulseScale[j] = 0.0f;
+        const float s = scene->pulseScale[j];
+        if (s > 0.0f) {
+            glScalef(s, s, s);
+            glColor4ub(40, 100, 220, PulseAlpha(s));
+            glCallList(g_listAse1);
+        }
+    }
+}
+
+void DrawScene3(Scene3* scene)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawScene3Tiles(scene);
+    DrawScene3Pulses(scene);
+    glDisable(GL_DEPTH_TEST);
+    const float pictureAlpha = scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0];
+    DrawFadingPictureAt(g_texSet3[0], 0.98f, 0.0f, -0.83f, pictureAlpha);
+    DrawPictureChain(kChain, kLastGroup, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void TickScene3(Scene3* scene)
+{
+    scene->tumbleX -= 0.14f;
+    scene->tumbleY += 0.18f;
+    scene->tumbleZ -= 0.22f;
+    for (int i = 0; i < kTileCount; ++i)
+        scene->tileDepth[i] -= scene->tileSpeed[i];
+    scene->swayTime -= 0.03f;
+    for (int j = 0; j < kPulseCount; ++j)
+        scene->pulseScale[j] += 0.005f;
+    scene->fadeIn[0] += 0.001f;
+    scene->fadeOut[0] -= 0.003f;
+    for (int k = 1; k <= kLastGroup; ++k) {
+        scene->fadeIn[k] += 0.003f;
+        scene->fadeOut[k] -= 0.003f;
+    }
+}
+
+} // namespace
+
 int RunScene3()
 {
     static HDC dc = GetDC(g_hwnd);
+    Scene3 scene;
+    SetUpScene3(&scene);
     int32_t prevTick = TickClock();
     for (;;) {
         int32_t steps;
@@ -15,9 +200,11 @@ int RunScene3()
             return 0;
         ScreenshotKeyStep();
         RefreshMusicPos();
-        if (g_musicPos > 1780)
+        if (Scene3Cues(&scene))
             return 1;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawScene3(&scene);
         PresentFrame(dc);
+        while (steps-- > 0)
+            TickScene3(&scene);
     }
 }

@@ -1,13 +1,163 @@
-// Scene 6 placeholder: runs the frame loop, clears the band, ends at its last cue.
+// Scene 6: a swaying tunnel of 250 turning panels flying towards the viewer in white
+// fog (126 golden-brown squares on a wide ring, 124 black outlines on a narrow one),
+// picture 0 over the right of the view and six pictures cross-fading down the left.
+// Cues: runs from the end of scene 5 until the music passes 3400; phases begin past
+// 3000 (pictures) and 3300 (picture 0 fades out); panels stop wrapping back at 3330.
+// Uses g_texSmall[0] and g_texSet6[0] to g_texSet6[6]; no display list.
+#include "assets.h"
 #include "frame_loop.h"
+#include "scene_common.h"
 #include "scenes.h"
 #include "shell.h"
 
 #include <GL/gl.h>
 
+namespace {
+
+constexpr int kPanelCount = 250;
+constexpr int kLastSolidPanel = 125;
+constexpr int kPictureCount = 6;
+
+struct Scene6 {
+    int phase = 0;
+    int pictureStep = 0;
+    float swayTime = 10.0f;
+    float panelDepth[kPanelCount] = {};
+    float panelAngle[kPanelCount] = {};
+    float panelSpeed[kPanelCount] = {};
+    float panelTurn[kPanelCount] = {};
+    float panelRadius[kPanelCount] = {};
+    bool panelWire[kPanelCount] = {};
+    float fadeIn[kPictureCount + 1] = {};
+    float fadeOut[kPictureCount + 1] = {};
+};
+
+// One picture a group, each lower on the screen than the one before.
+const ChainGroup kPictures[kPictureCount] = {
+    {1, {{&g_texSet6[1], -1.3f, 0.85f, -0.83f}}}, {1, {{&g_texSet6[2], -1.1f, 0.6f, -0.83f}}},
+    {1, {{&g_texSet6[3], -1.3f, 0.35f, -0.96f}}}, {1, {{&g_texSet6[4], -1.2f, 0.1f, -0.83f}}},
+    {1, {{&g_texSet6[5], -0.6f, -0.2f, -0.7f}}},  {1, {{&g_texSet6[6], -0.4f, -0.5f, -0.6f}}},
+};
+
+// Panel i: a random depth from 10 to 29 and angle from 0 to 999 degrees (two draws of
+// the shared sequence, in that order), then its fixed turn, speed, ring and kind.
+void PlacePanel(Scene6* scene, int i)
+{
+    scene->panelDepth[i] = static_cast<float>(NextRandom() % 2000 / 100 + 10);
+    scene->panelAngle[i] = static_cast<float>(NextRandom() % 1000);
+    scene->panelTurn[i] = static_cast<float>(i * 0.002);
+    scene->panelSpeed[i] = static_cast<float>(0.02 + i * 0.0002);
+    scene->panelRadius[i] = i <= kLastSolidPanel ? 8.0f : 4.5f;
+    scene->panelWire[i] = i > kLastSolidPanel;
+}
+
+void SetUp(Scene6* scene)
+{
+    SetUpSceneFog(10.0f);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glLineWidth(3.0f);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    SetSceneProjection(100.0, 40.0);
+    for (int i = 0; i < kPanelCount; ++i)
+        PlacePanel(scene, i);
+}
+
+// The music cues in their order; true once the end cue has passed.
+bool EndCuePassed(Scene6* scene)
+{
+    if (g_musicPos > 3000 && scene->phase == 0) {
+        scene->phase = 1;
+        scene->pictureStep = 1;
+        scene->fadeIn[1] = 0.0f;
+    }
+    if (g_musicPos > 3300 && scene->phase == 1) {
+        scene->phase = 2;
+        scene->fadeOut[0] = 1.0f;
+    }
+    return g_musicPos > 3400;
+}
+
+// One square of half-size h in the plane x = radius, facing the axis.
+void DrawPanelQuad(float radius, float h)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2d(0.0, 0.0);
+    glVertex3f(radius, -h, -h);
+    glTexCoord2d(1.0, 0.0);
+    glVertex3f(radius, -h, h);
+    glTexCoord2d(1.0, 1.0);
+    glVertex3f(radius, h, h);
+    glTexCoord2d(0.0, 1.0);
+    glVertex3f(radius, h, -h);
+    glEnd();
+}
+
+// Before 3330 a panel beyond depth 2 is brought back by 10, at most once a frame. The
+// depth is applied twice, so a panel lies at twice its depth along the axis.
+void DrawPanels(Scene6* scene)
+{
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glBindTexture(GL_TEXTURE_2D, g_texSmall[0]);
+    const double sway = scene->swayTime;
+    for (int i = 0; i < kPanelCount; ++i) {
+        glLoadIdentity();
+        if (g_musicPos < 3330 && scene->panelDepth[i] > 2.0f)
+            scene->panelDepth[i] -= 10.0f;
+        glRotatef(SineTimes(25.0, sway / 2.0), 1.0f, 0.0f, 0.0f);
+        glTranslatef(0.0f, 0.0f, scene->panelDepth[i]);
+        glTranslatef(SineTimes(7.0, sway / 20.0), SineTimes(5.0, sway / 15.0), scene->panelDepth[i]);
+        glRotatef(scene->panelAngle[i], 0.0f, 0.0f, 1.0f);
+        float halfSize = 0.9f;
+        if (scene->panelWire[i]) {
+            glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+            glColor3ub(0, 0, 0);
+            halfSize = 1.8f;
+        } else {
+            glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+            glColor3ub(147, 106, 26);
+        }
+        DrawPanelQuad(scene->panelRadius[i], halfSize);
+    }
+}
+
+void Draw(Scene6* scene)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawPanels(scene);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    const float pictureAlpha = scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0];
+    DrawFadingPictureAt(g_texSet6[0], 0.42f, 0.0f, -0.56f, pictureAlpha);
+    DrawPictureChain(kPictures, kPictureCount, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void Tick(Scene6* scene)
+{
+    for (int i = 0; i < kPanelCount; ++i) {
+        scene->panelDepth[i] += scene->panelSpeed[i];
+        scene->panelAngle[i] += scene->panelTurn[i];
+    }
+    scene->swayTime -= 0.03f;
+    scene->fadeIn[0] += 0.003f;
+    scene->fadeOut[0] -= 0.003f;
+    for (int j = 1; j <= kPictureCount; ++j) {
+        scene->fadeIn[j] += 0.005f;
+        scene->fadeOut[j] -= 0.005f;
+    }
+}
+
+} // namespace
+
 int RunScene6()
 {
     static HDC dc = GetDC(g_hwnd);
+    Scene6 scene;
+    SetUp(&scene);
     int32_t prevTick = TickClock();
     for (;;) {
         int32_t steps;
@@ -15,9 +165,11 @@ int RunScene6()
             return 0;
         ScreenshotKeyStep();
         RefreshMusicPos();
-        if (g_musicPos > 3400)
+        if (EndCuePassed(&scene))
             return 1;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Draw(&scene);
         PresentFrame(dc);
+        while (steps-- > 0)
+            Tick(&scene);
     }
 }
