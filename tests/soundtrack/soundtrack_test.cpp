@@ -1,6 +1,7 @@
 // Tests of the default soundtrack "qnd.mp3": decoded with libmpg123 (gapless), it has
 // the show's format, lasts past the last cue, never clips, comes out the same on every
 // run, follows the scenes' arc, and lands its hits on the show's cue positions.
+#include "mp3.h"
 #include "mp3_encode.h"
 #include "score.h"
 #include "soundtrack.h"
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,7 +33,8 @@ struct Decoded {
     std::vector<int16_t> samples; // interleaved
 };
 
-bool DecodeMp3(const std::string& path, Decoded* out) {
+bool DecodeMp3(const std::string& path, Decoded* out)
+{
     int error = MPG123_OK;
     mpg123_handle* handle = mpg123_new(nullptr, &error);
     if (!handle) return false;
@@ -52,13 +55,15 @@ bool DecodeMp3(const std::string& path, Decoded* out) {
     return ok;
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
     std::ifstream file(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Mean square of the mono sum over frames [first, last), full scale = 1.
-double Energy(const std::vector<int16_t>& samples, int64_t first, int64_t last) {
+double Energy(const std::vector<int16_t>& samples, int64_t first, int64_t last)
+{
     double sum = 0.0;
     for (int64_t frame = first; frame < last; ++frame) {
         double mono = (samples[frame * 2] + samples[frame * 2 + 1]) / 65536.0;
@@ -67,13 +72,15 @@ double Energy(const std::vector<int16_t>& samples, int64_t first, int64_t last) 
     return sum / static_cast<double>(std::max<int64_t>(last - first, 1));
 }
 
-double Decibels(double energy) {
+double Decibels(double energy)
+{
     return 10.0 * std::log10(energy + 1e-20);
 }
 
 // First frame near `at` where the 1.5 ms energy crosses halfway (in decibels) from the
 // quiet before `at` to the loudest moment after it; -1 when there is no clear onset.
-int64_t OnsetNear(const std::vector<int16_t>& samples, int64_t at) {
+int64_t OnsetNear(const std::vector<int16_t>& samples, int64_t at)
+{
     const int64_t span = 50 * kFramesPerMillisecond, window = 64;
     double before = Energy(samples, at - span, at - 10 * kFramesPerMillisecond);
     double after = 0.0;
@@ -93,25 +100,34 @@ const int kShowCues[] = {60,   310,  500,  650,  705,  770,  1150, 1270, 1300, 1
 
 class SoundtrackFile : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         char folder[] = "/tmp/vorlak-soundtrack-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         g_folder = folder;
-        std::string error;
-        ASSERT_TRUE(WriteDefaultSoundtrack((g_folder + "/qnd.mp3").c_str(), &error)) << error;
-        ASSERT_TRUE(WriteDefaultSoundtrack((g_folder + "/again.mp3").c_str(), &error)) << error;
+        // The second copy is written at the same time, by another thread: the writer keeps
+        // no shared state, and the two must still come out byte for byte the same.
+        std::string error, errorAgain;
+        bool writtenAgain = false;
+        std::thread again([&] { writtenAgain = WriteDefaultSoundtrack((g_folder + "/again.mp3").c_str(), &errorAgain); });
+        bool written = WriteDefaultSoundtrack((g_folder + "/qnd.mp3").c_str(), &error);
+        again.join();
+        ASSERT_TRUE(written) << error;
+        ASSERT_TRUE(writtenAgain) << errorAgain;
         g_bytes = ReadBytes(g_folder + "/qnd.mp3");
         g_bytesAgain = ReadBytes(g_folder + "/again.mp3");
         ASSERT_TRUE(DecodeMp3(g_folder + "/qnd.mp3", &g_decoded));
     }
 
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         std::remove((g_folder + "/qnd.mp3").c_str());
         std::remove((g_folder + "/again.mp3").c_str());
         std::remove(g_folder.c_str());
     }
 
-    static int64_t DecodedFrames() {
+    static int64_t DecodedFrames()
+    {
         return static_cast<int64_t>(g_decoded.samples.size() / 2);
     }
 
@@ -124,35 +140,55 @@ std::string SoundtrackFile::g_folder;
 std::vector<uint8_t> SoundtrackFile::g_bytes, SoundtrackFile::g_bytesAgain;
 Decoded SoundtrackFile::g_decoded;
 
-TEST_F(SoundtrackFile, DecodesAs44100HzStereo16Bit) {
+TEST_F(SoundtrackFile, DecodesAs44100HzStereo16Bit)
+{
     EXPECT_EQ(g_decoded.rate, 44100);
     EXPECT_EQ(g_decoded.channels, 2);
     EXPECT_EQ(g_decoded.encoding, MPG123_ENC_SIGNED_16);
 }
 
-TEST_F(SoundtrackFile, DecodesToExactlyTheSynthesizedLengthPastTheLastCue) {
+TEST_F(SoundtrackFile, DecodesToExactlyTheSynthesizedLengthPastTheLastCue)
+{
     EXPECT_EQ(DecodedFrames(), DefaultSoundtrackFrames());
     int64_t bytes = DecodedFrames() * 4;
     EXPECT_GT(bytes, 4500 * kBytesPerUnit + 3 * 176400) << "the ending lasts at least three seconds past 4500";
 }
 
-TEST_F(SoundtrackFile, NeverComesWithinHalfADecibelOfFullScale) {
+TEST_F(SoundtrackFile, TheShowsOwnDecoderReadsTheSameSamples)
+{
+    Mp3Error error = kMp3Ok;
+    Mp3Stream* stream = Mp3Open((g_folder + "/qnd.mp3").c_str(), &error);
+    ASSERT_NE(stream, nullptr) << error;
+    EXPECT_EQ(Mp3ByteRate(stream), 176400u);
+    std::vector<int16_t> samples;
+    std::vector<int16_t> buffer(1 << 15);
+    while (size_t bytes = Mp3Read(stream, buffer.data(), buffer.size() * 2)) {
+        samples.insert(samples.end(), buffer.begin(), buffer.begin() + bytes / 2);
+    }
+    Mp3Close(stream);
+    EXPECT_TRUE(samples == g_decoded.samples);
+}
+
+TEST_F(SoundtrackFile, NeverComesWithinHalfADecibelOfFullScale)
+{
     int peak = 0;
     for (int16_t sample : g_decoded.samples) peak = std::max(peak, std::abs(static_cast<int>(sample)));
     EXPECT_LE(peak, static_cast<int>(32767 * std::pow(10.0, -0.5 / 20.0)));
     EXPECT_GT(peak, 32767 / 4) << "the music is not silent";
 }
 
-TEST_F(SoundtrackFile, TwoRunsWriteTheSameBytes) {
+TEST_F(SoundtrackFile, TwoWritersAtOnceWriteTheSameBytes)
+{
     ASSERT_FALSE(g_bytes.empty());
     EXPECT_TRUE(g_bytes == g_bytesAgain);
 }
 
-TEST_F(SoundtrackFile, HitsLandOnTheirCuesWithinFiveMilliseconds) {
+TEST_F(SoundtrackFile, HitsLandOnTheirCuesWithinFiveMilliseconds)
+{
     int hits = 0;
     for (int i = 0; i < ScoreSectionCount(); ++i) {
         const Section& section = ScoreSection(i);
-        if (!(section.parts & PartHit)) continue;
+        if (!(section.tracks & TrackHit)) continue;
         ++hits;
         int64_t expected = CueFrame(section.cue);
         int64_t onset = OnsetNear(g_decoded.samples, expected);
@@ -162,7 +198,8 @@ TEST_F(SoundtrackFile, HitsLandOnTheirCuesWithinFiveMilliseconds) {
     EXPECT_GE(hits, 5);
 }
 
-TEST_F(SoundtrackFile, FollowsTheArcOfTheShow) {
+TEST_F(SoundtrackFile, FollowsTheArcOfTheShow)
+{
     auto level = [](int fromCue, int toCue) {
         return Decibels(Energy(g_decoded.samples, CueFrame(fromCue), CueFrame(toCue)));
     };
@@ -176,7 +213,8 @@ TEST_F(SoundtrackFile, FollowsTheArcOfTheShow) {
     EXPECT_LT(tail, -60.0) << "the music has died away at the end of the file";
 }
 
-TEST(SoundtrackScore, SectionsStartOnTheShowsCues) {
+TEST(SoundtrackScore, SectionsStartOnTheShowsCues)
+{
     std::set<int> starts;
     for (int i = 0; i < ScoreSectionCount(); ++i) starts.insert(ScoreSection(i).cue);
     std::set<int> expected(std::begin(kShowCues), std::end(kShowCues));
@@ -187,7 +225,8 @@ TEST(SoundtrackScore, SectionsStartOnTheShowsCues) {
     EXPECT_GT(DefaultSoundtrackFrames(), CueFrame(4500));
 }
 
-TEST(SoundtrackScore, CueFrameIsWhereThePositionFirstPassesTheCue) {
+TEST(SoundtrackScore, CueFrameIsWhereThePositionFirstPassesTheCue)
+{
     for (int cue : kShowCues) {
         int64_t bytes = CueFrame(cue) * 4;
         EXPECT_EQ(bytes / kBytesPerUnit, cue + 1) << cue;
@@ -195,7 +234,8 @@ TEST(SoundtrackScore, CueFrameIsWhereThePositionFirstPassesTheCue) {
     }
 }
 
-TEST(Mp3Encoding, GaplessDecodingReturnsTheInputFramesInPlace) {
+TEST(Mp3Encoding, GaplessDecodingReturnsTheInputFramesInPlace)
+{
     const int64_t frames = 44100, click = 30000;
     std::vector<int16_t> pcm(frames * 2, 0);
     for (int64_t i = 0; i < 32; ++i) pcm[(click + i) * 2] = pcm[(click + i) * 2 + 1] = 20000;
@@ -220,7 +260,8 @@ TEST(Mp3Encoding, GaplessDecodingReturnsTheInputFramesInPlace) {
     EXPECT_NEAR(loudest, click + 16, 24);
 }
 
-TEST(Mp3Encoding, UnwritablePathFailsNamingItAndLeavesNothing) {
+TEST(SoundtrackWrite, UnwritablePathFailsNamingIt)
+{
     std::string error;
     const char* path = "/nonexistent-vorlak-folder/qnd.mp3";
     EXPECT_FALSE(WriteDefaultSoundtrack(path, &error));

@@ -68,7 +68,8 @@ struct Master {
     uint32_t dither;
 };
 
-Bus BusOf(Instrument instrument) {
+Bus BusOf(Instrument instrument)
+{
     switch (instrument) {
     case Instrument::Kick:
     case Instrument::ClosedHat:
@@ -82,7 +83,8 @@ Bus BusOf(Instrument instrument) {
     }
 }
 
-void InitReverb(Reverb* reverb) {
+void InitReverb(Reverb* reverb)
+{
     static const int lengths[kReverbLines] = {1433, 1601, 1867, 2053, 2251, 2399, 2617, 2797};
     for (int i = 0; i < kReverbLines; ++i) {
         reverb->line[i].assign(lengths[i], 0.0f);
@@ -94,7 +96,8 @@ void InitReverb(Reverb* reverb) {
     reverb->prePos = 0;
 }
 
-void InitMaster(Master* m, const std::vector<Note>& notes) {
+void InitMaster(Master* m, const std::vector<Note>& notes)
+{
     InitReverb(&m->reverb);
     m->echo.left.assign(kEchoFrames, 0.0f);
     m->echo.right.assign(kEchoFrames, 0.0f);
@@ -106,7 +109,8 @@ void InitMaster(Master* m, const std::vector<Note>& notes) {
 }
 
 // One stereo frame through the reverb: pre-delay, eight damped lines, Householder mix.
-void ReverbFrame(Reverb* r, float inLeft, float inRight, float* outLeft, float* outRight) {
+void ReverbFrame(Reverb* r, float inLeft, float inRight, float* outLeft, float* outRight)
+{
     float* pre = &r->preDelay[r->prePos * 2];
     float delayedLeft = pre[0], delayedRight = pre[1];
     pre[0] = inLeft;
@@ -128,7 +132,8 @@ void ReverbFrame(Reverb* r, float inLeft, float inRight, float* outLeft, float* 
 }
 
 // One stereo frame through the ping-pong echo; returns the echoes only.
-void EchoFrame(Echo* e, float in, float* outLeft, float* outRight) {
+void EchoFrame(Echo* e, float in, float* outLeft, float* outRight)
+{
     float left = e->left[e->pos], right = e->right[e->pos];
     e->dampLeft += 0.35f * (left - e->dampLeft);
     e->dampRight += 0.35f * (right - e->dampRight);
@@ -140,7 +145,8 @@ void EchoFrame(Echo* e, float in, float* outLeft, float* outRight) {
 }
 
 // Gain for the ducked buses at one frame: dips quickly at every kick, recovers in 0.1 s.
-float DuckFrame(Ducker* d, int64_t frame) {
+float DuckFrame(Ducker* d, int64_t frame)
+{
     if (d->next < d->kicks.size() && d->kicks[d->next] == frame) {
         d->attackLeft = 176;
         while (d->next < d->kicks.size() && d->kicks[d->next] <= frame) ++d->next;
@@ -154,7 +160,8 @@ float DuckFrame(Ducker* d, int64_t frame) {
     return 1.0f - 0.4f * d->level;
 }
 
-void PushMinimum(Limiter* l, float value, int64_t index) {
+void PushMinimum(Limiter* l, float value, int64_t index)
+{
     constexpr size_t capacity = kLookAhead + 2;
     while (l->minTail != l->minHead && l->minValue[(l->minTail - 1) % capacity] >= value) --l->minTail;
     l->minValue[l->minTail % capacity] = value;
@@ -165,7 +172,8 @@ void PushMinimum(Limiter* l, float value, int64_t index) {
 
 // Takes one frame, returns the frame kLookAhead earlier scaled so no peak passes the
 // ceiling: the mean of kLookAhead + 1 window minima never exceeds the gain its frame needs.
-void LimiterFrame(Limiter* l, float* left, float* right) {
+void LimiterFrame(Limiter* l, float* left, float* right)
+{
     float peak = std::max(std::fabs(*left), std::fabs(*right));
     float wanted = peak > kMixCeiling ? kMixCeiling / peak : 1.0f;
     int64_t n = l->count++;
@@ -184,14 +192,16 @@ void LimiterFrame(Limiter* l, float* left, float* right) {
     *right = outRight * l->release;
 }
 
-void StartVoices(const std::vector<Note>& notes, size_t* next, int64_t blockEnd, std::vector<Voice>* active) {
+void StartVoices(const std::vector<Note>& notes, size_t* next, int64_t blockEnd, std::vector<Voice>* active)
+{
     while (*next < notes.size() && notes[*next].start < blockEnd) {
         active->push_back(StartVoice(notes[*next]));
         ++*next;
     }
 }
 
-void RenderVoices(std::vector<Voice>* active, int64_t blockStart, int frames, Buses* buses) {
+void RenderVoices(std::vector<Voice>* active, int64_t blockStart, int frames, Buses* buses)
+{
     for (Voice& voice : *active) {
         Bus bus = BusOf(voice.note.instrument);
         RenderVoice(&voice, blockStart, frames, buses->left[bus], buses->right[bus]);
@@ -200,7 +210,8 @@ void RenderVoices(std::vector<Voice>* active, int64_t blockStart, int frames, Bu
     std::erase_if(*active, [blockEnd](const Voice& voice) { return voice.end <= blockEnd; });
 }
 
-void ShapePad(Master* m, const MixPlan& plan, int64_t blockStart, int frames, Buses* buses) {
+void ShapePad(Master* m, const MixPlan& plan, int64_t blockStart, int frames, Buses* buses)
+{
     for (int i = 0; i < frames; i += 32) {
         int64_t frame = blockStart + i;
         m->padCoef = SvfDesign(AutomationAt(plan.padCutoff, frame), 0.8f);
@@ -213,7 +224,8 @@ void ShapePad(Master* m, const MixPlan& plan, int64_t blockStart, int frames, Bu
 }
 
 // Sums one frame of the buses with their echo and reverb returns.
-void MixFrame(Master* m, Buses* buses, int i, float duck, float* left, float* right) {
+void MixFrame(Master* m, Buses* buses, int i, float duck, float* left, float* right)
+{
     float (*l)[kBlock] = buses->left;
     float (*r)[kBlock] = buses->right;
     float echoLeft, echoRight;
@@ -229,26 +241,30 @@ void MixFrame(Master* m, Buses* buses, int i, float duck, float* left, float* ri
              echoRight + 0.6f * wetRight;
 }
 
-float DcBlock(Master* m, int channel, float in) {
+float DcBlock(Master* m, int channel, float in)
+{
     float out = in - m->dcIn[channel] + 0.9995f * m->dcOut[channel];
     m->dcIn[channel] = in;
     m->dcOut[channel] = out;
     return out;
 }
 
-float FadeAt(const MixPlan& plan, int64_t frame) {
+float FadeAt(const MixPlan& plan, int64_t frame)
+{
     int64_t remaining = plan.frames - frame;
     if (plan.fadeOutFrames <= 0 || remaining >= plan.fadeOutFrames) return 1.0f;
     return remaining <= 0 ? 0.0f : static_cast<float>(remaining) / static_cast<float>(plan.fadeOutFrames);
 }
 
-int16_t Quantize(float value, uint32_t* dither) {
+int16_t Quantize(float value, uint32_t* dither)
+{
     float noise = 0.5f * (NoiseSample(dither) + NoiseSample(dither));
     float scaled = std::clamp(value * 32767.0f + noise, -32768.0f, 32767.0f);
     return static_cast<int16_t>(static_cast<int>(scaled + 32768.5f) - 32768);
 }
 
-void MasterBlock(Master* m, const MixPlan& plan, int64_t blockStart, int frames, Buses* buses, int16_t* pcm) {
+void MasterBlock(Master* m, const MixPlan& plan, int64_t blockStart, int frames, Buses* buses, int16_t* pcm)
+{
     for (int i = 0; i < frames; ++i) {
         int64_t frame = blockStart + i;
         float left, right;
@@ -266,7 +282,8 @@ void MasterBlock(Master* m, const MixPlan& plan, int64_t blockStart, int frames,
 
 } // namespace
 
-float AutomationAt(const std::vector<AutomationPoint>& points, int64_t frame) {
+float AutomationAt(const std::vector<AutomationPoint>& points, int64_t frame)
+{
     if (points.empty()) return 0.0f;
     auto after = std::upper_bound(points.begin(), points.end(), frame,
                                   [](int64_t f, const AutomationPoint& p) { return f < p.frame; });
@@ -278,7 +295,8 @@ float AutomationAt(const std::vector<AutomationPoint>& points, int64_t frame) {
 }
 
 void MixSoundtrack(const std::vector<Note>& notes, const MixPlan& plan, int16_t* out,
-                   std::atomic<int64_t>* framesDone) {
+                   std::atomic<int64_t>* framesDone)
+{
     auto master = std::make_unique<Master>();
     auto buses = std::make_unique<Buses>();
     InitMaster(master.get(), notes);

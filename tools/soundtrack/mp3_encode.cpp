@@ -11,12 +11,14 @@ namespace {
 
 constexpr int kChunkFrames = 1152 * 32;
 
-bool Fail(std::string* error, const char* message) {
+bool Fail(std::string* error, const char* message)
+{
     if (error) *error = message;
     return false;
 }
 
-lame_t OpenLame() {
+lame_t OpenLame()
+{
     lame_t lame = lame_init();
     if (!lame) return nullptr;
     lame_set_in_samplerate(lame, 44100);
@@ -35,7 +37,8 @@ lame_t OpenLame() {
     return lame;
 }
 
-bool WriteInfoFrame(lame_t lame, std::vector<uint8_t>* mp3) {
+bool WriteInfoFrame(lame_t lame, std::vector<uint8_t>* mp3)
+{
     uint8_t frame[2880];
     size_t size = lame_get_lametag_frame(lame, frame, sizeof(frame));
     if (size == 0 || size > sizeof(frame) || size > mp3->size()) return false;
@@ -51,13 +54,15 @@ struct Mp3Encoder {
     std::vector<uint8_t> buffer;
 };
 
-Mp3Encoder* OpenMp3Encoder() {
+Mp3Encoder* OpenMp3Encoder()
+{
     lame_t lame = OpenLame();
     if (!lame) return nullptr;
     return new Mp3Encoder{lame, std::vector<uint8_t>(kChunkFrames * 5 / 4 + 7200)};
 }
 
-bool EncodeMp3Frames(Mp3Encoder* encoder, const int16_t* pcm, int64_t frames, std::vector<uint8_t>* mp3) {
+bool EncodeMp3Frames(Mp3Encoder* encoder, const int16_t* pcm, int64_t frames, std::vector<uint8_t>* mp3)
+{
     for (int64_t at = 0; at < frames; at += kChunkFrames) {
         int count = static_cast<int>(std::min<int64_t>(kChunkFrames, frames - at));
         short* samples = const_cast<short*>(pcm + at * 2);
@@ -69,7 +74,8 @@ bool EncodeMp3Frames(Mp3Encoder* encoder, const int16_t* pcm, int64_t frames, st
     return true;
 }
 
-bool FinishMp3(Mp3Encoder* encoder, std::vector<uint8_t>* mp3, std::string* error) {
+bool FinishMp3(Mp3Encoder* encoder, std::vector<uint8_t>* mp3, std::string* error)
+{
     int bytes = lame_encode_flush(encoder->lame, encoder->buffer.data(), static_cast<int>(encoder->buffer.size()));
     if (bytes >= 0) mp3->insert(mp3->end(), encoder->buffer.begin(), encoder->buffer.begin() + bytes);
     bool tagged = bytes >= 0 && WriteInfoFrame(encoder->lame, mp3);
@@ -79,12 +85,14 @@ bool FinishMp3(Mp3Encoder* encoder, std::vector<uint8_t>* mp3, std::string* erro
     return true;
 }
 
-void CloseMp3Encoder(Mp3Encoder* encoder) {
+void CloseMp3Encoder(Mp3Encoder* encoder)
+{
     lame_close(encoder->lame);
     delete encoder;
 }
 
-bool EncodeMp3(const std::vector<int16_t>& pcm, std::vector<uint8_t>* mp3, std::string* error) {
+bool EncodeMp3(const std::vector<int16_t>& pcm, std::vector<uint8_t>* mp3, std::string* error)
+{
     mp3->clear();
     Mp3Encoder* encoder = OpenMp3Encoder();
     if (!encoder) return Fail(error, "the MP3 encoder could not be set up");

@@ -78,12 +78,14 @@ constexpr MelodyNote kOutroTune[] = {
 };
 
 template <int N>
-constexpr Melody MelodyOf(const MelodyNote (&notes)[N], int loopSteps) {
+constexpr Melody MelodyOf(const MelodyNote (&notes)[N], int loopSteps)
+{
     return {notes, N, loopSteps};
 }
 
 // The melody the lead plays over each progression (none over 0, 6 and 8).
-Melody MelodyFor(int progression) {
+Melody MelodyFor(int progression)
+{
     switch (progression) {
     case 1: return MelodyOf(kTheme, 64);
     case 2: return MelodyOf(kPulseTune, 64);
@@ -95,50 +97,50 @@ Melody MelodyFor(int progression) {
     }
 }
 
-constexpr uint32_t kGroove = PartPad | PartKick | PartClap | PartHat16 | PartOpenHat | PartBassOffbeat;
+constexpr uint32_t kGroove = TrackPad | TrackKick | TrackClap | TrackHat16 | TrackOpenHat | TrackBassOffbeat;
 
 constexpr Section kSections[] = {
-    {0, 0, 0, PartPad, 0.14f, 500.0f},
-    {60, 0, 0, PartPad | PartBell, 0.22f, 900.0f},
-    {310, 0, 0, PartPad | PartBell | PartKickHalf | PartHat8 | PartBassLong, 0.26f, 1400.0f},
-    {500, 0, 0, PartPad | PartKick | PartHat8 | PartBassOffbeat | PartArp, 0.28f, 2200.0f},
-    {650, 0, 0, PartPad | PartRiser | PartBassLong, 0.2f, 700.0f},
-    {705, 1, 0, PartHit | PartPad | PartKickHalf | PartBassOffbeat | PartRoll, 0.26f, 1500.0f},
-    {770, 1, 0, PartHit | kGroove | PartLead, 0.3f, 3500.0f},
-    {1150, 1, 0, PartPad | PartHat8 | PartBassLong | PartArp, 0.26f, 900.0f},
-    {1270, 1, 0, PartPad, 0.18f, 600.0f},
-    {1300, 2, 0, PartHit | PartPad | PartBell | PartKickHalf, 0.28f, 1200.0f},
-    {1350, 2, 0, PartPad | PartKickBroken | PartClap | PartHat16 | PartBassBroken | PartArp | PartLead, 0.3f,
+    {0, 0, 0, TrackPad, 0.14f, 500.0f},
+    {60, 0, 0, TrackPad | TrackBell, 0.22f, 900.0f},
+    {310, 0, 0, TrackPad | TrackBell | TrackKickHalf | TrackHat8 | TrackBassLong, 0.26f, 1400.0f},
+    {500, 0, 0, TrackPad | TrackKick | TrackHat8 | TrackBassOffbeat | TrackArp, 0.28f, 2200.0f},
+    {650, 0, 0, TrackPad | TrackRiser | TrackBassLong, 0.2f, 700.0f},
+    {705, 1, 0, TrackHit | TrackPad | TrackKickHalf | TrackBassOffbeat | TrackRoll, 0.26f, 1500.0f},
+    {770, 1, 0, TrackHit | kGroove | TrackLead, 0.3f, 3500.0f},
+    {1150, 1, 0, TrackPad | TrackHat8 | TrackBassLong | TrackArp, 0.26f, 900.0f},
+    {1270, 1, 0, TrackPad, 0.18f, 600.0f},
+    {1300, 2, 0, TrackHit | TrackPad | TrackBell | TrackKickHalf, 0.28f, 1200.0f},
+    {1350, 2, 0, TrackPad | TrackKickBroken | TrackClap | TrackHat16 | TrackBassBroken | TrackArp | TrackLead, 0.3f,
      3200.0f},
-    {1680, 2, 0, PartPad | PartHat8 | PartBassLong | PartArp, 0.26f, 1200.0f},
-    {1730, 2, 0, PartPad | PartBell, 0.22f, 800.0f},
-    {1780, 3, 0, PartBoom | PartPad | PartBell, 0.32f, 1000.0f},
-    {1900, 3, 0, PartPad | PartLead | PartBassLong | PartHat8, 0.34f, 1600.0f},
-    {2200, 3, 0, PartPad | PartRiser | PartRoll | PartBassLong, 0.3f, 2600.0f},
-    {2260, 3, 0, PartPad, 0.3f, 3200.0f},
-    {2300, 4, 0, PartHit | PartPad | PartKick | PartBassOffbeat | PartHat8, 0.28f, 2200.0f},
-    {2350, 4, 0, kGroove | PartArp | PartLead, 0.3f, 3600.0f},
-    {2700, 4, 0, PartPad | PartKick | PartHat16 | PartBassOffbeat | PartArp, 0.27f, 1600.0f},
-    {2800, 4, 0, PartPad | PartKick | PartBassOffbeat, 0.24f, 1000.0f},
-    {2850, 4, 0, PartPad | PartRiser | PartRoll | PartBassLong, 0.28f, 3000.0f},
-    {2980, 5, 0, PartHit | PartPad | PartBassDrive, 0.3f, 2500.0f},
-    {3000, 5, 0, PartPad | PartKick | PartClap | PartHat16 | PartOpenHat | PartBassDrive | PartArp | PartLead, 0.3f,
+    {1680, 2, 0, TrackPad | TrackHat8 | TrackBassLong | TrackArp, 0.26f, 1200.0f},
+    {1730, 2, 0, TrackPad | TrackBell, 0.22f, 800.0f},
+    {1780, 3, 0, TrackBoom | TrackPad | TrackBell, 0.32f, 1000.0f},
+    {1900, 3, 0, TrackPad | TrackLead | TrackBassLong | TrackHat8, 0.34f, 1600.0f},
+    {2200, 3, 0, TrackPad | TrackRiser | TrackRoll | TrackBassLong, 0.3f, 2600.0f},
+    {2260, 3, 0, TrackPad, 0.3f, 3200.0f},
+    {2300, 4, 0, TrackHit | TrackPad | TrackKick | TrackBassOffbeat | TrackHat8, 0.28f, 2200.0f},
+    {2350, 4, 0, kGroove | TrackArp | TrackLead, 0.3f, 3600.0f},
+    {2700, 4, 0, TrackPad | TrackKick | TrackHat16 | TrackBassOffbeat | TrackArp, 0.27f, 1600.0f},
+    {2800, 4, 0, TrackPad | TrackKick | TrackBassOffbeat, 0.24f, 1000.0f},
+    {2850, 4, 0, TrackPad | TrackRiser | TrackRoll | TrackBassLong, 0.28f, 3000.0f},
+    {2980, 5, 0, TrackHit | TrackPad | TrackBassDrive, 0.3f, 2500.0f},
+    {3000, 5, 0, TrackPad | TrackKick | TrackClap | TrackHat16 | TrackOpenHat | TrackBassDrive | TrackArp | TrackLead, 0.3f,
      4000.0f},
-    {3300, 5, 0, PartPad | PartKick | PartHat8 | PartBassDrive, 0.26f, 1500.0f},
-    {3330, 5, 0, PartPad | PartBassLong, 0.2f, 700.0f},
-    {3400, 6, 0, PartBoom | PartPad | PartBell, 0.3f, 1100.0f},
-    {3600, 6, 0, PartPad | PartBell | PartKickHalf | PartHat8 | PartArp | PartBassLong, 0.32f, 1800.0f},
-    {3750, 6, 0, PartPad | PartArp | PartKick | PartRiser | PartRoll, 0.32f, 2800.0f},
-    {3780, 6, 0, PartPad | PartArp, 0.34f, 3500.0f},
-    {3900, 1, 2, PartHit | PartPad | PartKick | PartBassOffbeat | PartHat8 | PartRoll, 0.34f, 3000.0f},
-    {4000, 1, 2, PartHit | kGroove | PartBell | PartArp | PartLead | PartLeadHigh, 0.38f, 5500.0f},
-    {4250, 7, 2, PartPad | PartLead | PartBassLong | PartHat8, 0.3f, 1500.0f},
-    {4410, 8, 2, PartFinal, 0.26f, 900.0f},
+    {3300, 5, 0, TrackPad | TrackKick | TrackHat8 | TrackBassDrive, 0.26f, 1500.0f},
+    {3330, 5, 0, TrackPad | TrackBassLong, 0.2f, 700.0f},
+    {3400, 6, 0, TrackBoom | TrackPad | TrackBell, 0.3f, 1100.0f},
+    {3600, 6, 0, TrackPad | TrackBell | TrackKickHalf | TrackHat8 | TrackArp | TrackBassLong, 0.32f, 1800.0f},
+    {3750, 6, 0, TrackPad | TrackArp | TrackKick | TrackRiser | TrackRoll, 0.32f, 2800.0f},
+    {3780, 6, 0, TrackPad | TrackArp, 0.34f, 3500.0f},
+    {3900, 1, 2, TrackHit | TrackPad | TrackKick | TrackBassOffbeat | TrackHat8 | TrackRoll, 0.34f, 3000.0f},
+    {4000, 1, 2, TrackHit | kGroove | TrackBell | TrackArp | TrackLead | TrackLeadHigh, 0.38f, 5500.0f},
+    {4250, 7, 2, TrackPad | TrackLead | TrackBassLong | TrackHat8, 0.3f, 1500.0f},
+    {4410, 8, 2, TrackFinal, 0.26f, 900.0f},
 };
 
 constexpr int kSectionCount = static_cast<int>(sizeof(kSections) / sizeof(kSections[0]));
 
-// Where a section's notes go: its grid and the sixteenths its rhythm parts may use.
+// Where a section's notes go: its grid and the sixteenths its rhythm tracks may use.
 struct Frame {
     const Section* section;
     int64_t start;  // first frame of the section
@@ -148,27 +150,32 @@ struct Frame {
     std::vector<Note>* notes;
 };
 
-int64_t StepFrame(const Frame& f, double step) {
+int64_t StepFrame(const Frame& f, double step)
+{
     return f.start + static_cast<int64_t>(step * kFramesPerStep);
 }
 
 void Add(const Frame& f, Instrument instrument, double step, double length, float pitch, float velocity,
-         float pan = 0.0f) {
+         float pan = 0.0f)
+{
     int64_t frames = static_cast<int64_t>(length * kFramesPerStep);
     f.notes->push_back({StepFrame(f, step), frames, instrument, pitch, velocity, pan});
 }
 
-const Chord& ChordAt(const Frame& f, int step) {
+const Chord& ChordAt(const Frame& f, int step)
+{
     const Progression& progression = kProgressions[f.section->progression];
     int bar = step / 16;
     return progression.chords[(bar / progression.barsPerChord) % 4];
 }
 
-int ChordSpanSteps(const Frame& f) {
+int ChordSpanSteps(const Frame& f)
+{
     return 16 * kProgressions[f.section->progression].barsPerChord;
 }
 
-void AddPads(const Frame& f) {
+void AddPads(const Frame& f)
+{
     int span = ChordSpanSteps(f);
     for (int step = 0; step < f.steps; step += span) {
         int length = std::min(span, f.steps - step);
@@ -176,7 +183,8 @@ void AddPads(const Frame& f) {
     }
 }
 
-void AddBells(const Frame& f) {
+void AddBells(const Frame& f)
+{
     static const int stepsInBar[3] = {0, 6, 12};
     for (int bar = 0; bar * 16 < f.steps; ++bar) {
         const Chord& chord = ChordAt(f, bar * 16);
@@ -189,7 +197,8 @@ void AddBells(const Frame& f) {
     }
 }
 
-void AddPattern(const Frame& f, Instrument instrument, const int* steps, int count, float velocity) {
+void AddPattern(const Frame& f, Instrument instrument, const int* steps, int count, float velocity)
+{
     for (int bar = 0; bar * 16 < f.playSteps; ++bar) {
         for (int i = 0; i < count; ++i) {
             int step = bar * 16 + steps[i];
@@ -198,27 +207,29 @@ void AddPattern(const Frame& f, Instrument instrument, const int* steps, int cou
     }
 }
 
-void AddKicks(const Frame& f) {
+void AddKicks(const Frame& f)
+{
     static const int four[] = {0, 4, 8, 12}, half[] = {0, 8}, broken[] = {0, 6, 10};
-    uint32_t parts = f.section->parts;
-    if (parts & PartKick) AddPattern(f, Instrument::Kick, four, 4, 0.95f);
-    if (parts & PartKickHalf) AddPattern(f, Instrument::Kick, half, 2, 0.85f);
-    if (parts & PartKickBroken) AddPattern(f, Instrument::Kick, broken, 3, 0.95f);
+    uint32_t tracks = f.section->tracks;
+    if (tracks & TrackKick) AddPattern(f, Instrument::Kick, four, 4, 0.95f);
+    if (tracks & TrackKickHalf) AddPattern(f, Instrument::Kick, half, 2, 0.85f);
+    if (tracks & TrackKickBroken) AddPattern(f, Instrument::Kick, broken, 3, 0.95f);
     static const int backbeat[] = {4, 12};
-    if (parts & PartClap) AddPattern(f, Instrument::Clap, backbeat, 2, 0.55f);
+    if (tracks & TrackClap) AddPattern(f, Instrument::Clap, backbeat, 2, 0.55f);
 }
 
-void AddHats(const Frame& f) {
-    uint32_t parts = f.section->parts;
+void AddHats(const Frame& f)
+{
+    uint32_t tracks = f.section->tracks;
     for (int step = 0; step < f.playSteps; ++step) {
         bool offbeat = step % 4 == 2;
         double swing = step % 2 == 1 ? 0.08 : 0.0;
         float pan = 0.25f;
-        if (offbeat && (parts & PartOpenHat)) {
+        if (offbeat && (tracks & TrackOpenHat)) {
             Add(f, Instrument::OpenHat, step, 1, 60, 0.22f, pan);
-        } else if (offbeat && (parts & (PartHat8 | PartHat16))) {
+        } else if (offbeat && (tracks & (TrackHat8 | TrackHat16))) {
             Add(f, Instrument::ClosedHat, step, 1, 60, 0.7f, pan);
-        } else if (parts & PartHat16) {
+        } else if (tracks & TrackHat16) {
             Add(f, Instrument::ClosedHat, step + swing, 1, 60, step % 2 == 0 ? 0.4f : 0.28f, pan);
         }
     }
@@ -226,7 +237,8 @@ void AddHats(const Frame& f) {
 
 // Snare roll over the last two bars before the next hit (or the whole build when
 // shorter): quarters, then eighths, then sixteenths, growing louder.
-void AddRoll(const Frame& f) {
+void AddRoll(const Frame& f)
+{
     int first = std::max(0, f.buildSteps - 32);
     int length = f.buildSteps - first;
     for (int step = first; step < f.buildSteps; ++step) {
@@ -238,7 +250,8 @@ void AddRoll(const Frame& f) {
     }
 }
 
-void AddBassLong(const Frame& f) {
+void AddBassLong(const Frame& f)
+{
     int span = ChordSpanSteps(f);
     for (int step = 0; step < f.playSteps; step += span) {
         int length = std::min(span, f.playSteps - step) - 1;
@@ -246,24 +259,26 @@ void AddBassLong(const Frame& f) {
     }
 }
 
-void AddBassRhythm(const Frame& f) {
-    uint32_t parts = f.section->parts;
+void AddBassRhythm(const Frame& f)
+{
+    uint32_t tracks = f.section->tracks;
     for (int step = 0; step < f.playSteps; ++step) {
         int root = ChordAt(f, step).bass + f.section->transpose;
         int inBar = step % 16;
-        if ((parts & PartBassOffbeat) && inBar % 4 == 2) {
+        if ((tracks & TrackBassOffbeat) && inBar % 4 == 2) {
             Add(f, Instrument::Bass, step, 1.5, root + (inBar == 14 ? 12 : 0), 0.75f);
         }
-        if ((parts & PartBassBroken) && (inBar == 0 || inBar == 3 || inBar == 6 || inBar == 10 || inBar == 12)) {
+        if ((tracks & TrackBassBroken) && (inBar == 0 || inBar == 3 || inBar == 6 || inBar == 10 || inBar == 12)) {
             Add(f, Instrument::Bass, step, 2, root + (inBar == 6 ? 12 : 0), 0.75f);
         }
-        if (parts & PartBassDrive) {
+        if (tracks & TrackBassDrive) {
             Add(f, Instrument::Bass, step, 0.8, root + (inBar % 4 == 2 ? 12 : 0), inBar % 4 == 0 ? 0.75f : 0.55f);
         }
     }
 }
 
-void AddArp(const Frame& f) {
+void AddArp(const Frame& f)
+{
     for (int step = 0; step < f.playSteps; ++step) {
         const Chord& chord = ChordAt(f, step);
         const int tones[8] = {chord.pad[0], chord.pad[1], chord.pad[2], chord.pad[3],
@@ -274,7 +289,8 @@ void AddArp(const Frame& f) {
     }
 }
 
-void AddLead(const Frame& f) {
+void AddLead(const Frame& f)
+{
     Melody melody = MelodyFor(f.section->progression);
     for (int loop = 0; loop * melody.loopSteps < f.playSteps; ++loop) {
         for (int i = 0; i < melody.count; ++i) {
@@ -284,21 +300,23 @@ void AddLead(const Frame& f) {
             int length = std::min(note.length, f.playSteps - step);
             int pitch = note.pitch + f.section->transpose;
             Add(f, Instrument::Lead, step, length - 0.25, pitch, 0.4f);
-            if (f.section->parts & PartLeadHigh) Add(f, Instrument::Lead, step, length - 0.25, pitch + 12, 0.22f);
+            if (f.section->tracks & TrackLeadHigh) Add(f, Instrument::Lead, step, length - 0.25, pitch + 12, 0.22f);
         }
     }
 }
 
-void AddEffects(const Frame& f) {
-    uint32_t parts = f.section->parts;
-    if (parts & PartHit) Add(f, Instrument::Crash, 0, 1, 60, 0.5f);
-    if (parts & (PartHit | PartBoom)) Add(f, Instrument::Boom, 0, 1, 60, 0.8f);
-    if (parts & PartRiser) Add(f, Instrument::Riser, 0, f.buildSteps, 60, 0.35f);
-    if (parts & PartRoll) AddRoll(f);
+void AddEffects(const Frame& f)
+{
+    uint32_t tracks = f.section->tracks;
+    if (tracks & TrackHit) Add(f, Instrument::Crash, 0, 1, 60, 0.5f);
+    if (tracks & (TrackHit | TrackBoom)) Add(f, Instrument::Boom, 0, 1, 60, 0.8f);
+    if (tracks & TrackRiser) Add(f, Instrument::Riser, 0, f.buildSteps, 60, 0.35f);
+    if (tracks & TrackRoll) AddRoll(f);
 }
 
 // The last chord: pad, bass and a falling bell arpeggio over a boom and a crash.
-void AddFinal(const Frame& f) {
+void AddFinal(const Frame& f)
+{
     const Chord& chord = kProgressions[f.section->progression].chords[0];
     int transpose = f.section->transpose;
     for (int pitch : chord.pad) Add(f, Instrument::Pad, 0, 40, pitch + transpose, 0.55f);
@@ -309,21 +327,23 @@ void AddFinal(const Frame& f) {
     Add(f, Instrument::Kick, 0, 1, 60, 0.9f);
 }
 
-void AddSection(const Frame& f) {
-    uint32_t parts = f.section->parts;
-    if (parts & PartFinal) return AddFinal(f);
-    if (parts & PartPad) AddPads(f);
-    if (parts & PartBell) AddBells(f);
+void AddSection(const Frame& f)
+{
+    uint32_t tracks = f.section->tracks;
+    if (tracks & TrackFinal) return AddFinal(f);
+    if (tracks & TrackPad) AddPads(f);
+    if (tracks & TrackBell) AddBells(f);
     AddKicks(f);
     AddHats(f);
-    if (parts & PartBassLong) AddBassLong(f);
+    if (tracks & TrackBassLong) AddBassLong(f);
     AddBassRhythm(f);
-    if (parts & PartArp) AddArp(f);
-    if (parts & PartLead) AddLead(f);
+    if (tracks & TrackArp) AddArp(f);
+    if (tracks & TrackLead) AddLead(f);
     AddEffects(f);
 }
 
-void AddAutomation(MixPlan* plan) {
+void AddAutomation(MixPlan* plan)
+{
     plan->padLevel = {{CueFrame(kSections[0].cue), 0.0f}};
     plan->padCutoff = {{CueFrame(kSections[0].cue), 300.0f}};
     for (int i = 0; i < kSectionCount; ++i) {
@@ -335,9 +355,10 @@ void AddAutomation(MixPlan* plan) {
 
 // Sixteenths from the start of section `index` to the next section with a hit, less
 // the rest before it; to the end of the music when no hit follows.
-int StepsToNextHit(int index, int64_t musicEnd) {
+int StepsToNextHit(int index, int64_t musicEnd)
+{
     for (int next = index + 1; next < kSectionCount; ++next) {
-        if (kSections[next].parts & PartHit) {
+        if (kSections[next].tracks & TrackHit) {
             return static_cast<int>((CueFrame(kSections[next].cue) - CueFrame(kSections[index].cue)) / kFramesPerStep) - 2;
         }
     }
@@ -346,15 +367,18 @@ int StepsToNextHit(int index, int64_t musicEnd) {
 
 } // namespace
 
-int ScoreSectionCount() {
+int ScoreSectionCount()
+{
     return kSectionCount;
 }
 
-const Section& ScoreSection(int index) {
+const Section& ScoreSection(int index)
+{
     return kSections[index];
 }
 
-void BuildScore(std::vector<Note>* notes, MixPlan* plan) {
+void BuildScore(std::vector<Note>* notes, MixPlan* plan)
+{
     notes->clear();
     plan->frames = DefaultSoundtrackFrames();
     plan->fadeOutFrames = 3 * kSampleRate;
@@ -362,7 +386,7 @@ void BuildScore(std::vector<Note>* notes, MixPlan* plan) {
         Frame f{&kSections[i], CueFrame(kSections[i].cue), 0, 0, 0, notes};
         int64_t end = i + 1 < kSectionCount ? CueFrame(kSections[i + 1].cue) : plan->frames;
         f.steps = static_cast<int>((end - f.start) / kFramesPerStep);
-        bool restBefore = i + 1 < kSectionCount && (kSections[i + 1].parts & PartHit);
+        bool restBefore = i + 1 < kSectionCount && (kSections[i + 1].tracks & TrackHit);
         f.playSteps = f.steps - (restBefore ? 2 : 0);
         f.buildSteps = StepsToNextHit(i, plan->frames);
         AddSection(f);

@@ -18,18 +18,21 @@ namespace {
 
 constexpr int64_t kEncodeFrames = 1152 * 32; // frames handed to the encoder at a time
 
-bool Fail(std::string* error, const std::string& message) {
+bool Fail(std::string* error, const std::string& message)
+{
     if (error) *error = message;
     return false;
 }
 
-std::string SystemReason() {
+std::string SystemReason()
+{
     return std::strerror(errno);
 }
 
 // Encodes the frames of pcm as the mixer publishes them in framesDone.
 bool EncodeAsMixed(const std::vector<int16_t>& pcm, std::atomic<int64_t>* framesDone, Mp3Encoder* encoder,
-                   std::vector<uint8_t>* mp3) {
+                   std::vector<uint8_t>* mp3)
+{
     int64_t total = static_cast<int64_t>(pcm.size() / 2), encoded = 0;
     while (encoded < total) {
         int64_t ready = framesDone->load(std::memory_order_acquire);
@@ -45,7 +48,8 @@ bool EncodeAsMixed(const std::vector<int16_t>& pcm, std::atomic<int64_t>* frames
 }
 
 // Mixes and encodes the whole soundtrack into mp3.
-bool MakeMp3(std::vector<uint8_t>* mp3, std::string* error) {
+bool MakeMp3(std::vector<uint8_t>* mp3, std::string* error)
+{
     std::vector<Note> notes;
     MixPlan plan;
     BuildScore(&notes, &plan);
@@ -63,7 +67,8 @@ bool MakeMp3(std::vector<uint8_t>* mp3, std::string* error) {
     return FinishMp3(encoder, mp3, error);
 }
 
-bool WriteAndClose(FILE* file, const std::vector<uint8_t>& bytes) {
+bool WriteAndClose(FILE* file, const std::vector<uint8_t>& bytes)
+{
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     bool closed = std::fclose(file) == 0;
     return written && closed;
@@ -71,15 +76,18 @@ bool WriteAndClose(FILE* file, const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-int64_t CueFrame(int cue) {
+int64_t CueFrame(int cue)
+{
     return (static_cast<int64_t>(cue) + 1) * kFramesPerUnit;
 }
 
-int64_t DefaultSoundtrackFrames() {
+int64_t DefaultSoundtrackFrames()
+{
     return CueFrame(kEndUnit);
 }
 
-void SynthesizeDefaultSoundtrack(std::vector<int16_t>* pcm) {
+void SynthesizeDefaultSoundtrack(std::vector<int16_t>* pcm)
+{
     std::vector<Note> notes;
     MixPlan plan;
     BuildScore(&notes, &plan);
@@ -87,7 +95,8 @@ void SynthesizeDefaultSoundtrack(std::vector<int16_t>* pcm) {
     MixSoundtrack(notes, plan, pcm->data(), nullptr);
 }
 
-bool WriteDefaultSoundtrack(const char* path, std::string* error) {
+bool WriteDefaultSoundtrack(const char* path, std::string* error)
+{
     std::string temporary = std::string(path) + ".part";
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) return Fail(error, std::string(path) + ": cannot create " + temporary + ": " + SystemReason());

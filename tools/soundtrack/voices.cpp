@@ -24,15 +24,18 @@ struct Span {
     int count;   // frames in the chunk
 };
 
-float DecayCoef(float seconds) {
+float DecayCoef(float seconds)
+{
     return std::exp(-1.0f / (seconds * kSampleRate));
 }
 
-int64_t Seconds(float seconds) {
+int64_t Seconds(float seconds)
+{
     return static_cast<int64_t>(seconds * kSampleRate);
 }
 
-float PolyBlep(float t, float dt) {
+float PolyBlep(float t, float dt)
+{
     if (t < dt) {
         t /= dt;
         return t + t - t * t - 1.0f;
@@ -44,18 +47,21 @@ float PolyBlep(float t, float dt) {
     return 0.0f;
 }
 
-void Advance(float* phase, float inc) {
+void Advance(float* phase, float inc)
+{
     *phase += inc;
     if (*phase >= 1.0f) *phase -= 1.0f;
 }
 
-float Saw(float* phase, float inc) {
+float Saw(float* phase, float inc)
+{
     float value = 2.0f * *phase - 1.0f - PolyBlep(*phase, inc);
     Advance(phase, inc);
     return value;
 }
 
-float Square(float* phase, float inc) {
+float Square(float* phase, float inc)
+{
     float t = *phase;
     float value = (t < 0.5f ? 1.0f : -1.0f) + PolyBlep(t, inc);
     float half = t + 0.5f;
@@ -67,7 +73,8 @@ float Square(float* phase, float inc) {
 
 // A chunk of the same band-limited saw, computed from the chunk's first phase so
 // that the loop has no dependency from one frame to the next.
-void SawChunk(float* phase, float inc, int count, float* out) {
+void SawChunk(float* phase, float inc, int count, float* out)
+{
     float start = *phase;
     for (int i = 0; i < count; ++i) {
         float t = start + static_cast<float>(i) * inc;
@@ -84,7 +91,8 @@ void SawChunk(float* phase, float inc, int count, float* out) {
 
 // sin(2 pi phase) for any phase above -64, without branches: the phase is folded to
 // z in [-1, 1] and sin(pi z) = sign(z) cos(pi (1/2 - |z|)), an even series.
-float Sine(float phase) {
+float Sine(float phase)
+{
     float z = 2.0f * (phase - static_cast<float>(static_cast<int>(phase + 64.5f) - 64));
     float u = 3.14159265f * (0.5f - std::fabs(z));
     float u2 = u * u;
@@ -103,7 +111,8 @@ struct AdsrSteps {
     float releasePower[kChunk]; // release^(i + 1)
 };
 
-AdsrSteps StepsOf(const Adsr& shape) {
+AdsrSteps StepsOf(const Adsr& shape)
+{
     AdsrSteps steps{};
     steps.attackFrames = Seconds(shape.attack);
     steps.attackStep = 1.0f / static_cast<float>(steps.attackFrames + 1);
@@ -118,7 +127,8 @@ AdsrSteps StepsOf(const Adsr& shape) {
     return steps;
 }
 
-float AdsrStep(float* level, const AdsrSteps& shape, int64_t age, int64_t length) {
+float AdsrStep(float* level, const AdsrSteps& shape, int64_t age, int64_t length)
+{
     if (age >= length) {
         *level *= shape.release;
     } else if (age < shape.attackFrames) {
@@ -130,7 +140,8 @@ float AdsrStep(float* level, const AdsrSteps& shape, int64_t age, int64_t length
 }
 
 // The envelope over one chunk, into out, leaving its last value in env[0].
-void AdsrChunk(Voice* v, const AdsrSteps& shape, Span span, float* out) {
+void AdsrChunk(Voice* v, const AdsrSteps& shape, Span span, float* out)
+{
     float start = v->env[0], sustain = shape.sustain;
     int64_t first = span.age, last = span.age + span.count;
     if (first >= v->note.length) {
@@ -145,21 +156,25 @@ void AdsrChunk(Voice* v, const AdsrSteps& shape, Span span, float* out) {
     v->env[0] = out[span.count - 1];
 }
 
-float AttackRamp(int64_t age, int frames) {
+float AttackRamp(int64_t age, int frames)
+{
     return age >= frames ? 1.0f : static_cast<float>(age + 1) / static_cast<float>(frames + 1);
 }
 
-void PanGains(float pan, float* left, float* right) {
+void PanGains(float pan, float* left, float* right)
+{
     float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * 0.25f * 3.14159265f;
     *left = std::cos(angle) * 1.41421356f;
     *right = std::sin(angle) * 1.41421356f;
 }
 
-float Increment(float midi, float cents) {
+float Increment(float midi, float cents)
+{
     return PitchHz(midi + cents / 100.0f) / kSampleRate;
 }
 
-Adsr ShapeOf(Instrument instrument) {
+Adsr ShapeOf(Instrument instrument)
+{
     switch (instrument) {
     case Instrument::Bass: return {0.004f, 0.25f, 0.75f, 0.03f};
     case Instrument::Pad: return {0.4f, 1.5f, 0.8f, 0.35f};
@@ -171,7 +186,8 @@ Adsr ShapeOf(Instrument instrument) {
 }
 
 // The envelope steps of each sustained instrument, worked out once.
-const AdsrSteps& StepsFor(Instrument instrument) {
+const AdsrSteps& StepsFor(Instrument instrument)
+{
     static const AdsrSteps bass = StepsOf(ShapeOf(Instrument::Bass));
     static const AdsrSteps pad = StepsOf(ShapeOf(Instrument::Pad));
     static const AdsrSteps pluck = StepsOf(ShapeOf(Instrument::Pluck));
@@ -187,7 +203,8 @@ const AdsrSteps& StepsFor(Instrument instrument) {
 }
 
 // Length of the drums and effects that ring for a fixed time, whatever the note length.
-int64_t OneShotFrames(Instrument instrument) {
+int64_t OneShotFrames(Instrument instrument)
+{
     switch (instrument) {
     case Instrument::Kick: return Seconds(0.8f);
     case Instrument::Clap: return Seconds(0.7f);
@@ -200,7 +217,8 @@ int64_t OneShotFrames(Instrument instrument) {
     }
 }
 
-void RenderKick(Voice* v, Span span, float* left, float* right) {
+void RenderKick(Voice* v, Span span, float* left, float* right)
+{
     float amp = DecayCoef(0.2f), sweep = DecayCoef(0.032f), click = DecayCoef(0.0015f);
     for (int i = 0; i < span.count; ++i) {
         float body = Sine(v->phase[0]) * v->env[0] * AttackRamp(span.age + i, 22);
@@ -214,7 +232,8 @@ void RenderKick(Voice* v, Span span, float* left, float* right) {
     }
 }
 
-void RenderClap(Voice* v, Span span, float* left, float* right) {
+void RenderClap(Voice* v, Span span, float* left, float* right)
+{
     float burst = DecayCoef(0.005f), tail = DecayCoef(0.11f);
     for (int i = 0; i < span.count; ++i) {
         int64_t age = span.age + i;
@@ -229,7 +248,8 @@ void RenderClap(Voice* v, Span span, float* left, float* right) {
     }
 }
 
-void RenderSnare(Voice* v, Span span, float* left, float* right) {
+void RenderSnare(Voice* v, Span span, float* left, float* right)
+{
     float tone = DecayCoef(0.06f), rattle = DecayCoef(0.13f);
     for (int i = 0; i < span.count; ++i) {
         float body = Sine(v->phase[0]) * v->env[0] * 0.55f;
@@ -243,7 +263,8 @@ void RenderSnare(Voice* v, Span span, float* left, float* right) {
     }
 }
 
-void RenderHat(Voice* v, Span span, float* left, float* right) {
+void RenderHat(Voice* v, Span span, float* left, float* right)
+{
     float decay = DecayCoef(v->note.instrument == Instrument::OpenHat ? 0.22f : 0.028f);
     for (int i = 0; i < span.count; ++i) {
         float noise = NoiseSample(&v->noise[0]);
@@ -255,7 +276,8 @@ void RenderHat(Voice* v, Span span, float* left, float* right) {
     }
 }
 
-void RenderCrash(Voice* v, Span span, float* left, float* right) {
+void RenderCrash(Voice* v, Span span, float* left, float* right)
+{
     float decay = DecayCoef(1.1f);
     for (int i = 0; i < span.count; ++i) {
         float level = v->env[0] * AttackRamp(span.age + i, 44) * v->note.velocity;
@@ -265,7 +287,8 @@ void RenderCrash(Voice* v, Span span, float* left, float* right) {
     }
 }
 
-void RenderBoom(Voice* v, Span span, float* left, float* right) {
+void RenderBoom(Voice* v, Span span, float* left, float* right)
+{
     float amp = DecayCoef(0.9f), sweep = DecayCoef(0.3f), rumble = DecayCoef(0.2f);
     for (int i = 0; i < span.count; ++i) {
         float body = Sine(v->phase[0]) * v->env[0];
@@ -280,7 +303,8 @@ void RenderBoom(Voice* v, Span span, float* left, float* right) {
     }
 }
 
-void RenderRiser(Voice* v, Span span, float* left, float* right) {
+void RenderRiser(Voice* v, Span span, float* left, float* right)
+{
     float length = static_cast<float>(std::max<int64_t>(v->note.length, 1));
     for (int i = 0; i < span.count; ++i) {
         float progress = static_cast<float>(span.age + i) / length;
@@ -291,7 +315,8 @@ void RenderRiser(Voice* v, Span span, float* left, float* right) {
     }
 }
 
-void RenderBass(Voice* v, Span span, float* left, float* right) {
+void RenderBass(Voice* v, Span span, float* left, float* right)
+{
     float level[kChunk];
     AdsrChunk(v, StepsFor(Instrument::Bass), span, level);
     float inc = Increment(v->note.pitch, 0.0f), sweep = DecayCoef(0.1f);
@@ -307,7 +332,8 @@ void RenderBass(Voice* v, Span span, float* left, float* right) {
     }
 }
 
-void RenderPad(Voice* v, Span span, float* left, float* right) {
+void RenderPad(Voice* v, Span span, float* left, float* right)
+{
     float level[kChunk], low[kChunk], mid[kChunk], high[kChunk];
     AdsrChunk(v, StepsFor(Instrument::Pad), span, level);
     SawChunk(&v->phase[0], Increment(v->note.pitch, -8.0f), span.count, low);
@@ -320,7 +346,8 @@ void RenderPad(Voice* v, Span span, float* left, float* right) {
     }
 }
 
-void RenderPluck(Voice* v, Span span, float* left, float* right) {
+void RenderPluck(Voice* v, Span span, float* left, float* right)
+{
     float level[kChunk];
     AdsrChunk(v, StepsFor(Instrument::Pluck), span, level);
     float inc = Increment(v->note.pitch, 0.0f), sweep = DecayCoef(0.06f);
@@ -335,7 +362,8 @@ void RenderPluck(Voice* v, Span span, float* left, float* right) {
     }
 }
 
-void RenderLead(Voice* v, Span span, float* left, float* right) {
+void RenderLead(Voice* v, Span span, float* left, float* right)
+{
     float level[kChunk];
     AdsrChunk(v, StepsFor(Instrument::Lead), span, level);
     float incA = Increment(v->note.pitch, -7.0f), incB = Increment(v->note.pitch, 7.0f);
@@ -356,7 +384,8 @@ void RenderLead(Voice* v, Span span, float* left, float* right) {
     }
 }
 
-void RenderBell(Voice* v, Span span, float* left, float* right) {
+void RenderBell(Voice* v, Span span, float* left, float* right)
+{
     float level[kChunk];
     AdsrChunk(v, StepsFor(Instrument::Bell), span, level);
     float inc = Increment(v->note.pitch, 0.0f), index = DecayCoef(0.35f);
@@ -371,7 +400,8 @@ void RenderBell(Voice* v, Span span, float* left, float* right) {
     }
 }
 
-void RenderChunk(Voice* v, Span span, float* left, float* right) {
+void RenderChunk(Voice* v, Span span, float* left, float* right)
+{
     switch (v->note.instrument) {
     case Instrument::Kick: RenderKick(v, span, left, right); break;
     case Instrument::Clap: RenderClap(v, span, left, right); break;
@@ -390,7 +420,8 @@ void RenderChunk(Voice* v, Span span, float* left, float* right) {
 }
 
 // Fixed filters of the drums; the others refresh theirs while they play.
-void DesignFixedFilters(Voice* v) {
+void DesignFixedFilters(Voice* v)
+{
     switch (v->note.instrument) {
     case Instrument::Clap: v->coef[0] = SvfDesign(1150.0f, 1.6f); break;
     case Instrument::Snare: v->coef[0] = SvfDesign(1500.0f, 0.7f); break;
@@ -407,11 +438,13 @@ void DesignFixedFilters(Voice* v) {
 
 // Every voice fades to silence over the last eighth of its life (10 ms to 0.5 s), so
 // that even the long tails of crashes and chords stop without an edge.
-int64_t EndFadeFrames(const Voice& voice) {
+int64_t EndFadeFrames(const Voice& voice)
+{
     return std::clamp<int64_t>((voice.end - voice.note.start) / 8, 441, 22050);
 }
 
-uint32_t Seed(const Note& note, uint32_t salt) {
+uint32_t Seed(const Note& note, uint32_t salt)
+{
     uint64_t x = static_cast<uint64_t>(note.start) * 0x9E3779B97F4A7C15ull;
     x ^= (static_cast<uint64_t>(note.instrument) + salt * 131u) * 0xBF58476D1CE4E5B9ull;
     x ^= static_cast<uint64_t>(note.pitch * 16.0f) * 0x94D049BB133111EBull;
@@ -421,11 +454,13 @@ uint32_t Seed(const Note& note, uint32_t salt) {
 
 } // namespace
 
-float PitchHz(float midi) {
+float PitchHz(float midi)
+{
     return 440.0f * std::exp2((midi - 69.0f) / 12.0f);
 }
 
-float NoiseSample(uint32_t* state) {
+float NoiseSample(uint32_t* state)
+{
     uint32_t x = *state;
     x ^= x << 13;
     x ^= x >> 17;
@@ -434,7 +469,8 @@ float NoiseSample(uint32_t* state) {
     return static_cast<float>(static_cast<int32_t>(x)) * (1.0f / 2147483648.0f);
 }
 
-SvfCoef SvfDesign(float cutoff, float resonance) {
+SvfCoef SvfDesign(float cutoff, float resonance)
+{
     float clamped = std::clamp(cutoff, 10.0f, 0.45f * kSampleRate);
     float g = std::tan(3.14159265f * clamped / kSampleRate);
     float k = 1.0f / resonance;
@@ -444,7 +480,8 @@ SvfCoef SvfDesign(float cutoff, float resonance) {
 
 namespace {
 
-void SvfRun(Svf* f, const SvfCoef& c, float in, float* band, float* low) {
+void SvfRun(Svf* f, const SvfCoef& c, float in, float* band, float* low)
+{
     float v3 = in - f->ic2;
     float v1 = c.a1 * f->ic1 + c.a2 * v3;
     float v2 = f->ic2 + c.a2 * f->ic1 + c.a3 * v3;
@@ -456,32 +493,37 @@ void SvfRun(Svf* f, const SvfCoef& c, float in, float* band, float* low) {
 
 } // namespace
 
-float SvfLow(Svf* filter, const SvfCoef& coef, float in) {
+float SvfLow(Svf* filter, const SvfCoef& coef, float in)
+{
     float band, low;
     SvfRun(filter, coef, in, &band, &low);
     return low;
 }
 
-float SvfHigh(Svf* filter, const SvfCoef& coef, float in) {
+float SvfHigh(Svf* filter, const SvfCoef& coef, float in)
+{
     float band, low;
     SvfRun(filter, coef, in, &band, &low);
     return in - coef.k * band - low;
 }
 
-float SvfBand(Svf* filter, const SvfCoef& coef, float in) {
+float SvfBand(Svf* filter, const SvfCoef& coef, float in)
+{
     float band, low;
     SvfRun(filter, coef, in, &band, &low);
     return band;
 }
 
-int64_t NoteEnd(const Note& note) {
+int64_t NoteEnd(const Note& note)
+{
     int64_t oneShot = OneShotFrames(note.instrument);
     if (oneShot > 0) return note.start + oneShot;
     if (note.instrument == Instrument::Riser) return note.start + note.length;
     return note.start + note.length + Seconds(5.0f * ShapeOf(note.instrument).release);
 }
 
-Voice StartVoice(const Note& note) {
+Voice StartVoice(const Note& note)
+{
     Voice v{};
     v.note = note;
     v.end = NoteEnd(note);
@@ -497,7 +539,8 @@ Voice StartVoice(const Note& note) {
     return v;
 }
 
-void RenderVoice(Voice* voice, int64_t blockStart, int frames, float* left, float* right) {
+void RenderVoice(Voice* voice, int64_t blockStart, int frames, float* left, float* right)
+{
     int64_t from = std::max(voice->note.start, blockStart);
     int64_t to = std::min(voice->end, blockStart + frames);
     float gainLeft, gainRight;
