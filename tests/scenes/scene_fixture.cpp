@@ -89,26 +89,6 @@ GLuint EmptyList()
     return list;
 }
 
-uint32_t NextRandomState(uint32_t state)
-{
-    return state * 214013u + 2531011u;
-}
-
-int RandomValueOf(uint32_t state)
-{
-    return static_cast<int>((state >> 16) & 0x7FFFu);
-}
-
-int CountDraws(uint32_t fromState, uint32_t toState, int limit)
-{
-    for (int draws = 0; draws <= limit; ++draws) {
-        if (fromState == toState)
-            return draws;
-        fromState = NextRandomState(fromState);
-    }
-    return -1;
-}
-
 float FogEnd()
 {
     GLfloat value = 0.0f;

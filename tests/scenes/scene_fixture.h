@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gl_trace.h"
+#include "random_model.h"
 #include "test_support.h"
 
 #include <GL/gl.h>
@@ -44,12 +45,6 @@ GLuint FixtureCubeList();
 GLuint EmptyList();
 // A display list that draws nothing.
 
-uint32_t NextRandomState(uint32_t state);
-// The shared generator's next state: state x 214013 + 2531011 (mod 2^32).
-int RandomValueOf(uint32_t state);
-// The value a draw returns when it leaves the generator in this state (0 to 32767).
-int CountDraws(uint32_t fromState, uint32_t toState, int limit = 100000);
-// How many draws lead from one state to the other; -1 when not within limit draws.
 
 float FogEnd();
 // GL's current fog end.

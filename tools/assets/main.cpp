@@ -19,7 +19,7 @@ void PrintUsage(FILE* stream)
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "build") == 0)
-        return RunBuildCommand(argc - 1, argv + 1);
+        return RunBuildCommand(argc - 2, argv + 2);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         PrintUsage(stdout);
         return 0;

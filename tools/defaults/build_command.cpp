@@ -22,17 +22,17 @@ void PrintBuildHelp(FILE* stream)
 
 int RunBuildCommand(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
         PrintBuildHelp(stdout);
         return 0;
     }
-    if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
+    if (argc != 1 || argv[0][0] == '\0' || argv[0][0] == '-') {
         PrintBuildHelp(stderr);
         return 2;
     }
     std::string error;
-    std::fprintf(stderr, "vorlak-assets build: writing the default set into %s\n", argv[1]);
-    if (!WriteDefaultAssets(argv[1], &error)) {
+    std::fprintf(stderr, "vorlak-assets build: writing the default set into %s\n", argv[0]);
+    if (!WriteDefaultAssets(argv[0], &error)) {
         std::fprintf(stderr, "vorlak-assets build: %s\n", error.c_str());
         return 1;
     }

@@ -2,6 +2,6 @@
 #pragma once
 
 int RunBuildCommand(int argc, char** argv);
-// argv[0] is "build"; argv[1] the folder to write, or "--help". Writes the default set
+// The arguments after "build": the folder to write, or "--help". Writes the default set
 // with progress on stderr; 0 on success, 1 with one line on stderr on any failure,
 // 2 when the arguments are wrong.
