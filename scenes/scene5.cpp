@@ -12,7 +12,6 @@
 #include "shell.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 namespace {
 
@@ -32,23 +31,15 @@ struct Scene5 {
     float fogEndOut = 0.0f;
     float fadeIn[kGroupCount + 1] = {};
     float fadeOut[kGroupCount + 1] = {};
-    float fogColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-// Where the pictures of one group lie; a group without a second picture has -1.
-struct PictureGroup {
-    int first;
-    float firstX, firstY, firstZ;
-    int second;
-    float secondX, secondY, secondZ;
-};
-
-constexpr PictureGroup kGroups[kGroupCount] = {
-    {1, -1.3f, 0.8f, -0.83f, 2, 0.12f, 0.8f, -0.83f},
-    {3, -1.0f, 0.5f, -0.83f, 4, 0.8f, 0.5f, -0.83f},
-    {5, -1.5f, 0.16f, -1.0f, 6, 0.1f, 0.1f, -1.0f},
-    {7, -0.2f, -0.25f, -0.55f, -1, 0.0f, 0.0f, 0.0f},
-    {8, -1.25f, -0.8f, -0.83f, 9, 0.45f, -0.8f, -0.83f},
+// Each group lower on the screen than the one before.
+const ChainGroup kGroups[kGroupCount] = {
+    {2, {{&g_texSet5[1], -1.3f, 0.8f, -0.83f}, {&g_texSet5[2], 0.12f, 0.8f, -0.83f}}},
+    {2, {{&g_texSet5[3], -1.0f, 0.5f, -0.83f}, {&g_texSet5[4], 0.8f, 0.5f, -0.83f}}},
+    {2, {{&g_texSet5[5], -1.5f, 0.16f, -1.0f}, {&g_texSet5[6], 0.1f, 0.1f, -1.0f}}},
+    {1, {{&g_texSet5[7], -0.2f, -0.25f, -0.55f}}},
+    {2, {{&g_texSet5[8], -1.25f, -0.8f, -0.83f}, {&g_texSet5[9], 0.45f, -0.8f, -0.83f}}},
 };
 
 // A whole height from -10 to 9 from one draw of the shared sequence, never 0.
@@ -62,21 +53,12 @@ float RandomLayerHeight()
 
 void SetUp(Scene5* scene)
 {
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogfv(GL_FOG_COLOR, scene->fogColour);
-    glFogf(GL_FOG_DENSITY, 0.55f);
-    glHint(GL_FOG_HINT, GL_NICEST);
-    glFogf(GL_FOG_START, 0.0f);
-    glFogf(GL_FOG_END, 17.0f);
-    glEnable(GL_FOG);
+    SetUpSceneFog(17.0f);
     glEnable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glLineWidth(3.0f);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(100.0, 2.0, static_cast<double>(0.1f), 40.0);
-    glMatrixMode(GL_MODELVIEW);
+    SetSceneProjection(100.0, 40.0);
     for (int i = 0; i < kLayerCount; ++i) {
         scene->layerScale[i] = static_cast<float>(i * 0.15);
         scene->layerHeight[i] = RandomLayerHeight();
@@ -153,20 +135,6 @@ void DrawVeils(Scene5* scene)
     }
 }
 
-void DrawPictureGroups(Scene5* scene)
-{
-    for (int j = 1; j <= kGroupCount; ++j) {
-        if (!PictureGroupShown(j, scene->pictureStep))
-            continue;
-        const PictureGroup& group = kGroups[j - 1];
-        DrawChainPictureAt(g_texSet5[group.first], group.firstX, group.firstY, group.firstZ, j,
-                           kGroupCount, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
-        if (group.second >= 0)
-            DrawPictureAt(g_texSet5[group.second], group.secondX, group.secondY, group.secondZ,
-                          1.0f);
-    }
-}
-
 void Draw(Scene5* scene)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -175,7 +143,7 @@ void Draw(Scene5* scene)
     DrawVeils(scene);
     const float pictureAlpha = scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0];
     DrawFadingPictureAt(g_texSet5[0], 1.0f, 0.0f, -0.83f, pictureAlpha);
-    DrawPictureGroups(scene);
+    DrawPictureChain(kGroups, kGroupCount, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
     glEnable(GL_DEPTH_TEST);
 }
 

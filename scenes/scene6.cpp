@@ -11,7 +11,6 @@
 #include "shell.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 namespace {
 
@@ -31,16 +30,13 @@ struct Scene6 {
     bool panelWire[kPanelCount] = {};
     float fadeIn[kPictureCount + 1] = {};
     float fadeOut[kPictureCount + 1] = {};
-    float fogColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-struct PicturePlace {
-    float x, y, z;
-};
-
-constexpr PicturePlace kPictures[kPictureCount] = {
-    {-1.3f, 0.85f, -0.83f}, {-1.1f, 0.6f, -0.83f}, {-1.3f, 0.35f, -0.96f},
-    {-1.2f, 0.1f, -0.83f},  {-0.6f, -0.2f, -0.7f}, {-0.4f, -0.5f, -0.6f},
+// One picture a group, each lower on the screen than the one before.
+const ChainGroup kPictures[kPictureCount] = {
+    {1, {{&g_texSet6[1], -1.3f, 0.85f, -0.83f}}}, {1, {{&g_texSet6[2], -1.1f, 0.6f, -0.83f}}},
+    {1, {{&g_texSet6[3], -1.3f, 0.35f, -0.96f}}}, {1, {{&g_texSet6[4], -1.2f, 0.1f, -0.83f}}},
+    {1, {{&g_texSet6[5], -0.6f, -0.2f, -0.7f}}},  {1, {{&g_texSet6[6], -0.4f, -0.5f, -0.6f}}},
 };
 
 // Panel i: a random depth from 10 to 29 and angle from 0 to 999 degrees (two draws of
@@ -57,23 +53,14 @@ void PlacePanel(Scene6* scene, int i)
 
 void SetUp(Scene6* scene)
 {
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogfv(GL_FOG_COLOR, scene->fogColour);
-    glFogf(GL_FOG_DENSITY, 0.55f);
-    glHint(GL_FOG_HINT, GL_NICEST);
-    glFogf(GL_FOG_START, 0.0f);
-    glFogf(GL_FOG_END, 10.0f);
-    glEnable(GL_FOG);
+    SetUpSceneFog(10.0f);
     glShadeModel(GL_SMOOTH);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glLineWidth(3.0f);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(100.0, 2.0, static_cast<double>(0.1f), 40.0);
-    glMatrixMode(GL_MODELVIEW);
+    SetSceneProjection(100.0, 40.0);
     for (int i = 0; i < kPanelCount; ++i)
         PlacePanel(scene, i);
 }
@@ -136,17 +123,6 @@ void DrawPanels(Scene6* scene)
     }
 }
 
-void DrawPictures(Scene6* scene)
-{
-    for (int j = 1; j <= kPictureCount; ++j) {
-        if (!PictureGroupShown(j, scene->pictureStep))
-            continue;
-        const PicturePlace& place = kPictures[j - 1];
-        DrawChainPictureAt(g_texSet6[j], place.x, place.y, place.z, j, kPictureCount,
-                           &scene->pictureStep, scene->fadeIn, scene->fadeOut);
-    }
-}
-
 void Draw(Scene6* scene)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -156,7 +132,7 @@ void Draw(Scene6* scene)
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     const float pictureAlpha = scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0];
     DrawFadingPictureAt(g_texSet6[0], 0.42f, 0.0f, -0.56f, pictureAlpha);
-    DrawPictures(scene);
+    DrawPictureChain(kPictures, kPictureCount, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
     glEnable(GL_DEPTH_TEST);
 }
 

@@ -13,7 +13,6 @@
 #include "shell.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 
@@ -38,14 +37,13 @@ struct Scene7 {
     float shapeTurnZ = 0.0f;
     float fadeIn[3] = {};
     float fadeOut[3] = {};
-    float fogColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-struct PicturePlace {
-    float x, y, z;
+// Pictures 3 and 4, the chain's groups 1 and 2.
+const ChainGroup kChainPictures[2] = {
+    {1, {{&g_texSet7[3], -0.2f, 0.2f, -1.6f}}},
+    {1, {{&g_texSet7[4], 0.0f, -0.2f, -1.2f}}},
 };
-
-constexpr PicturePlace kChainPictures[2] = {{-0.2f, 0.2f, -1.6f}, {0.0f, -0.2f, -1.2f}};
 
 // Three draws of the shared sequence per square, x then y then z, 0 to 999 degrees.
 void PlaceLinksAndShapes(Scene7* scene)
@@ -63,23 +61,14 @@ void PlaceLinksAndShapes(Scene7* scene)
 
 void SetUp(Scene7* scene)
 {
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogfv(GL_FOG_COLOR, scene->fogColour);
-    glFogf(GL_FOG_DENSITY, 0.55f);
-    glHint(GL_FOG_HINT, GL_NICEST);
-    glFogf(GL_FOG_START, 0.0f);
-    glFogf(GL_FOG_END, 5.5f);
-    glEnable(GL_FOG);
+    SetUpSceneFog(5.5f);
     glShadeModel(GL_SMOOTH);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glLineWidth(3.0f);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, 2.0, static_cast<double>(0.1f), 100.0);
-    glMatrixMode(GL_MODELVIEW);
+    SetSceneProjection(45.0, 100.0);
     glBindTexture(GL_TEXTURE_2D, g_texSmall[0]);
     PlaceLinksAndShapes(scene);
 }
@@ -131,9 +120,7 @@ void DrawChain(Scene7* scene)
     const float spacing = scene->phase < 2 ? scene->linkSpacing : scene->linkSpacingOut;
     for (int i = 0; i < kLinkCount; ++i) {
         glTranslatef(0.0f, 0.0f, spacing);
-        glRotatef(scene->linkAngleX[i], 1.0f, 0.0f, 0.0f);
-        glRotatef(scene->linkAngleY[i], 0.0f, 1.0f, 0.0f);
-        glRotatef(scene->linkAngleZ[i], 0.0f, 0.0f, 1.0f);
+        RotateAboutAxes(scene->linkAngleX[i], scene->linkAngleY[i], scene->linkAngleZ[i]);
         DrawLinkQuad();
     }
 }
@@ -165,9 +152,7 @@ void DrawShape(Scene7* scene, int j)
     if (g_musicPos < 3780 && scene->shapeX[j] > 3.0f)
         scene->shapeX[j] = -3.0f;
     glTranslatef(scene->shapeX[j], 0.0f, -3.0f);
-    glRotatef(scene->shapeTurnX, 1.0f, 0.0f, 0.0f);
-    glRotatef(scene->shapeTurnY, 0.0f, 1.0f, 0.0f);
-    glRotatef(scene->shapeTurnZ, 0.0f, 0.0f, 1.0f);
+    RotateAboutAxes(scene->shapeTurnX, scene->shapeTurnY, scene->shapeTurnZ);
     glScalef(0.02f, 0.02f, 0.02f);
     UpdateSwelling(scene, j);
     if (scene->pulsing[j]) {
@@ -198,17 +183,6 @@ void DrawOverlay(Scene7* scene)
     DrawPictureAt(g_texSet7[2], 0.0f, 0.0f, -1.0f, 1.0f);
 }
 
-void DrawChainPictures(Scene7* scene)
-{
-    for (int k = 1; k <= 2; ++k) {
-        if (!PictureGroupShown(k, scene->pictureStep))
-            continue;
-        const PicturePlace& place = kChainPictures[k - 1];
-        DrawChainPictureAt(g_texSet7[k + 2], place.x, place.y, place.z, k, 2, &scene->pictureStep,
-                           scene->fadeIn, scene->fadeOut);
-    }
-}
-
 void Draw(Scene7* scene)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -216,7 +190,7 @@ void Draw(Scene7* scene)
     DrawShapes(scene);
     glDisable(GL_DEPTH_TEST);
     DrawOverlay(scene);
-    DrawChainPictures(scene);
+    DrawPictureChain(kChainPictures, 2, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
     glEnable(GL_DEPTH_TEST);
 }
 

@@ -12,7 +12,6 @@
 #include "shell.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 namespace {
 
@@ -30,40 +29,24 @@ struct Scene8 {
     float ase5AlphaOut = 0.0f;
     float fadeIn[kChainCount + 1] = {};
     float fadeOut[kChainCount + 1] = {};
-    float fogColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-struct PicturePlace {
-    float x, y, z;
+const ChainGroup kChainPictures[kChainCount] = {
+    {1, {{&g_texSet8[3], -0.1f, 0.5f, -2.41f}}},
+    {1, {{&g_texSet8[4], -0.1f, 0.1f, -2.1f}}},
+    {1, {{&g_texSet8[5], 0.0f, -0.3f, -1.8f}}},
 };
 
-constexpr PicturePlace kChainPictures[kChainCount] = {
-    {-0.1f, 0.5f, -2.41f}, {-0.1f, 0.1f, -2.1f}, {0.0f, -0.3f, -1.8f}};
-
-void SetProjection(double fieldOfView)
+void SetUp()
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(fieldOfView, 2.0, static_cast<double>(0.1f), 25.0);
-    glMatrixMode(GL_MODELVIEW);
-}
-
-void SetUp(Scene8* scene)
-{
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogfv(GL_FOG_COLOR, scene->fogColour);
-    glFogf(GL_FOG_DENSITY, 0.55f);
-    glHint(GL_FOG_HINT, GL_NICEST);
-    glFogf(GL_FOG_START, 0.0f);
-    glFogf(GL_FOG_END, 25.0f);
-    glEnable(GL_FOG);
+    SetUpSceneFog(25.0f);
     glEnable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glEnable(GL_DEPTH_TEST);
     glLineWidth(2.0f);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    SetProjection(110.0);
+    SetSceneProjection(110.0, 25.0);
 }
 
 // The music cues in their order; true once the end cue has passed.
@@ -97,9 +80,7 @@ void DrawFarMesh(Scene8* scene)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -21.5f);
-    glRotatef(scene->spinA, 1.0f, 0.0f, 0.0f);
-    glRotatef(scene->spinB, 0.0f, 1.0f, 0.0f);
-    glRotatef(scene->spinC, 0.0f, 0.0f, 1.0f);
+    RotateAboutAxes(scene->spinA, scene->spinB, scene->spinC);
     if (scene->ase3AlphaIn > 128.0f)
         scene->ase3AlphaIn = 128.0f;
     if (scene->ase3AlphaOut < 1.0f)
@@ -114,9 +95,7 @@ void DrawNearMesh(Scene8* scene)
     glBindTexture(GL_TEXTURE_2D, g_texSmall[2]);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -14.0f);
-    glRotatef(scene->spinB, 1.0f, 0.0f, 0.0f);
-    glRotatef(scene->spinC, 0.0f, 1.0f, 0.0f);
-    glRotatef(scene->spinA, 0.0f, 0.0f, 1.0f);
+    RotateAboutAxes(scene->spinB, scene->spinC, scene->spinA);
     if (scene->ase5AlphaIn > 254.0f)
         scene->ase5AlphaIn = 254.0f;
     if (scene->ase5AlphaOut < 1.0f)
@@ -143,28 +122,18 @@ void DrawPictureWall(Scene8* scene)
     DrawPictureQuad(1.0f);
 }
 
-void DrawChainPictures(Scene8* scene)
-{
-    for (int k = 1; k <= kChainCount; ++k) {
-        if (!PictureGroupShown(k, scene->pictureStep))
-            continue;
-        const PicturePlace& place = kChainPictures[k - 1];
-        DrawChainPictureAt(g_texSet8[k + 2], place.x, place.y, place.z, k, kChainCount,
-                           &scene->pictureStep, scene->fadeIn, scene->fadeOut);
-    }
-}
-
 // The far mesh through the 110-degree projection, everything after it through 45.
 void Draw(Scene8* scene)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SetProjection(110.0);
+    SetSceneProjection(110.0, 25.0);
     DrawFarMesh(scene);
-    SetProjection(45.0);
+    SetSceneProjection(45.0, 25.0);
     DrawNearMesh(scene);
     glDisable(GL_DEPTH_TEST);
     DrawPictureWall(scene);
-    DrawChainPictures(scene);
+    DrawPictureChain(kChainPictures, kChainCount, &scene->pictureStep, scene->fadeIn,
+                     scene->fadeOut);
     glEnable(GL_DEPTH_TEST);
 }
 
@@ -191,7 +160,7 @@ int RunScene8()
 {
     static HDC dc = GetDC(g_hwnd);
     Scene8 scene;
-    SetUp(&scene);
+    SetUp();
     int32_t prevTick = TickClock();
     for (;;) {
         int32_t steps;

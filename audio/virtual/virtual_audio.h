@@ -8,8 +8,11 @@ void VirtualAudioReset();
 // Forgets device, streams and errors; the position follows the clock again.
 void VirtualAudioSetPosition(uint64_t bytes);
 // From now on BASS_ChannelGetPosition reports this many played bytes (low 32 bits).
+// Like the real position it never goes back: a smaller value than one already
+// reported since BASS_StreamPlay holds at that one.
 void VirtualAudioFollowClock();
-// Position = (GetTickCount() - tick at BASS_StreamPlay) * byte rate / 1000 (the default).
+// Position = (GetTickCount() - tick at BASS_StreamPlay) * byte rate / 1000 (the default),
+// whether or not the stream played; 0 before BASS_StreamPlay, held after BASS_Stop.
 uint32_t VirtualAudioByteRate();
 // Bytes per second of the open stream, 176 400 when there is none.
 bool VirtualAudioPlaying();

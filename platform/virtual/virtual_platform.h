@@ -1,6 +1,14 @@
 // Driver side of the headless platform backend: an offscreen GL context, a
 // millisecond clock the driver sets, scripted keys and messages, recorded
 // message boxes, and a hook that receives every presented frame.
+//
+// GL is Mesa's software renderer (llvmpipe) through EGL without a window system,
+// one 640x480 surface with 8-bit RGB and a 16-bit depth buffer, single-buffered:
+// what SwapBuffers presents stays readable until the next frame is drawn. Each
+// wglCreateContext makes a fresh context, so every run starts from GL's defaults.
+// The window procedure runs synchronously inside CreateWindowExA (WM_CREATE),
+// ShowWindow (WM_SHOWWINDOW, then WM_SIZE on the first showing), SendMessageA and
+// DispatchMessageA. GetMessageA never waits: with nothing queued it returns WM_NULL.
 #pragma once
 
 #include "win32.h"
@@ -15,7 +23,9 @@ constexpr int kVirtualFrameHeight = 480;
 
 void VirtualReset();
 // Forgets windows, classes, queued messages, boxes, the hook, injected failures and the
-// display mode, and sets the clock to 0. The offscreen GL context is kept for reuse.
+// display mode, deletes contexts still alive, and sets the clock to 0. The offscreen
+// display and surface are kept for reuse, so a new context costs milliseconds. Handles
+// from before the reset stay safe to pass: they name dead windows.
 
 void VirtualSetTickCount(DWORD milliseconds);
 // GetTickCount() returns this value until it is set again.
@@ -24,7 +34,8 @@ void VirtualKeyDown(int virtualKey);
 void VirtualKeyUp(int virtualKey);
 // Queue WM_KEYDOWN / WM_KEYUP for the show window, as a key press would.
 void VirtualSysKeyDown(int virtualKey);
-// Queues WM_SYSKEYDOWN (a key held with Alt).
+// Queues WM_SYSKEYDOWN (a key held with Alt). Its default handling turns Alt+F4 into
+// WM_SYSCOMMAND SC_CLOSE, as a desktop does.
 void VirtualPostMessage(UINT message, WPARAM wParam, LPARAM lParam);
 // Queues any message for the show window (WM_SYSCOMMAND, WM_CLOSE, ...).
 
@@ -46,7 +57,8 @@ void VirtualSetPresentHook(VirtualPresentHook hook);
 uint64_t VirtualPresentCount();
 
 void VirtualReadFrame(uint8_t* rgb);
-// Reads the whole 640x480 frame buffer as RGB, bottom row first (glReadPixels order).
+// Reads the whole 640x480 frame buffer as RGB, bottom row first (glReadPixels order),
+// rows packed. Works with no context current too (the surface outlives the show).
 
 struct VirtualWindowState {
     bool exists;

@@ -1,0 +1,201 @@
+// Headless audio: the music file is opened and checked as the real backend does, and
+// the position follows the virtual clock or whatever the driver sets.
+#include "virtual_audio.h"
+
+#include "bass.h"
+#include "mp3.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kDefaultByteRate = 176400; // 44.1 kHz, 16-bit, stereo
+constexpr HSTREAM kStreamHandle = 1;
+
+bool g_initCalled;
+bool g_failInit;
+bool g_freed;
+int g_error = BASS_OK;
+Mp3Stream* g_mp3;
+uint32_t g_byteRate = kDefaultByteRate;
+bool g_playStarted; // BASS_StreamPlay was called, with or without a stream
+bool g_playing;     // and succeeded, and output was not stopped since
+DWORD g_playTick;
+bool g_explicit;
+uint64_t g_explicitBytes;
+bool g_frozen; // stopped: the position holds
+uint64_t g_frozenBytes;
+uint64_t g_lastBytes;
+
+BOOL Fail(int code)
+{
+    g_error = code;
+    return FALSE;
+}
+
+BOOL Succeed()
+{
+    g_error = BASS_OK;
+    return TRUE;
+}
+
+void CloseStream()
+{
+    Mp3Close(g_mp3);
+    g_mp3 = nullptr;
+    g_byteRate = kDefaultByteRate;
+}
+
+// Bytes played by now, before the never-decreasing rule.
+uint64_t RawBytes()
+{
+    if (g_frozen)
+        return g_frozenBytes;
+    if (g_explicit)
+        return g_explicitBytes;
+    if (!g_playStarted)
+        return 0;
+    const DWORD elapsed = GetTickCount() - g_playTick;
+    return static_cast<uint64_t>(elapsed) * g_byteRate / 1000u;
+}
+
+uint64_t PlayedBytes()
+{
+    g_lastBytes = std::max(g_lastBytes, RawBytes());
+    return g_lastBytes;
+}
+
+} // namespace
+
+DWORD BASS_GetVersion()
+{
+    return BASS_VERSION_EXPECTED;
+}
+
+BOOL BASS_Init(int device, DWORD frequency, DWORD flags, HWND window)
+{
+    if (g_initCalled && !g_freed)
+        return Fail(BASS_ERROR_ALREADY);
+    g_initCalled = true;
+    g_freed = false;
+    return g_failInit ? Fail(BASS_ERROR_DRIVER) : Succeed();
+}
+
+HSTREAM BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, DWORD length,
+                              DWORD flags)
+{
+    if (!g_initCalled || g_freed)
+        return Fail(BASS_ERROR_INIT);
+    if (fromMemory || !file)
+        return Fail(BASS_ERROR_FILEOPEN);
+    CloseStream();
+    Mp3Error error = kMp3Ok;
+    g_mp3 = Mp3Open(static_cast<const char*>(file), &error);
+    if (!g_mp3) {
+        const int codes[] = {BASS_OK, BASS_ERROR_FILEOPEN, BASS_ERROR_FORMAT, BASS_ERROR_MEM};
+        return Fail(codes[error]);
+    }
+    g_byteRate = Mp3ByteRate(g_mp3);
+    Succeed();
+    return kStreamHandle;
+}
+
+BOOL BASS_Start()
+{
+    return g_initCalled && !g_freed ? Succeed() : Fail(BASS_ERROR_INIT);
+}
+
+BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
+{
+    // Whatever happens, the position now runs from here, so the show advances.
+    g_playStarted = true;
+    g_playTick = GetTickCount();
+    g_frozen = false;
+    g_lastBytes = 0;
+    if (stream != kStreamHandle || !g_mp3)
+        return Fail(BASS_ERROR_HANDLE);
+    g_playing = true;
+    return Succeed();
+}
+
+DWORD BASS_ChannelGetPosition(DWORD handle)
+{
+    if (handle != kStreamHandle || !g_mp3)
+        g_error = BASS_ERROR_HANDLE;
+    else
+        g_error = BASS_OK;
+    return static_cast<DWORD>(PlayedBytes());
+}
+
+int BASS_ErrorGetCode()
+{
+    return g_error;
+}
+
+BOOL BASS_Stop()
+{
+    if (!g_initCalled || g_freed)
+        return Fail(BASS_ERROR_INIT);
+    g_frozenBytes = PlayedBytes();
+    g_frozen = true;
+    g_playing = false;
+    return Succeed();
+}
+
+BOOL BASS_Free()
+{
+    if (!g_initCalled || g_freed)
+        return Fail(BASS_ERROR_INIT);
+    BASS_Stop();
+    CloseStream();
+    g_freed = true;
+    return Succeed();
+}
+
+void VirtualAudioReset()
+{
+    CloseStream();
+    g_initCalled = false;
+    g_failInit = false;
+    g_freed = false;
+    g_error = BASS_OK;
+    g_playStarted = false;
+    g_playing = false;
+    g_playTick = 0;
+    g_explicit = false;
+    g_explicitBytes = 0;
+    g_frozen = false;
+    g_frozenBytes = 0;
+    g_lastBytes = 0;
+}
+
+void VirtualAudioSetPosition(uint64_t bytes)
+{
+    g_explicit = true;
+    g_explicitBytes = bytes;
+}
+
+void VirtualAudioFollowClock()
+{
+    g_explicit = false;
+}
+
+uint32_t VirtualAudioByteRate()
+{
+    return g_byteRate;
+}
+
+bool VirtualAudioPlaying()
+{
+    return g_playing;
+}
+
+bool VirtualAudioFreed()
+{
+    return g_freed;
+}
+
+void VirtualAudioFailInit(bool fail)
+{
+    g_failInit = fail;
+}

@@ -1,0 +1,253 @@
+// Headless GL: Mesa's software renderer through EGL with no window system, drawing
+// into one 640x480 RGB pbuffer with a depth buffer, and the present hook.
+#include "virtual_internal.h"
+
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+namespace {
+
+// The display and surface are made once per process and kept: starting the driver
+// is the slow part, a context costs a few milliseconds.
+EGLDisplay g_display = EGL_NO_DISPLAY;
+EGLConfig g_config;
+EGLSurface g_surface = EGL_NO_SURFACE;
+bool g_glTried;
+EGLContext g_readerContext = EGL_NO_CONTEXT;
+
+std::deque<std::unique_ptr<VqGlContextRecord>> g_contextRecords;
+VqGlContextRecord* g_current;
+int g_liveContexts;
+VirtualPresentHook g_presentHook;
+uint64_t g_presentCount;
+
+void ReportGlFailure(const char* what)
+{
+    std::fprintf(stderr, "virtual platform: %s (EGL error 0x%04X)\n", what,
+                 static_cast<unsigned>(eglGetError()));
+}
+
+// 8 bits per colour, no alpha, the smallest depth buffer of at least 16 bits: the
+// nearest to the pixel format the show asks for.
+bool PickConfig()
+{
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                             EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
+                             EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16, EGL_NONE};
+    EGLConfig configs[64];
+    EGLint count = 0;
+    if (!eglChooseConfig(g_display, wanted, configs, 64, &count))
+        return false;
+    for (EGLint i = 0; i < count; ++i) {
+        EGLint red, green, blue, alpha, depth;
+        eglGetConfigAttrib(g_display, configs[i], EGL_RED_SIZE, &red);
+        eglGetConfigAttrib(g_display, configs[i], EGL_GREEN_SIZE, &green);
+        eglGetConfigAttrib(g_display, configs[i], EGL_BLUE_SIZE, &blue);
+        eglGetConfigAttrib(g_display, configs[i], EGL_ALPHA_SIZE, &alpha);
+        eglGetConfigAttrib(g_display, configs[i], EGL_DEPTH_SIZE, &depth);
+        if (red == 8 && green == 8 && blue == 8 && alpha == 0 && depth >= 16) {
+            g_config = configs[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+// Mesa's software renderer everywhere, so frames are the same on every machine; the
+// environment can still choose otherwise.
+bool StartGl()
+{
+    if (g_glTried)
+        return g_surface != EGL_NO_SURFACE;
+    g_glTried = true;
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay)
+        g_display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major, minor;
+    if (g_display == EGL_NO_DISPLAY || !eglInitialize(g_display, &major, &minor)) {
+        ReportGlFailure("no surfaceless EGL display");
+        return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API) || !PickConfig()) {
+        ReportGlFailure("no 8-bit RGB desktop GL configuration");
+        return false;
+    }
+    const EGLint size[] = {EGL_WIDTH, kVirtualFrameWidth, EGL_HEIGHT, kVirtualFrameHeight, EGL_NONE};
+    g_surface = eglCreatePbufferSurface(g_display, g_config, size);
+    if (g_surface == EGL_NO_SURFACE)
+        ReportGlFailure("no 640x480 pbuffer");
+    return g_surface != EGL_NO_SURFACE;
+}
+
+void Unbind()
+{
+    if (g_display != EGL_NO_DISPLAY)
+        eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    g_current = nullptr;
+}
+
+bool IsLiveDc(HDC dc)
+{
+    return dc && dc->window && dc->window->exists;
+}
+
+} // namespace
+
+void VirtualResetGl()
+{
+    Unbind();
+    for (auto& record : g_contextRecords) {
+        if (record->alive)
+            eglDestroyContext(g_display, record->context);
+        record->alive = false;
+    }
+    g_liveContexts = 0;
+    g_presentHook = nullptr;
+    g_presentCount = 0;
+}
+
+// --- Device context and pixel format ---------------------------------------------------
+
+HDC GetDC(HWND window)
+{
+    if (!window || !window->exists)
+        return NULL;
+    window->dc->released = false;
+    return window->dc;
+}
+
+int ReleaseDC(HWND window, HDC dc)
+{
+    if (!window || !dc || window->dc != dc || dc->released)
+        return 0;
+    dc->released = true;
+    return 1;
+}
+
+int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format)
+{
+    if (VirtualTakeFailure(VirtualFailure::ChoosePixelFormat) || !IsLiveDc(dc) || !format)
+        return 0;
+    return 1; // the one format there is
+}
+
+BOOL SetPixelFormat(HDC dc, int formatIndex, const PIXELFORMATDESCRIPTOR* format)
+{
+    if (VirtualTakeFailure(VirtualFailure::SetPixelFormat) || !IsLiveDc(dc) || formatIndex != 1)
+        return FALSE;
+    if (dc->pixelFormat != 0 && dc->pixelFormat != formatIndex)
+        return FALSE;
+    dc->pixelFormat = formatIndex;
+    return TRUE;
+}
+
+// --- GL context -------------------------------------------------------------------------
+
+HGLRC wglCreateContext(HDC dc)
+{
+    if (VirtualTakeFailure(VirtualFailure::CreateContext) || !IsLiveDc(dc) || dc->pixelFormat == 0)
+        return NULL;
+    if (!StartGl())
+        return NULL;
+    const EGLContext context = eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, nullptr);
+    if (context == EGL_NO_CONTEXT) {
+        ReportGlFailure("no GL context");
+        return NULL;
+    }
+    g_contextRecords.push_back(std::make_unique<VqGlContextRecord>(VqGlContextRecord{context, true}));
+    ++g_liveContexts;
+    return g_contextRecords.back().get();
+}
+
+BOOL wglMakeCurrent(HDC dc, HGLRC context)
+{
+    if (VirtualTakeFailure(VirtualFailure::MakeCurrent))
+        return FALSE;
+    if (!context) {
+        Unbind();
+        return TRUE;
+    }
+    if (!context->alive || !dc)
+        return FALSE;
+    if (!eglMakeCurrent(g_display, g_surface, g_surface, context->context))
+        return FALSE;
+    g_current = context;
+    return TRUE;
+}
+
+BOOL wglDeleteContext(HGLRC context)
+{
+    if (!context || !context->alive)
+        return FALSE;
+    if (g_current == context)
+        Unbind();
+    eglDestroyContext(g_display, context->context);
+    context->alive = false;
+    --g_liveContexts;
+    return TRUE;
+}
+
+// Presents whatever context is current: a scene keeps the device context of its first
+// run, which is stale once a later run has made a new window.
+BOOL SwapBuffers(HDC dc)
+{
+    if (!g_current)
+        return FALSE;
+    glFinish();
+    const uint64_t frameIndex = g_presentCount++;
+    if (g_presentHook)
+        g_presentHook(frameIndex);
+    return TRUE;
+}
+
+// --- Driver side -------------------------------------------------------------------------
+
+void VirtualSetPresentHook(VirtualPresentHook hook)
+{
+    g_presentHook = std::move(hook);
+}
+
+uint64_t VirtualPresentCount()
+{
+    return g_presentCount;
+}
+
+void VirtualReadFrame(uint8_t* rgb)
+{
+    // With the show's context gone, a context of our own still reads the surface.
+    const bool borrowed = g_current == nullptr;
+    if (borrowed) {
+        if (!StartGl()) {
+            std::memset(rgb, 0, kVirtualFrameWidth * kVirtualFrameHeight * 3);
+            return;
+        }
+        if (g_readerContext == EGL_NO_CONTEXT)
+            g_readerContext = eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, nullptr);
+        eglMakeCurrent(g_display, g_surface, g_surface, g_readerContext);
+    }
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kVirtualFrameWidth, kVirtualFrameHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    if (borrowed)
+        Unbind();
+}
+
+bool VirtualContextCurrent()
+{
+    return g_current != nullptr;
+}
+
+int VirtualLiveContextCount()
+{
+    return g_liveContexts;
+}
