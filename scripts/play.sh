@@ -6,4 +6,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DVORLAK_TESTS=OFF -DVORLAK_BENCH=OFF >/dev/null
 cmake --build "$root/build" -j "$(nproc)"
 cd "$root/build/show"
-exec "$root/build/vorlak"
+exec "$root/build/shell/vorlak"

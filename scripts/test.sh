@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors, and runs the
-# whole test suite: unit, scene, whole-show and end-to-end tests, then a short run
-# of every fuzz target.
+# Installs what is missing, builds everything with warnings as errors (the Linux
+# build and the 32-bit Windows build), and runs the whole test suite: unit, scene,
+# whole-show and end-to-end tests on Linux, the Windows build under Wine, then a
+# short run of every fuzz target. VORLAK_SKIP_WINDOWS=1 leaves the Windows part out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/deps.sh"
 
-cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAK_WERROR=ON >/dev/null
+windows_exe=""
+if [[ -z "${VORLAK_SKIP_WINDOWS:-}" ]]; then
+    "$root/scripts/deps-windows.sh"
+    cmake -S "$root" -B "$root/build-windows" --toolchain "$root/cmake/mingw-i686.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DVORLAK_WERROR=ON >/dev/null
+    cmake --build "$root/build-windows" -j "$jobs"
+    windows_exe="$root/build-windows/shell/vorlak.exe"
+fi
+
+cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAK_WERROR=ON \
+    -DVORLAK_WINDOWS_EXE="$windows_exe" >/dev/null
 cmake --build "$root/build-test" -j "$jobs"
 ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs" --timeout 900
 

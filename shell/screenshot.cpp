@@ -53,7 +53,13 @@ int WriteTga(const char* fileName, uint8_t* pixels, int32_t width, int32_t heigh
                    std::fwrite(header, 1, sizeof header, file) == sizeof header &&
                    std::fwrite(pixels, 1, pixelBytes, file) == pixelBytes;
     written = (std::fclose(file) == 0) && written;
-    if (!written || std::rename(partName.c_str(), fileName) != 0) {
+    // Where renaming cannot replace a file (Windows), the old shot is removed first.
+    bool renamed = written && std::rename(partName.c_str(), fileName) == 0;
+    if (written && !renamed) {
+        std::remove(fileName);
+        renamed = std::rename(partName.c_str(), fileName) == 0;
+    }
+    if (!renamed) {
         std::remove(partName.c_str());
         ReportWriteFailure(fileName);
         return 0;

@@ -1,7 +1,7 @@
 // Encoder: exact bytes of the writer, and round trips through a decoder.
+#include "assets.h"
 #include "chunk_encoder.h"
 #include "chunk_writer.h"
-#include "reference_depack.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,17 @@ std::string CaseName(const testing::TestParamInfo<Case>& testCase)
     return testCase.param.name;
 }
 
-Bytes Decode(const Bytes& packed)
+// Decodes with room to spare, so that a chunk decoding to too many bytes shows; the
+// end marker must be the chunk's last byte.
+Bytes Decode(const Bytes& packed, size_t expectedSize)
 {
-    Bytes out;
-    size_t used = 0;
-    EXPECT_TRUE(ReferenceDepack(packed, out, used));
-    EXPECT_EQ(used, packed.size()) << "bytes left after the end marker";
+    Bytes out(expectedSize + 64);
+    uint32_t written = DepackChunk(packed.data(), packed.size(), out.data(), out.size());
+    EXPECT_NE(written, 0u) << "malformed chunk";
+    out.resize(written);
+    Bytes spare(expectedSize + 64);
+    EXPECT_EQ(DepackChunk(packed.data(), packed.size() - 1, spare.data(), spare.size()), 0u)
+        << "bytes left after the end marker";
     return out;
 }
 
@@ -123,7 +128,7 @@ TEST_P(EncoderRoundTrip, DecodesToTheInput)
     const Bytes& data = GetParam().data;
     Bytes packed = EncodeChunk(data.data(), data.size());
     ASSERT_FALSE(packed.empty());
-    EXPECT_EQ(Decode(packed), data);
+    EXPECT_EQ(Decode(packed, data.size()), data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncoderRoundTrip, testing::ValuesIn(RoundTripCases()),
@@ -190,7 +195,7 @@ TEST_P(ChunkWriterBytes, PlacesTagsWhereTheDecoderFetchesThem)
     const WriterCase& c = GetParam();
     Bytes packed = WriteChunk(c.data.data(), c.data.size(), c.commands);
     EXPECT_EQ(packed, c.packed);
-    EXPECT_EQ(Decode(packed), c.data);
+    EXPECT_EQ(Decode(packed, c.data.size()), c.data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChunkWriterBytes, testing::ValuesIn(WriterCases()),
@@ -207,7 +212,7 @@ TEST(ChunkWriter, MatchLengthsFollowTheDistanceBands)
                 data.push_back(data[data.size() - distance]);
             std::vector<Command> commands(distance - 1, Command{CommandKind::Literal, 1, 0});
             commands.push_back({CommandKind::Match, length, distance});
-            EXPECT_EQ(Decode(WriteChunk(data.data(), data.size(), commands)), data)
+            EXPECT_EQ(Decode(WriteChunk(data.data(), data.size(), commands), data.size()), data)
                 << "distance " << distance << " length " << length;
         }
     }

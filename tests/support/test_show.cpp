@@ -1,6 +1,7 @@
 // The show run headless on the virtual backends, frame by frame under a driver.
 #include "test_support.h"
 
+#include "assets.h"
 #include "bass.h"
 #include "frame_loop.h"
 #include "scene_common.h"
@@ -64,6 +65,8 @@ void ResetHeadlessShow()
     g_musicPos = 0;
     g_randomState = 1;
     g_frameLimitHit = false;
+    for (Mesh* mesh : {&g_meshAse1, &g_meshAse2, &g_meshAse3, &g_meshAse4, &g_meshAse5, &g_meshAse6})
+        FreeMesh(mesh);
 }
 
 void SetNextFrameTime(uint32_t milliseconds)

@@ -89,7 +89,8 @@ std::string MakeTestAssetFolder(const TestAssetOptions& options = {});
 
 void ResetHeadlessShow();
 // Resets both virtual backends (boxes quiet) and the shell's process-wide state
-// (keys, handles, stream, start tick, music position, the shared random generator).
+// (keys, handles, stream, start tick, music position, the shared random generator),
+// and frees the six meshes an earlier run loaded.
 
 struct HeadlessDriver {
     std::function<void(uint64_t frame)> onFrame; // after every present; frame counts from 0

@@ -3,20 +3,14 @@
 #include "match_finder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace {
 
 uint32_t PrefixOf(const uint8_t* bytes)
 {
     return bytes[0] | (static_cast<uint32_t>(bytes[1]) << 8);
-}
-
-uint32_t ExtendMatch(const uint8_t* data, size_t size, size_t position, size_t earlier,
-                     uint32_t length)
-{
-    while (position + length < size && data[earlier + length] == data[position + length])
-        ++length;
-    return length;
 }
 
 // Inserts position as the new root of its tree, splitting the old tree around it, and
@@ -36,8 +30,7 @@ void InsertAndSearch(MatchFinder& finder, size_t position, std::vector<Match>* m
     for (uint32_t depth = finder.depthLimit; candidate >= 0 && depth > 0; --depth) {
         const uint8_t* earlier = finder.data + candidate;
         uint32_t length = std::min(lesserLength, greaterLength);
-        while (length < maxLength && earlier[length] == current[length])
-            ++length;
+        length = CommonLength(earlier, current, length, maxLength);
         if (length > bestLength) {
             bestLength = length;
             if (matches)
@@ -87,10 +80,28 @@ size_t FindMatches(MatchFinder& finder, size_t position, std::vector<Match>& mat
     InsertAndSearch(finder, position, &matches);
     if (!matches.empty() && matches.back().length == finder.niceLength) {
         Match& longest = matches.back();
-        longest.length = ExtendMatch(finder.data, finder.size, position,
-                                     position - longest.distance, longest.length);
+        longest.length = CommonLength(finder.data + position - longest.distance,
+                                      finder.data + position, longest.length,
+                                      static_cast<uint32_t>(finder.size - position));
     }
     return matches.size();
+}
+
+uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t length, uint32_t limit)
+{
+    // Eight bytes at a time; the first differing byte is the lowest set byte of the xor.
+    static_assert(std::endian::native == std::endian::little);
+    while (length + 8 <= limit) {
+        uint64_t wordA, wordB;
+        std::memcpy(&wordA, a + length, 8);
+        std::memcpy(&wordB, b + length, 8);
+        if (wordA != wordB)
+            return length + static_cast<uint32_t>(std::countr_zero(wordA ^ wordB) / 8);
+        length += 8;
+    }
+    while (length < limit && a[length] == b[length])
+        ++length;
+    return length;
 }
 
 void AddPosition(MatchFinder& finder, size_t position)

@@ -30,3 +30,5 @@ size_t FindMatches(MatchFinder& finder, size_t position, std::vector<Match>& mat
 // as the data allows. Positions must be added in increasing order, none skipped.
 void AddPosition(MatchFinder& finder, size_t position);
 // Adds position to the finder without reporting matches.
+uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t length, uint32_t limit);
+// Extends length (a and b already agree that far) while a and b agree, up to limit.

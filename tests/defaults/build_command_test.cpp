@@ -1,0 +1,108 @@
+// vorlak-assets build as a user runs it: the same bytes on every run, and clear
+// failures.
+#include "assets.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace {
+
+int RunTool(const std::string& arguments, const std::string& errorFile)
+{
+    std::string command = std::string(VORLAK_ASSETS_PATH) + " " + arguments + " >/dev/null 2>" +
+                          errorFile;
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> SortedNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What the show reads must be there and whole: the archive at its exact size with
+// every chunk decoding to its plane, and six meshes the reader takes.
+void ExpectValidAssetFolder(const std::string& folder)
+{
+    std::string data = ReadWholeFile(folder + "/data");
+    ASSERT_EQ(data.size(), static_cast<size_t>(kDataFileSize));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+    for (const TextureTableEntry& entry : g_textureTable) {
+        size_t pixels = static_cast<size_t>(entry.width) * entry.height;
+        std::vector<uint8_t> plane(pixels * 3);
+        EXPECT_EQ(DepackChunk(bytes + entry.colourOffset, entry.colourLength, plane.data(),
+                              plane.size()),
+                  plane.size())
+            << entry.slotName;
+        if (entry.kind != TextureKind::Rgb) {
+            EXPECT_EQ(DepackChunk(bytes + entry.alphaOffset, entry.alphaLength, plane.data(),
+                                  pixels),
+                      pixels)
+                << entry.slotName;
+        }
+    }
+    for (int number = 1; number <= 6; ++number) {
+        Mesh mesh{};
+        std::string path = folder + "/" + std::to_string(number) + ".ase";
+        EXPECT_EQ(LoadAseMesh(path.c_str(), &mesh, 0.13f), 1) << path;
+        EXPECT_GT(mesh.faceCount, 0) << path;
+        FreeMesh(&mesh);
+    }
+}
+
+TEST(ShowFolder, TheBuildWroteAWholeDefaultSet)
+{
+    ExpectValidAssetFolder(VORLAK_SHOW_FOLDER);
+}
+
+class BuildCommand : public ::testing::Test {
+protected:
+    void SetUp() override { scratch = MakeTempFolder("build-command"); }
+    void TearDown() override { RemoveFolder(scratch); }
+    std::string scratch;
+};
+
+TEST_F(BuildCommand, TwoRunsIntoTwoFoldersWriteIdenticalFiles)
+{
+    ASSERT_EQ(RunTool("build " + scratch + "/one", scratch + "/err1"), 0);
+    ASSERT_EQ(RunTool("build " + scratch + "/two", scratch + "/err2"), 0);
+    ExpectValidAssetFolder(scratch + "/one");
+    std::vector<std::string> names = SortedNames(scratch + "/one");
+    EXPECT_EQ(names.size(), 7u);
+    EXPECT_EQ(SortedNames(scratch + "/two"), names);
+    for (const std::string& name : names) {
+        std::string first = ReadWholeFile(scratch + "/one/" + name);
+        EXPECT_FALSE(first.empty()) << name;
+        EXPECT_TRUE(first == ReadWholeFile(scratch + "/two/" + name)) << name << " differs";
+    }
+}
+
+TEST_F(BuildCommand, FailsWithOneLineWhenTheFolderCannotBeMade)
+{
+    ASSERT_TRUE(WriteTextFile(scratch + "/file", "not a folder"));
+    EXPECT_EQ(RunTool("build " + scratch + "/file/inside", scratch + "/err"), 1);
+    std::string message = ReadWholeFile(scratch + "/err");
+    EXPECT_NE(message.find("cannot create the folder " + scratch + "/file/inside"),
+              std::string::npos)
+        << message;
+}
+
+TEST_F(BuildCommand, WrongArgumentsShowTheUsage)
+{
+    for (const char* arguments : {"build", "build a b", "build --bogus"}) {
+        EXPECT_EQ(RunTool(arguments, scratch + "/err"), 2) << arguments;
+        EXPECT_NE(ReadWholeFile(scratch + "/err").find("usage: vorlak-assets build DIR"),
+                  std::string::npos)
+            << arguments;
+    }
+    EXPECT_EQ(RunTool("build --help", scratch + "/err"), 0);
+}
+
+} // namespace

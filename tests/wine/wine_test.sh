@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# The Windows build under Wine, tried as a person would: in a fresh 32-bit prefix
+# with a 1024x768 virtual desktop on its own Xvfb display, and PulseAudio playing
+# into a null sink in real time.
+#
+#   wine_test.sh EXE CASE     CASE: window | music | missing-music | whole-show
+#
+# Everything the test starts (Xvfb, PulseAudio, the prefix's wineserver) is ended
+# when it finishes; nothing else is touched.
+set -euo pipefail
+[[ -n "${VORLAK_TRACE:-}" ]] && set -x
+
+exe=$(realpath "$1")
+case_name=$2
+work=$(mktemp -d /tmp/vorlak-wine.XXXXXX)
+pids=()
+
+cleanup() {
+    if [[ -n "${WINEPREFIX:-}" ]]; then wineserver -k 2>/dev/null || true; fi
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    [[ -n "${VORLAK_KEEP:-}" ]] && cp -r "$work/show.log" /tmp/vorlak-wine-show.log 2>/dev/null; rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+free_display() {
+    local n
+    for n in $(seq 100 199); do
+        if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then
+            echo "$n"
+            return
+        fi
+    done
+    fail "no free X display number"
+}
+
+start_x() {
+    local n
+    n=$(free_display)
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return; sleep 0.1; done
+    fail "Xvfb did not start"
+}
+
+start_pulse() {
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    cat >"$work/pulse.pa" <<'PA'
+load-module module-null-sink sink_name=vorlak_null rate=44100 channels=2
+set-default-sink vorlak_null
+load-module module-native-protocol-unix
+PA
+    pulseaudio -n -F "$work/pulse.pa" --exit-idle-time=-1 --daemonize=no --disallow-exit \
+        --log-target=file:"$work/pulse.log" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do pactl info >/dev/null 2>&1 && return; sleep 0.1; done
+    fail "PulseAudio did not start"
+}
+
+start_wine() {
+    export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed"
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1024x768 /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d pulse /f >/dev/null 2>&1
+    wineserver -w
+}
+
+# Six small meshes, and music that is silent but for two short beeps, at 1 s and 3 s.
+make_assets() {
+    local dir=$1
+    mkdir -p "$dir"
+    for i in 1 2 3 4 5 6; do
+        printf '*MESH {\n*MESH_NUMVERTEX 3\n*MESH_NUMFACES 1\n*MESH_NUMTVERTEX 3\n*MESH_NUMTVFACES 1\n*MESH_VERTEX_LIST {\n*MESH_VERTEX 0 0 0 0\n*MESH_VERTEX 1 10 0 0\n*MESH_VERTEX 2 0 0 10\n}\n*MESH_FACE_LIST {\n*MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1\n}\n*MESH_TVERTLIST {\n*MESH_TVERT 0 0 0 0\n*MESH_TVERT 1 1 0 0\n*MESH_TVERT 2 0 1 0\n}\n*MESH_TFACELIST {\n*MESH_TFACE 0 0 1 2\n}\n}\n' >"$dir/$i.ase"
+    done
+    ffmpeg -loglevel error -y -f lavfi \
+        -i "aevalsrc='if(between(t\,1\,1.05)+between(t\,3\,3.05)\,0.5*sin(2*PI*1000*t)\,0)|if(between(t\,1\,1.05)+between(t\,3\,3.05)\,0.5*sin(2*PI*1000*t)\,0)':s=44100:d=6" \
+        -c:a libmp3lame -b:a 128k "$dir/qnd.mp3"
+    cp "$exe" "$dir/vorlak.exe"
+}
+
+show_window() {
+    { xdotool search --name '^Vorlak Quendral 2000$' 2>/dev/null || true; } | head -n 1
+}
+
+error_box() {
+    { xdotool search --onlyvisible --name '^Error$' 2>/dev/null || true; } | head -n 1
+}
+
+wait_for_window() {
+    local window=""
+    for _ in $(seq 150); do
+        window=$(show_window)
+        [[ -n "$window" ]] && { echo "$window"; return; }
+        sleep 0.1
+    done
+    fail "the show window did not appear"
+}
+
+desktop_size() {
+    xwininfo -root -tree | sed -n 's/.*"Default - Wine desktop".*  \([0-9]*x[0-9]*\)+.*/\1/p' | head -n 1
+}
+
+start_show() {
+    (cd "$assets" && WINEDEBUG=-all,trace+msgbox wine vorlak.exe >"$work/show.log" 2>&1; echo $? >"$work/show.status") &
+    show_pid=$!
+}
+
+wait_show() {
+    local seconds=$1
+    for _ in $(seq $((seconds * 10))); do
+        [[ -e "$work/show.status" ]] && { cat "$work/show.status"; return; }
+        sleep 0.1
+    done
+    fail "the show did not end within $seconds s"
+}
+
+# The bottom and top 100 rows of a 640x480 TGA are black, the band between is not.
+check_shot() {
+    python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+assert len(data) == 921618, f"shot is {len(data)} bytes"
+assert data[:18] == bytes.fromhex('0000020000000000000000008002e0011800'), data[:18].hex()
+pixels, row = data[18:], 640 * 3
+rows = [pixels[r * row:(r + 1) * row] for r in range(480)]
+assert all(not any(rows[r]) for r in list(range(100)) + list(range(380, 480))), "bars are not black"
+assert any(any(rows[r]) for r in range(100, 380)), "the band is black"
+PY
+}
+
+start_x
+start_pulse
+start_wine
+assets="$work/assets"
+make_assets "$assets"
+
+case "$case_name" in
+window)
+    start_show
+    window=$(wait_for_window)
+    geometry=$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} /Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print w"x"h"+"x"+"y}')
+    [[ "$geometry" == "640x480+0+0" ]] || fail "window geometry $geometry"
+    for _ in $(seq 50); do [[ "$(desktop_size)" == "640x480" ]] && break; sleep 0.1; done
+    [[ "$(desktop_size)" == "640x480" ]] || fail "desktop not switched: $(desktop_size)"
+    sleep 1
+    xdotool windowfocus --sync "$window"
+    xdotool keydown Up
+    sleep 0.5
+    xdotool keyup Up
+    sleep 0.3
+    [[ -f "$assets/shot.tga" ]] || fail "holding Up wrote no shot.tga"
+    check_shot "$assets/shot.tga" || fail "shot.tga is not a valid letterboxed frame"
+    xdotool key Escape
+    sizes=""
+    for _ in $(seq 100); do
+        size=$(desktop_size)
+        [[ -n "$size" ]] && sizes="$sizes $size"
+        [[ -e "$work/show.status" ]] && break
+        sleep 0.05
+    done
+    status=$(wait_show 10)
+    [[ "$status" == "0" ]] || fail "exit status $status"
+    [[ "$sizes" == *1024x768* ]] || fail "desktop size not restored (seen:$sizes)"
+    ;;
+music)
+    parec -d vorlak_null.monitor --rate=44100 --channels=2 --format=s16le --latency-msec=20 >"$work/record.raw" &
+    recorder=$!
+    pids+=("$recorder")
+    sleep 0.5
+    start_show
+    window=$(wait_for_window)
+    sleep 5
+    xdotool windowfocus --sync "$window"
+    xdotool key Escape
+    status=$(wait_show 10)
+    kill "$recorder"
+    [[ "$status" == "0" ]] || fail "exit status $status"
+    ffmpeg -loglevel error -y -i "$assets/qnd.mp3" -f s16le -ac 2 -ar 44100 "$work/decoded.raw"
+    python3 - "$work/record.raw" "$work/decoded.raw" <<'PY' || fail "the recorded music does not follow the file"
+import struct, sys
+def onsets(path):
+    data = open(path, 'rb').read()
+    samples = struct.unpack('<%dh' % (len(data) // 2), data[:len(data) // 2 * 2])[0::2]
+    found, quiet = [], 0
+    for i, s in enumerate(samples):
+        if abs(s) > 3000 and quiet > 22050:
+            found.append(i)
+        quiet = 0 if abs(s) > 3000 else quiet + 1
+    return found
+played, decoded = onsets(sys.argv[1]), onsets(sys.argv[2])
+print("played onsets", played, "decoded onsets", decoded)
+assert len(decoded) == 2 and len(played) >= 2, "beeps missing from the recording"
+gap_played = (played[1] - played[0]) / 44100
+gap_decoded = (decoded[1] - decoded[0]) / 44100
+print("gap played %.4f s, in the file %.4f s" % (gap_played, gap_decoded))
+assert abs(gap_played - gap_decoded) < 0.02, "music does not play in real time"
+PY
+    ;;
+missing-music)
+    rm "$assets/qnd.mp3"
+    start_show
+    for expected in "Can't create stream" "Can't play stream"; do
+        box=""
+        for _ in $(seq 150); do
+            box=$(error_box)
+            [[ -n "$box" ]] && break
+            sleep 0.1
+        done
+        [[ -n "$box" ]] || fail "no error box for \"$expected\""
+        xdotool windowfocus --sync "$box" 2>/dev/null || true
+        xdotool key Return
+        for _ in $(seq 50); do
+            [[ "$(error_box)" == "$box" ]] || break
+            sleep 0.1
+        done
+    done
+    window=$(wait_for_window)
+    sleep 2
+    [[ -e "$work/show.status" ]] && fail "the show stopped after the error boxes"
+    # The boxes' texts, in order, as the message-box trace of Wine reports them.
+    sed -n 's/.*MSGBOX_OnInit L"\([^"]*\)".*/\1/p' "$work/show.log" >"$work/boxes.txt"
+    expected_boxes=$'Can\'t create stream\\n(error code: 2)\nCan\'t play stream\\n(error code: 5)'
+    [[ "$(cat "$work/boxes.txt")" == "$expected_boxes" ]] || fail "error boxes were: $(cat "$work/boxes.txt")"
+    xdotool windowfocus --sync "$window"
+    xdotool key Escape
+    status=$(wait_show 10)
+    [[ "$status" == "0" ]] || fail "exit status $status"
+    ;;
+whole-show)
+    start_show
+    window=$(wait_for_window)
+    status=$(wait_show 330)
+    [[ "$status" == "0" ]] || fail "exit status $status"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS: $case_name"

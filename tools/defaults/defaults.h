@@ -1,0 +1,28 @@
+// The default asset set that lets the show run out of the box: 57 pictures packed
+// into "data" in the archive's fixed layout, the six meshes, and the music.
+#pragma once
+
+#include "assets.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PackedPicture {
+    std::vector<uint8_t> colour; // packed colour chunk
+    std::vector<uint8_t> alpha;  // packed alpha chunk; empty for the RGB texture
+};
+
+bool PackPlanes(const TextureTableEntry& entry, const std::vector<uint8_t>& colour,
+                const std::vector<uint8_t>& alpha, PackedPicture* packed, std::string* error);
+// Packs one texture's planes (alpha empty for the RGB kind) for its table entry; false,
+// naming the slot, the plane and the bytes over, when a chunk is longer than its place
+// in the archive, or when a chunk does not decode back to its plane.
+bool PackDefaultPicture(int tableIndex, PackedPicture* packed, std::string* error);
+// Draws and packs texture tableIndex, as PackPlanes.
+bool BuildDefaultArchive(std::vector<uint8_t>* archive, std::string* error);
+// The whole 677 987-byte "data": every chunk at its table offset, zero-padded to its
+// table length, each checked to decode back to its plane. The same bytes on every run.
+bool WriteDefaultAssets(const std::string& folder, std::string* error);
+// Writes "1.ase" ... "6.ase" and "data" into folder (created if missing); false with a
+// message on the first failure.
