@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything with warnings as errors (the Linux
 # build and the 32-bit Windows build), and runs the whole test suite: unit, scene,
 # whole-show and end-to-end tests on Linux, the Windows build under Wine, then a
-# short run of every fuzz target. The suite runs again under the sanitizers. VORLAK_SKIP_WINDOWS=1 leaves the Windows part out.
+# short run of every fuzz target; the suite runs again under the sanitizers.
+# VORLAK_SKIP_WINDOWS=1 leaves the Windows part out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
