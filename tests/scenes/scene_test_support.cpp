@@ -147,13 +147,13 @@ std::vector<QuadDraw> QuadsDrawn(const std::vector<GlCall>& calls)
     return quads;
 }
 
-const QuadDraw* FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z)
+std::optional<QuadDraw> FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z)
 {
     for (const QuadDraw& quad : quads) {
         if (quad.x == x && quad.y == y && quad.z == z)
-            return &quad;
+            return quad;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void SceneTest::SetUp()

@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,8 +81,8 @@ struct QuadDraw {
 
 std::vector<QuadDraw> QuadsDrawn(const std::vector<GlCall>& calls);
 // Every GL_QUADS primitive that follows a glTranslatef, in drawing order.
-const QuadDraw* FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z);
-// The first quad placed at exactly (x, y, z), or null.
+std::optional<QuadDraw> FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z);
+// The first quad placed at exactly (x, y, z), if any.
 
 // Names a case of a table whose rows have a musicPos: "pos1351".
 struct PositionName {
