@@ -1,4 +1,4 @@
-// Frames per second of scenes 1 to 4 on the default asset set, each frame one 10 ms tick
+// Frames per second of scenes 1 to 8 on the default asset set, each frame one 10 ms tick
 // at a music position inside the scene's busiest phase, against an empty frame (the
 // same loop with only the clear) in the same run; prints the ratios at the end.
 #include "frame_loop.h"
@@ -51,6 +51,10 @@ int RunRoutine(int scene)
     case 2: return RunScene2();
     case 3: return RunScene3();
     case 4: return RunScene4();
+    case 5: return RunScene5();
+    case 6: return RunScene6();
+    case 7: return RunScene7();
+    case 8: return RunScene8();
     default: return RunEmptyFrames();
     }
 }
@@ -111,6 +115,10 @@ BENCHMARK_CAPTURE(SceneFrames, Scene1, 1, 400)->Unit(benchmark::kMillisecond)->U
 BENCHMARK_CAPTURE(SceneFrames, Scene2, 2, 900)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(SceneFrames, Scene3, 3, 1500)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(SceneFrames, Scene4, 4, 2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SceneFrames, Scene5, 5, 2400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SceneFrames, Scene6, 6, 3100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SceneFrames, Scene7, 7, 3650)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SceneFrames, Scene8, 8, 4100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PrintRatios()
 {
@@ -119,7 +127,7 @@ void PrintRatios()
         return;
     const double emptyRate = static_cast<double>(empty.frames) / empty.seconds;
     std::printf("\nempty frame: %.0f frames/s\n", emptyRate);
-    for (int scene = 1; scene <= 4; ++scene) {
+    for (int scene = 1; scene <= 8; ++scene) {
         const Measured& measured = g_measured[scene];
         if (measured.frames == 0 || measured.seconds <= 0.0)
             continue;

@@ -1,0 +1,388 @@
+// The audio layer on libmpg123 and SDL2 audio: the music is decoded while it plays,
+// inside the audio callback, and its position is what the device has played out.
+// Without a device, or without a stream that plays, the position follows the clock.
+#include "bass.h"
+#include "mp3.h"
+#include "sdl_audio_position.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct StreamRecord {
+    HSTREAM handle;
+    Mp3Stream* decoder;
+    int rate;
+    int channels;
+    uint32_t frameBytes;
+    uint32_t byteRate;
+};
+
+// Threading rule: FillOutput runs on SDL's audio thread, holding the device lock, while
+// the device is unpaused. The fields marked "callback" (and the decoder of the playing
+// stream) are the callback's: the show's thread changes them only between
+// SDL_LockAudioDevice and SDL_UnlockAudioDevice, or while no device is open, and reads
+// them only under that lock.
+struct Output {
+    SDL_AudioDeviceID device;
+    SDL_AudioSpec spec; // what the device gave
+    int openedRate;     // what it was asked for
+    int openedChannels;
+    uint32_t deviceFrameBytes;
+    SDL_AudioStream* converter;    // stream format to the device's, null when they match
+    StreamRecord* playing;         // callback
+    bool decoderEnded;             // callback
+    uint64_t framesBeforeCallback; // callback: device frames handed over before the latest call
+    uint64_t framesHanded;         // callback
+    uint64_t callbackCounter;      // callback: performance counter at the latest call, 0 before
+};
+
+// The position as the show reads it; the show's thread only.
+struct PlayClock {
+    bool started;  // BASS_StreamPlay was called
+    bool onDevice; // the position comes from the device, else from the clock
+    uint32_t byteRate;
+    int streamRate;
+    uint32_t streamFrameBytes;
+    Uint64 originTicks; // clock position = originBytes + bytes played since originTicks
+    uint64_t originBytes;
+    uint64_t lastPosition; // the position never goes back below this
+};
+
+constexpr uint32_t kNoStreamByteRate = 176400; // 44.1 kHz, 16-bit, stereo
+constexpr HSTREAM kFirstHandle = 0x10000;
+constexpr Uint16 kBufferFrames = 1024;
+
+Output g_output;
+PlayClock g_clock;
+std::vector<StreamRecord*> g_streams;
+HSTREAM g_nextHandle = kFirstHandle;
+bool g_initialised;
+bool g_outputStarted;
+int g_error;
+Uint8 g_decodeBuffer[8192]; // callback
+
+BOOL Succeed()
+{
+    g_error = BASS_OK;
+    return TRUE;
+}
+
+BOOL Fail(int code)
+{
+    g_error = code;
+    return FALSE;
+}
+
+void ReportSdlFailure(const char* what)
+{
+    std::fprintf(stderr, "vorlak: %s: %s\n", what, SDL_GetError());
+}
+
+size_t DecodeInto(Uint8* out, size_t bytes)
+{
+    StreamRecord* stream = g_output.playing;
+    if (!stream || g_output.decoderEnded)
+        return 0;
+    const size_t got = Mp3Read(stream->decoder, out, bytes - bytes % stream->frameBytes);
+    if (got == 0)
+        g_output.decoderEnded = true;
+    return got;
+}
+
+int FillConverted(Uint8* out, int len)
+{
+    while (SDL_AudioStreamAvailable(g_output.converter) < len && !g_output.decoderEnded) {
+        const size_t got = DecodeInto(g_decodeBuffer, sizeof g_decodeBuffer);
+        if (got == 0)
+            SDL_AudioStreamFlush(g_output.converter);
+        else if (SDL_AudioStreamPut(g_output.converter, g_decodeBuffer, static_cast<int>(got)) != 0)
+            g_output.decoderEnded = true;
+    }
+    return std::max(0, SDL_AudioStreamGet(g_output.converter, out, len));
+}
+
+void SDLCALL FillOutput(void*, Uint8* out, int len)
+{
+    g_output.framesBeforeCallback = g_output.framesHanded;
+    g_output.callbackCounter = SDL_GetPerformanceCounter();
+    const int filled = g_output.converter ? FillConverted(out, len)
+                                          : static_cast<int>(DecodeInto(out, static_cast<size_t>(len)));
+    // Past the end of the music: silence, counted as played, so the position goes on.
+    std::memset(out + filled, g_output.spec.silence, static_cast<size_t>(len - filled));
+    g_output.framesHanded += static_cast<uint64_t>(len) / g_output.deviceFrameBytes;
+}
+
+void CloseOutput()
+{
+    if (g_output.device)
+        SDL_CloseAudioDevice(g_output.device);
+    if (g_output.converter)
+        SDL_FreeAudioStream(g_output.converter);
+    g_output = Output{};
+}
+
+// Opened paused, at the stream's format where the device takes it; whatever it gives
+// instead is converted to.
+bool OpenOutput(int rate, int channels)
+{
+    SDL_AudioSpec wanted = {};
+    wanted.freq = rate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = static_cast<Uint8>(channels);
+    wanted.samples = kBufferFrames;
+    wanted.callback = FillOutput;
+    SDL_AudioSpec obtained = {};
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    if (device == 0)
+        return false;
+    g_output = Output{};
+    g_output.device = device;
+    g_output.spec = obtained;
+    g_output.openedRate = rate;
+    g_output.openedChannels = channels;
+    g_output.deviceFrameBytes = SDL_AUDIO_BITSIZE(obtained.format) / 8u * obtained.channels;
+    if (obtained.freq != rate || obtained.format != AUDIO_S16SYS || obtained.channels != channels) {
+        g_output.converter = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate,
+                                                obtained.format, obtained.channels, obtained.freq);
+        if (!g_output.converter) {
+            CloseOutput();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PrepareOutput(const StreamRecord& stream)
+{
+    if (g_output.device && g_output.openedRate == stream.rate &&
+        g_output.openedChannels == stream.channels)
+        return true;
+    CloseOutput();
+    if (OpenOutput(stream.rate, stream.channels))
+        return true;
+    ReportSdlFailure("cannot open the sound device for the music");
+    return false;
+}
+
+void PlayOnDevice(StreamRecord* stream)
+{
+    SDL_LockAudioDevice(g_output.device);
+    Mp3SeekFrame(stream->decoder, 0);
+    g_output.playing = stream;
+    g_output.decoderEnded = false;
+    g_output.framesBeforeCallback = 0;
+    g_output.framesHanded = 0;
+    g_output.callbackCounter = 0;
+    if (g_output.converter)
+        SDL_AudioStreamClear(g_output.converter);
+    SDL_UnlockAudioDevice(g_output.device);
+    g_clock.onDevice = true;
+    if (g_outputStarted)
+        SDL_PauseAudioDevice(g_output.device, 0);
+}
+
+void StartClock(uint32_t byteRate)
+{
+    g_clock = PlayClock{};
+    g_clock.started = true;
+    g_clock.byteRate = byteRate;
+    g_clock.originTicks = SDL_GetTicks64();
+}
+
+// From now on the clock carries the position on from wherever it had got to.
+void FallBackToClock()
+{
+    g_clock.onDevice = false;
+    g_clock.originTicks = SDL_GetTicks64();
+    g_clock.originBytes = g_clock.lastPosition;
+}
+
+uint64_t NanosecondsSince(uint64_t counter)
+{
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t ticks = SDL_GetPerformanceCounter() - counter;
+    return ticks / frequency * 1000000000ull + ticks % frequency * 1000000000ull / frequency;
+}
+
+uint64_t DevicePosition()
+{
+    SDL_LockAudioDevice(g_output.device);
+    const uint64_t framesBefore = g_output.framesBeforeCallback;
+    const uint64_t counter = g_output.callbackCounter;
+    SDL_UnlockAudioDevice(g_output.device);
+    if (counter == 0)
+        return 0;
+    const uint64_t frames = EstimatePlayedFrames(framesBefore, g_output.spec.samples,
+                                                 NanosecondsSince(counter),
+                                                 static_cast<uint32_t>(g_output.spec.freq));
+    return StreamBytesFromDeviceFrames(frames, static_cast<uint32_t>(g_output.spec.freq),
+                                       static_cast<uint32_t>(g_clock.streamRate),
+                                       g_clock.streamFrameBytes);
+}
+
+uint64_t ClockPosition()
+{
+    return g_clock.originBytes + ClockBytes(SDL_GetTicks64() - g_clock.originTicks, g_clock.byteRate);
+}
+
+// Brings the position up to date; it never goes back.
+uint64_t UpdatePosition()
+{
+    // A device that went away (unplugged, say) leaves the clock to carry the show on.
+    if (g_clock.onDevice && SDL_GetAudioDeviceStatus(g_output.device) == SDL_AUDIO_STOPPED)
+        FallBackToClock();
+    const uint64_t position = g_clock.onDevice ? DevicePosition() : ClockPosition();
+    g_clock.lastPosition = std::max(g_clock.lastPosition, position);
+    return g_clock.lastPosition;
+}
+
+StreamRecord* FindStream(HSTREAM handle)
+{
+    for (StreamRecord* stream : g_streams) {
+        if (stream->handle == handle)
+            return stream;
+    }
+    return nullptr;
+}
+
+int ErrorFromMp3(Mp3Error error)
+{
+    switch (error) {
+    case kMp3ErrorFileOpen:
+        return BASS_ERROR_FILEOPEN;
+    case kMp3ErrorFormat:
+        return BASS_ERROR_FORMAT;
+    case kMp3ErrorMemory:
+        return BASS_ERROR_MEM;
+    default:
+        return BASS_ERROR_UNKNOWN;
+    }
+}
+
+} // namespace
+
+DWORD BASS_GetVersion()
+{
+    g_error = BASS_OK;
+    return BASS_VERSION_EXPECTED;
+}
+
+BOOL BASS_Init(int device, DWORD frequency, DWORD flags, HWND window)
+{
+    if (g_initialised)
+        return Fail(BASS_ERROR_ALREADY);
+    // SIGINT and SIGTERM belong to the windowing layer, not to SDL's quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        ReportSdlFailure("no sound");
+        return Fail(BASS_ERROR_DRIVER);
+    }
+    const int rate = frequency > 0 && frequency <= 384000 ? static_cast<int>(frequency) : 44100;
+    if (!OpenOutput(rate, 2)) {
+        ReportSdlFailure("no sound device");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return Fail(BASS_ERROR_DRIVER);
+    }
+    g_initialised = true;
+    return Succeed();
+}
+
+HSTREAM BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, DWORD length,
+                              DWORD flags)
+{
+    // Only whole files are offered, not memory or a part of a file.
+    if (fromMemory || offset != 0 || length != 0) {
+        Fail(BASS_ERROR_UNKNOWN);
+        return 0;
+    }
+    Mp3Error error = kMp3Ok;
+    Mp3Stream* decoder = Mp3Open(static_cast<const char*>(file), &error);
+    if (!decoder) {
+        Fail(ErrorFromMp3(error));
+        return 0;
+    }
+    StreamRecord* stream = new StreamRecord{g_nextHandle++,          decoder,
+                                            Mp3SampleRate(decoder),  Mp3Channels(decoder),
+                                            Mp3FrameBytes(decoder),  Mp3ByteRate(decoder)};
+    g_streams.push_back(stream);
+    Succeed();
+    return stream->handle;
+}
+
+BOOL BASS_Start()
+{
+    if (!g_initialised)
+        return Fail(BASS_ERROR_INIT);
+    g_outputStarted = true;
+    if (g_output.device && g_output.playing)
+        SDL_PauseAudioDevice(g_output.device, 0);
+    return Succeed();
+}
+
+BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
+{
+    StreamRecord* record = FindStream(stream);
+    StartClock(record ? record->byteRate : kNoStreamByteRate);
+    if (!record)
+        return Fail(BASS_ERROR_HANDLE);
+    g_clock.streamRate = record->rate;
+    g_clock.streamFrameBytes = record->frameBytes;
+    // Without a device (BASS_Init failed and said so) the stream plays silently, by the clock.
+    if (!g_initialised)
+        return Succeed();
+    if (!PrepareOutput(*record))
+        return Fail(BASS_ERROR_START);
+    PlayOnDevice(record);
+    return Succeed();
+}
+
+DWORD BASS_ChannelGetPosition(DWORD handle)
+{
+    g_error = BASS_OK;
+    if (!g_clock.started)
+        return 0;
+    return static_cast<DWORD>(UpdatePosition() & 0xFFFFFFFFu);
+}
+
+int BASS_ErrorGetCode()
+{
+    return g_error;
+}
+
+BOOL BASS_Stop()
+{
+    if (!g_initialised)
+        return Fail(BASS_ERROR_INIT);
+    g_outputStarted = false;
+    if (g_output.device)
+        SDL_PauseAudioDevice(g_output.device, 1);
+    return Succeed();
+}
+
+BOOL BASS_Free()
+{
+    if (g_clock.started && g_clock.onDevice) {
+        UpdatePosition();
+        FallBackToClock();
+    }
+    CloseOutput();
+    for (StreamRecord* stream : g_streams) {
+        Mp3Close(stream->decoder);
+        delete stream;
+    }
+    g_streams.clear();
+    const bool wasInitialised = g_initialised;
+    g_initialised = false;
+    g_outputStarted = false;
+    if (!wasInitialised)
+        return Fail(BASS_ERROR_INIT);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return Succeed();
+}

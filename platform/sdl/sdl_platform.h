@@ -1,0 +1,63 @@
+// What the files of the SDL windowing backend share: the records behind the handles,
+// and the few calls one file makes into another.
+#pragma once
+
+#include "win32.h"
+
+#include <SDL.h>
+
+#include <string>
+
+struct VqDeviceContextRecord {
+    HWND window;
+    bool released;
+};
+
+struct VqWindowRecord {
+    WNDPROC procedure;
+    std::string title;
+    DWORD style;
+    int x, y, width, height;
+    SDL_Window* sdlWindow; // made by SetPixelFormat, when the GL visual is known
+    int pixelFormat;       // 0 until SetPixelFormat
+    bool visible;
+    bool shownBefore;
+    bool framed; // draws into an offscreen frame presented scaled (emulated display mode)
+    bool destroyed;
+    VqDeviceContextRecord dc;
+};
+
+struct VqGlContextRecord {
+    SDL_GLContext context;
+    HWND window;
+    bool vsyncRequested;
+    bool frameFailed;
+    unsigned frameBuffer; // GL names of the offscreen frame, 0 while there is none
+    unsigned colourBuffer;
+    unsigned depthBuffer;
+};
+
+void SdlReportError(const char* what);
+// Writes what failed and SDL's reason to stderr; the backend's one failure report.
+bool SdlEnsureVideo();
+// Starts SDL's video and events once; false (reported) when there is no display.
+bool SdlIsLiveWindow(HWND window);
+// The handle is one of ours and not destroyed.
+HWND SdlMainWindow();
+// The first live window, the target of signals and SDL window events; NULL if none.
+HWND SdlWindowFromSdlId(Uint32 windowId);
+// The live window whose SDL window has this id; NULL if none.
+void SdlInstallCloseSignals();
+// From now on SIGINT and SIGTERM post WM_CLOSE to the main window at the next pump.
+
+HGLRC SdlCurrentContext();
+// The context made current through wglMakeCurrent, NULL when none.
+bool SdlEnsureFrame();
+// Makes sure the current context draws into its window's offscreen frame when the
+// window is framed; false when the frame is needed and cannot be made.
+
+bool SdlSuspendDisplayMode();
+// Leaves a switched or emulated display mode for a while (a message box must be seen);
+// true when there was one to leave.
+void SdlResumeDisplayMode();
+// Enters the display mode again after SdlSuspendDisplayMode returned true.

@@ -1,0 +1,258 @@
+// The real vorlak program under Xvfb with SDL's dummy audio driver, tried as a person
+// would: the window appears, holding Up writes shot.tga, Escape or a signal ends it with
+// status 0, and left alone the whole show plays to its end.
+#include "test_support.h"
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kTitle = "Vorlak Quendral 2000";
+constexpr size_t kShotBytes = 921618;
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 480;
+
+// One textured triangle in the exporter's layout; every mesh file of the show reads it.
+constexpr const char* kTriangleAse =
+    "*3DSMAX_ASCIIEXPORT\t200\n"
+    "*GEOMOBJECT {\n"
+    "\t*NODE_NAME \"Triangle\"\n"
+    "\t*MESH {\n"
+    "\t\t*MESH_NUMVERTEX 3\n"
+    "\t\t*MESH_NUMFACES 1\n"
+    "\t\t*MESH_VERTEX_LIST {\n"
+    "\t\t\t*MESH_VERTEX    0\t0.0000\t0.0000\t0.0000\n"
+    "\t\t\t*MESH_VERTEX    1\t10.0000\t0.0000\t0.0000\n"
+    "\t\t\t*MESH_VERTEX    2\t0.0000\t10.0000\t0.0000\n"
+    "\t\t}\n"
+    "\t\t*MESH_FACE_LIST {\n"
+    "\t\t\t*MESH_FACE    0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    1\t "
+    "*MESH_SMOOTHING 1 \t*MESH_MTLID 0\n"
+    "\t\t}\n"
+    "\t\t*MESH_NUMTVERTEX 3\n"
+    "\t\t*MESH_TVERTLIST {\n"
+    "\t\t\t*MESH_TVERT 0\t0.0000\t0.0000\t0.0000\n"
+    "\t\t\t*MESH_TVERT 1\t1.0000\t0.0000\t0.0000\n"
+    "\t\t\t*MESH_TVERT 2\t0.0000\t1.0000\t0.0000\n"
+    "\t\t}\n"
+    "\t\t*MESH_NUMTVFACES 1\n"
+    "\t\t*MESH_TFACELIST {\n"
+    "\t\t\t*MESH_TFACE 0\t0\t1\t2\n"
+    "\t\t}\n"
+    "\t}\n"
+    "}\n";
+
+bool AllBlack(const std::string& rgb, size_t first, size_t count, size_t stride)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = first + i * stride;
+        if (rgb[at] != 0 || rgb[at + 1] != 0 || rgb[at + 2] != 0)
+            return false;
+    }
+    return true;
+}
+
+// Rows of a bottom-up 24-bit image, from row first for count rows.
+bool RowsBlack(const std::string& pixels, int width, int first, int count)
+{
+    return AllBlack(pixels, static_cast<size_t>(first) * width * 3,
+                    static_cast<size_t>(count) * width, 3);
+}
+
+class ShowEndToEnd : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        EndChild(&show_);
+        EndXDisplay(&display_);
+        if (HasFailure())
+            std::fprintf(stderr, "vorlak's output:\n%s\n", ReadWholeFile(outputPath_).c_str());
+        RemoveFolder(folder_);
+    }
+
+    // A folder with the six meshes and a short music file, and the display to show on.
+    void Prepare(int screenWidth, int screenHeight, double musicSeconds)
+    {
+        folder_ = MakeTempFolder("e2e");
+        ASSERT_FALSE(folder_.empty());
+        for (int i = 1; i <= 6; ++i)
+            ASSERT_TRUE(WriteTextFile(folder_ + "/" + std::to_string(i) + ".ase", kTriangleAse));
+        TestMp3Options music;
+        music.seconds = musicSeconds;
+        ASSERT_TRUE(WriteTestMp3(folder_ + "/qnd.mp3", music));
+        ASSERT_TRUE(StartXDisplay(screenWidth, screenHeight, &display_)) << "Xvfb did not start";
+        // Without a window manager the decoration hint's atom would not exist, and SDL
+        // would leave the hint out; made here so the window carries it.
+        RunTool(display_, "xprop -root -f _MOTIF_WM_HINTS 32c -set _MOTIF_WM_HINTS 0");
+    }
+
+    void StartShow()
+    {
+        outputPath_ = folder_ + "/output.txt";
+        show_ = StartChild({VORLAK_BINARY}, {"DISPLAY=" + display_.name, "SDL_AUDIODRIVER=dummy"},
+                           folder_, outputPath_);
+        ASSERT_GT(show_.pid, 0);
+        window_ = FindWindowByTitle(display_, kTitle, 30000);
+        ASSERT_FALSE(window_.empty()) << "no window titled " << kTitle;
+    }
+
+    // Holds Up until shot.tga shows the band, and returns its last bytes. The first
+    // frames' shots may be black: a shot reads the frame before it is drawn.
+    std::string HoldUpForShot()
+    {
+        const std::string shotPath = folder_ + "/shot.tga";
+        RunTool(display_, "xdotool keydown Up");
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        std::string shot;
+        while (Clock::now() < deadline) {
+            shot = ReadWholeFile(shotPath);
+            if (shot.size() == kShotBytes && !RowsBlack(shot.substr(18), kFrameWidth, 100, 280))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        RunTool(display_, "xdotool keyup Up");
+        return shot;
+    }
+
+    void ExpectShotOfTheLetterboxedFrame(const std::string& shot)
+    {
+        ASSERT_EQ(shot.size(), kShotBytes);
+        const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x02, 0xE0, 0x01, 0x18, 0};
+        EXPECT_EQ(shot.compare(0, 18, std::string(reinterpret_cast<const char*>(header), 18)), 0);
+        const std::string pixels = shot.substr(18);
+        EXPECT_TRUE(RowsBlack(pixels, kFrameWidth, 0, 100)) << "bottom bar";
+        EXPECT_TRUE(RowsBlack(pixels, kFrameWidth, 380, 100)) << "top bar";
+        EXPECT_FALSE(RowsBlack(pixels, kFrameWidth, 100, 280)) << "the band shows nothing";
+    }
+
+    // Held down until the show has gone, as a person holds a key for several frames.
+    void PressEscapeAndExpectCleanExit()
+    {
+        RunTool(display_, "xdotool keydown Escape");
+        int status = -1;
+        const bool ended = WaitForExit(&show_, 20000, &status);
+        RunTool(display_, "xdotool keyup Escape");
+        ASSERT_TRUE(ended) << "still running after Escape";
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+
+    // No message box was shown (each one is also written to stderr).
+    void ExpectNoErrorBoxes()
+    {
+        EXPECT_EQ(ReadWholeFile(outputPath_).find("Error:"), std::string::npos);
+    }
+
+    XDisplay display_;
+    ChildProcess show_;
+    std::string folder_;
+    std::string outputPath_;
+    std::string window_;
+};
+
+TEST_F(ShowEndToEnd, WindowScreenshotAndEscape)
+{
+    Prepare(640, 480, 2.0);
+    StartShow();
+    const WindowGeometry geometry = QueryGeometry(display_, window_);
+    EXPECT_EQ(geometry.x, 0);
+    EXPECT_EQ(geometry.y, 0);
+    EXPECT_EQ(geometry.width, 640);
+    EXPECT_EQ(geometry.height, 480);
+    // Motif hints: flags 0x2 (decorations given), functions 0, decorations 0 (none).
+    const std::string hints = RunTool(display_, "xprop -id " + window_ + " _MOTIF_WM_HINTS");
+    EXPECT_NE(hints.find("= 0x2, 0x0, 0x0,"), std::string::npos) << hints;
+    ExpectShotOfTheLetterboxedFrame(HoldUpForShot());
+    PressEscapeAndExpectCleanExit();
+    ExpectNoErrorBoxes();
+}
+
+TEST_F(ShowEndToEnd, WideScreenShowsTheFrameScaledWithBlackBorders)
+{
+    // 1600x900 has no 640x480 mode: the frame is scaled to 1200x900 at x = 200, and the
+    // band (frame rows 100 to 380) lands on screen rows 187 to 712.
+    Prepare(1600, 900, 2.0);
+    StartShow();
+    const WindowGeometry geometry = QueryGeometry(display_, window_);
+    EXPECT_EQ(geometry.x, 0);
+    EXPECT_EQ(geometry.y, 0);
+    EXPECT_EQ(geometry.width, 1600);
+    EXPECT_EQ(geometry.height, 900);
+    ExpectShotOfTheLetterboxedFrame(HoldUpForShot());
+
+    const std::string capturePath = folder_ + "/screen.rgb";
+    int exitCode = -1;
+    RunTool(display_, "ffmpeg -loglevel error -y -f x11grab -video_size 1600x900 -i " + display_.name +
+                          " -frames:v 1 -f rawvideo -pix_fmt rgb24 " + capturePath,
+            &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const std::string screen = ReadWholeFile(capturePath);
+    ASSERT_EQ(screen.size(), 1600u * 900u * 3u);
+    const size_t row = 1600 * 3;
+    for (size_t y = 0; y < 900; ++y) {
+        ASSERT_TRUE(AllBlack(screen, y * row, 196, 3)) << "left border, row " << y;
+        ASSERT_TRUE(AllBlack(screen, y * row + 1404 * 3, 196, 3)) << "right border, row " << y;
+    }
+    EXPECT_TRUE(AllBlack(screen, 0, 1600 * 183, 3)) << "above the band";
+    EXPECT_TRUE(AllBlack(screen, 717 * row, 1600 * 183, 3)) << "below the band";
+    EXPECT_FALSE(AllBlack(screen, 200 * row, 1600 * 500, 3)) << "the band shows nothing";
+    PressEscapeAndExpectCleanExit();
+    ExpectNoErrorBoxes();
+}
+
+TEST_F(ShowEndToEnd, TerminationSignalEndsTheShowCleanly)
+{
+    Prepare(640, 480, 2.0);
+    StartShow();
+    ASSERT_EQ(kill(show_.pid, SIGTERM), 0);
+    int status = -1;
+    ASSERT_TRUE(WaitForExit(&show_, 20000, &status)) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(ShowEndToEnd, WithoutADisplayItSaysSoAndEnds)
+{
+    folder_ = MakeTempFolder("e2e");
+    ASSERT_FALSE(folder_.empty());
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(WriteTextFile(folder_ + "/" + std::to_string(i) + ".ase", kTriangleAse));
+    outputPath_ = folder_ + "/output.txt";
+    show_ = StartChild({VORLAK_BINARY},
+                       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"},
+                       folder_, outputPath_);
+    int status = -1;
+    ASSERT_TRUE(WaitForExit(&show_, 20000, &status)) << "runs on without a display";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string output = ReadWholeFile(outputPath_);
+    EXPECT_NE(output.find("cannot open the display"), std::string::npos) << output;
+    EXPECT_NE(output.find("Error: Can't set the pixelformat!"), std::string::npos) << output;
+}
+
+TEST_F(ShowEndToEnd, WholeShowPlaysToItsEnd)
+{
+    // Three seconds of music; the position goes on past it and the last cue (4500, that
+    // is 45 000 000 bytes at 176 400 a second) comes after 255 s.
+    Prepare(640, 480, 3.0);
+    const auto start = Clock::now();
+    StartShow();
+    int status = -1;
+    ASSERT_TRUE(WaitForExit(&show_, 380000, &status)) << "the show did not end";
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GE(seconds, 250) << "ended before the music reached the last cue";
+    ExpectNoErrorBoxes();
+}
+
+} // namespace
