@@ -72,7 +72,8 @@ void InitMatchFinder(MatchFinder& finder, const uint8_t* data, size_t size, uint
     finder.greater.assign(size, -1);
 }
 
-size_t FindMatches(MatchFinder& finder, size_t position, std::vector<Match>& matches)
+size_t FindMatches(MatchFinder& finder, size_t position, std::vector<Match>& matches,
+                   uint32_t extendLimit)
 {
     matches.clear();
     if (finder.size - position < 2)
@@ -82,7 +83,7 @@ size_t FindMatches(MatchFinder& finder, size_t position, std::vector<Match>& mat
         Match& longest = matches.back();
         longest.length = CommonLength(finder.data + position - longest.distance,
                                       finder.data + position, longest.length,
-                                      static_cast<uint32_t>(finder.size - position));
+                                      static_cast<uint32_t>(std::min<size_t>(extendLimit, finder.size - position)));
     }
     return matches.size();
 }

@@ -24,10 +24,12 @@ struct MatchFinder {
 void InitMatchFinder(MatchFinder& finder, const uint8_t* data, size_t size, uint32_t niceLength,
                      uint32_t depthLimit);
 // Prepares an empty finder over data[0..size).
-size_t FindMatches(MatchFinder& finder, size_t position, std::vector<Match>& matches);
+size_t FindMatches(MatchFinder& finder, size_t position, std::vector<Match>& matches,
+                   uint32_t extendLimit);
 // Adds position to the finder and fills matches with earlier occurrences of length 2 or
 // more, longer ones farther away; a length that reaches niceLength is extended as far
-// as the data allows. Positions must be added in increasing order, none skipped.
+// as the data allows, but not past extendLimit. Positions must be added in increasing
+// order, none skipped.
 void AddPosition(MatchFinder& finder, size_t position);
 // Adds position to the finder without reporting matches.
 uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t length, uint32_t limit);

@@ -11,8 +11,12 @@ namespace {
 
 constexpr uint32_t kNiceLength = 256; // a match this long is taken without weighing
 constexpr uint32_t kDepthLimit = 64;  // tree nodes the match finder visits per position
+// The match finder tells candidates apart this far, so that a far copy that runs much
+// longer (the same rows of a picture) is not hidden behind a near one of nice length.
+constexpr uint32_t kFinderLength = 1024;
 constexpr int kSlots = 2;             // arrivals kept per position, each a last offset
 constexpr uint32_t kUnreached = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kUnlimited = std::numeric_limits<uint32_t>::max();
 
 struct Arrival {
     uint32_t cost;       // bits from the chunk's start
@@ -134,26 +138,74 @@ void RelaxNewOffsets(Parse& parse, size_t position, const std::vector<Match>& ma
     }
 }
 
+// A copy long enough to be taken without weighing the positions inside it.
+struct LongCopy {
+    size_t from;
+    size_t end;
+    Arrival start; // the cheapest arrival at from, which the copy extends
+    uint8_t slot;
+    CommandKind kind; // Repeat or Match
+    uint32_t distance;
+};
+
+LongCopy TakeLongCopy(Parse& parse, size_t position, uint32_t repeatLength, const std::vector<Match>& matches)
+{
+    int slot = CheapestSlot(parse, position);
+    const Arrival& start = SlotsAt(parse, position)[slot];
+    LongCopy copy{position, position + repeatLength, start, static_cast<uint8_t>(slot), CommandKind::Repeat,
+                  start.lastOffset};
+    if (!matches.empty() && matches.back().length > repeatLength) {
+        copy.end = position + matches.back().length;
+        copy.kind = CommandKind::Match;
+        copy.distance = matches.back().distance;
+    }
+    return copy;
+}
+
+// Inside a long copy, a match that runs past its end is worth a stop: the copy is cut
+// here, so that the match can be weighed from this position. False when it is not.
+bool CutLongCopy(Parse& parse, const LongCopy& copy, size_t position, const std::vector<Match>& matches)
+{
+    if (matches.empty() || position + matches.back().length <= copy.end)
+        return false;
+    uint32_t length = static_cast<uint32_t>(position - copy.from);
+    bool repeat = copy.kind == CommandKind::Repeat;
+    if (length < (repeat ? 2 : MatchMinLength(copy.distance)))
+        return false;
+    uint32_t bits = repeat ? RepeatBits(length) : MatchBits(copy.distance, length);
+    Offer(parse, position, {copy.start.cost + bits, copy.distance, static_cast<uint32_t>(copy.from), copy.slot,
+                            copy.kind});
+    return true;
+}
+
+void ExtendLongest(Parse& parse, size_t position, std::vector<Match>& matches)
+{
+    Match& longest = matches.back();
+    longest.length = CommonLength(parse.data + position - longest.distance, parse.data + position, longest.length,
+                                  static_cast<uint32_t>(parse.size - position));
+}
+
 void RunParse(Parse& parse)
 {
     MatchFinder finder;
-    InitMatchFinder(finder, parse.data, parse.size, kNiceLength, kDepthLimit);
+    InitMatchFinder(finder, parse.data, parse.size, kFinderLength, kDepthLimit);
     AddPosition(finder, 0);
     std::vector<Match> matches;
-    size_t skipUntil = 0;
+    LongCopy copy{0, 0, {}, 0, CommandKind::Repeat, 0};
     for (size_t position = 1; position < parse.size; ++position) {
-        if (position < skipUntil) {
-            AddPosition(finder, position);
+        // Inside a long copy only a match found within the finder's reach of its end
+        // is weighed against it, so that the search stays linear in long runs.
+        bool inside = position < copy.end;
+        FindMatches(finder, position, matches, inside ? kFinderLength : kUnlimited);
+        if (inside && !CutLongCopy(parse, copy, position, matches))
             continue;
-        }
-        FindMatches(finder, position, matches);
-        uint32_t longest = RelaxKeepingOffset(parse, position);
+        if (inside)
+            ExtendLongest(parse, position, matches);
+        uint32_t repeatLength = RelaxKeepingOffset(parse, position);
         RelaxNewOffsets(parse, position, matches);
-        if (!matches.empty())
-            longest = std::max(longest, matches.back().length);
-        // Inside a long copy no better way through is worth the search.
+        uint32_t longest = std::max(repeatLength, matches.empty() ? 0u : matches.back().length);
         if (longest >= kNiceLength)
-            skipUntil = position + longest;
+            copy = TakeLongCopy(parse, position, repeatLength, matches);
     }
 }
 

@@ -1,0 +1,336 @@
+// vorlak-assets check, unpack and pack, run as a program on folders made by the tests.
+#include "asset_tool.h"
+#include "chunk_encoder.h"
+#include "test_support.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <sys/wait.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct ToolRun {
+    int status;
+    std::string output; // stdout and stderr together
+};
+
+ToolRun RunTool(const std::string& arguments)
+{
+    std::string command = std::string(VORLAK_ASSETS_TOOL) + " " + arguments + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ToolRun run{-1, ""};
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, count);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// A simple picture for each texture, as the show displays it: the key colour around a
+// framed square of a colour of its own, half-transparent in one corner.
+Bytes TestPicture(int texture)
+{
+    const TextureTableEntry& entry = g_textureTable[texture];
+    int channels = PictureChannels(entry);
+    Bytes picture(static_cast<size_t>(entry.width) * entry.height * channels);
+    for (int y = 0; y < entry.height; ++y)
+        for (int x = 0; x < entry.width; ++x) {
+            uint8_t* pixel = &picture[(static_cast<size_t>(y) * entry.width + x) * channels];
+            bool inside = x >= entry.width / 4 && x < entry.width * 3 / 4 && y >= entry.height / 8 &&
+                          y < entry.height * 5 / 8;
+            uint8_t key[3] = {static_cast<uint8_t>(entry.kind == TextureKind::GreenKey ? 0 : 255), 255,
+                              static_cast<uint8_t>(entry.kind == TextureKind::GreenKey ? 0 : 255)};
+            uint8_t tone[3] = {static_cast<uint8_t>(texture * 4), static_cast<uint8_t>(200 - texture),
+                               static_cast<uint8_t>(texture)};
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = inside ? tone[c] : key[c];
+            if (channels == 4)
+                pixel[3] = !inside ? 0 : (x < entry.width / 2 && y < entry.height / 4 ? 128 : 255);
+        }
+    return picture;
+}
+
+bool WritePictures(const std::string& folder, const std::function<Bytes(int)>& picture)
+{
+    for (int t = 0; t < kTextureCount; ++t) {
+        const TextureTableEntry& entry = g_textureTable[t];
+        int channels = PictureChannels(entry);
+        Bytes pixels = picture(t);
+        std::string path = JoinPath(folder, std::string(entry.fileStem) + ".png");
+        if (!stbi_write_png(path.c_str(), entry.width, entry.height, channels, pixels.data(), entry.width * channels))
+            return false;
+    }
+    return true;
+}
+
+Bytes ReadPng(const std::string& path, int channels)
+{
+    int width = 0, height = 0, found = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &found, channels);
+    if (!pixels)
+        return {};
+    Bytes bytes(pixels, pixels + static_cast<size_t>(width) * height * channels);
+    stbi_image_free(pixels);
+    return bytes;
+}
+
+std::string MakeAssets(const std::string& archive)
+{
+    TestAssetOptions options;
+    options.dataFile = archive;
+    return MakeTestAssetFolder(options);
+}
+
+// The archive packed once from the 57 test pictures, shared by every test; each test
+// gets a scratch folder with the pictures of its own.
+class AssetToolTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_packed = MakeTempFolder("asset-tool-packed");
+        std::string sharedPictures = JoinPath(s_packed, "pictures");
+        if (MakeFolder(sharedPictures) && WritePictures(sharedPictures, TestPicture))
+            s_packResult = RunTool("pack " + sharedPictures + " " + JoinPath(s_packed, "data"));
+    }
+    static void TearDownTestSuite() { RemoveFolder(s_packed); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(s_packResult.status, 0) << s_packResult.output;
+        folder = MakeTempFolder("asset-tool");
+        ASSERT_FALSE(folder.empty());
+        pictures = JoinPath(folder, "pictures");
+        ASSERT_TRUE(MakeFolder(pictures));
+        ASSERT_TRUE(WritePictures(pictures, TestPicture));
+        archive = JoinPath(s_packed, "data");
+    }
+    void TearDown() override { RemoveFolder(folder); }
+
+    static inline std::string s_packed;
+    static inline ToolRun s_packResult{-1, "not packed"};
+    std::string folder, pictures, archive;
+};
+
+TEST_F(AssetToolTest, PackWritesTheFixedLayout)
+{
+    Bytes bytes;
+    ASSERT_TRUE(ReadFileBytes(archive, bytes));
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(kDataFileSize));
+    for (const ArchiveChunk& chunk : ArchiveChunks()) {
+        Bytes plane;
+        EXPECT_EQ(DecodeArchiveChunk(bytes, chunk, plane), chunk.planeSize)
+            << g_textureTable[chunk.texture].slotName << " " << PlaneName(chunk.alpha);
+    }
+}
+
+TEST_F(AssetToolTest, UnpackGivesBackThePixelsAndPackThenGivesTheSameArchive)
+{
+    std::string assets = MakeAssets(archive);
+    std::string unpacked = JoinPath(folder, "unpacked");
+    ToolRun unpack = RunTool("unpack " + assets + " " + unpacked);
+    ASSERT_EQ(unpack.status, 0) << unpack.output;
+    for (int t = 0; t < kTextureCount; ++t) {
+        const TextureTableEntry& entry = g_textureTable[t];
+        Bytes pixels = ReadPng(JoinPath(unpacked, std::string(entry.fileStem) + ".png"), PictureChannels(entry));
+        EXPECT_EQ(pixels, TestPicture(t)) << entry.fileStem;
+    }
+    EXPECT_FALSE(ReadPng(JoinPath(unpacked, "contact-sheet.png"), 3).empty());
+    std::string repacked = JoinPath(folder, "data-again");
+    ToolRun pack = RunTool("pack " + unpacked + " " + repacked);
+    ASSERT_EQ(pack.status, 0) << pack.output;
+    EXPECT_EQ(ReadWholeFile(repacked), ReadWholeFile(archive));
+    RemoveFolder(assets);
+}
+
+TEST_F(AssetToolTest, KeyedPixelsPackTheSameWhateverTheirAlpha)
+{
+    std::string other = JoinPath(folder, "other-alpha");
+    ASSERT_TRUE(MakeFolder(other));
+    ASSERT_TRUE(WritePictures(other, [](int t) {
+        Bytes picture = TestPicture(t);
+        if (PictureChannels(g_textureTable[t]) == 4)
+            for (size_t i = 3; i < picture.size(); i += 4)
+                if (picture[i] == 0)
+                    picture[i] = 77;
+        return picture;
+    }));
+    std::string packed = JoinPath(folder, "data-other");
+    ASSERT_EQ(RunTool("pack " + other + " " + packed).status, 0);
+    EXPECT_EQ(ReadWholeFile(packed), ReadWholeFile(archive));
+}
+
+TEST_F(AssetToolTest, PackNamesEveryPictureThatDoesNotFitAndWritesNothing)
+{
+    // Noise in one colour plane and one alpha plane: neither packs into its slot.
+    ASSERT_TRUE(WritePictures(pictures, [](int t) {
+        Bytes picture = TestPicture(t);
+        uint32_t state = 12345;
+        bool colour = t == 10, alpha = t == 20;
+        for (size_t i = 0; i < picture.size(); ++i) {
+            state = state * 1664525 + 1013904223;
+            if ((colour && i % 4 != 3) || (alpha && i % 4 == 3))
+                picture[i] = static_cast<uint8_t>(state >> 24);
+        }
+        return picture;
+    }));
+    std::string out = JoinPath(folder, "never-written");
+    ToolRun pack = RunTool("pack " + pictures + " " + out);
+    EXPECT_EQ(pack.status, 1);
+    EXPECT_NE(pack.output.find("texSet2-5.png: g_texSet2[5] colour plane packs to "), std::string::npos) << pack.output;
+    EXPECT_NE(pack.output.find("over its 1584-byte slot"), std::string::npos) << pack.output;
+    EXPECT_NE(pack.output.find("texSet3-7.png: g_texSet3[7] alpha plane packs to "), std::string::npos) << pack.output;
+    EXPECT_TRUE(ReadWholeFile(out).empty());
+}
+
+TEST_F(AssetToolTest, PackRejectsAMissingOrMisSizedPicture)
+{
+    std::remove(JoinPath(pictures, "texSet4-2.png").c_str());
+    Bytes small(16 * 16 * 4, 255);
+    ASSERT_TRUE(stbi_write_png(JoinPath(pictures, "texScene1.png").c_str(), 16, 16, 4, small.data(), 64));
+    ToolRun pack = RunTool("pack " + pictures + " " + JoinPath(folder, "out"));
+    EXPECT_EQ(pack.status, 1);
+    EXPECT_NE(pack.output.find("texSet4-2.png: cannot read it"), std::string::npos) << pack.output;
+    EXPECT_NE(pack.output.find("texScene1.png: is 16 x 16 pixels, g_texScene1 needs 128 x 128"), std::string::npos)
+        << pack.output;
+}
+
+TEST_F(AssetToolTest, CheckPassesAGoodFolder)
+{
+    std::string assets = MakeAssets(archive);
+    ToolRun check = RunTool("check " + assets);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("data: ok, 677987 bytes"), std::string::npos) << check.output;
+    EXPECT_NE(check.output.find("3.ase: ok, 8 vertices, 12 faces"), std::string::npos) << check.output;
+    EXPECT_NE(check.output.find("qnd.mp3: ok, 1.0 s, 44100 Hz, 2 channels; ends 254.1 s before the show's last cue"),
+              std::string::npos)
+        << check.output;
+    RemoveFolder(assets);
+}
+
+struct FaultCase {
+    std::string name;
+    std::function<void(const std::string& assets)> spoil;
+    std::string expected;
+};
+
+void PrintTo(const FaultCase& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
+void SpoilFile(const std::string& path, const std::function<void(std::string&)>& change)
+{
+    std::string text = ReadWholeFile(path);
+    change(text);
+    WriteTextFile(path, text);
+}
+
+std::vector<FaultCase> FaultCases()
+{
+    return {
+        {"TruncatedData",
+         [](const std::string& assets) {
+             SpoilFile(JoinPath(assets, "data"), [](std::string& bytes) { bytes.resize(600000); });
+         },
+         "data: is 600000 bytes, expected 677987"},
+        {"TruncatedDataCutsTheLastChunks",
+         [](const std::string& assets) {
+             SpoilFile(JoinPath(assets, "data"), [](std::string& bytes) { bytes.resize(600000); });
+         },
+         "(g_texSet8[0] colour, offset 597102, 16427 bytes) lies past the end of the file"},
+        {"CorruptedChunk",
+         [](const std::string& assets) {
+             SpoilFile(JoinPath(assets, "data"), [](std::string& bytes) {
+                 for (int i = 0; i < 16; ++i)
+                     bytes[119545 + i] = '\xFF';
+             });
+         },
+         "chunk 18 of 113 (g_texSet2[5] colour, offset 119545, 1584 bytes) does not decode within its length"},
+        {"ChunkOfTheWrongSize",
+         [](const std::string& assets) {
+             Bytes small(1000, 7);
+             Bytes packed = EncodeChunk(small.data(), small.size());
+             SpoilFile(JoinPath(assets, "data"), [&](std::string& bytes) {
+                 std::copy(packed.begin(), packed.end(), bytes.begin() + 98952);
+             });
+         },
+         "chunk 11 of 113 (g_texSet2[1] alpha, offset 98952, 2709 bytes) decodes to 1000 bytes, expected 65536"},
+        {"FaceIndexOutOfRange",
+         [](const std::string& assets) {
+             SpoilFile(JoinPath(assets, "3.ase"), [](std::string& text) {
+                 size_t face = text.find("*MESH_FACE    5:");
+                 size_t corner = text.find("B:", face);
+                 text.replace(corner, text.find(" C:", corner) - corner, "B:    99");
+             });
+         },
+         "3.ase: face 5: corner B is 99, outside the 8 vertices"},
+        {"MissingMesh", [](const std::string& assets) { std::remove(JoinPath(assets, "4.ase").c_str()); },
+         "4.ase: missing or unreadable"},
+        {"MissingData", [](const std::string& assets) { std::remove(JoinPath(assets, "data").c_str()); },
+         "data: missing or unreadable"},
+        {"MusicNotMp3",
+         [](const std::string& assets) { WriteTextFile(JoinPath(assets, "qnd.mp3"), std::string(5000, 'x')); },
+         "qnd.mp3: is not an MP3 file"},
+    };
+}
+
+class CheckFault : public AssetToolTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(CheckFault, NamesTheFaultAndFails)
+{
+    std::string assets = MakeAssets(archive);
+    GetParam().spoil(assets);
+    ToolRun check = RunTool("check " + assets);
+    EXPECT_EQ(check.status, 1) << check.output;
+    EXPECT_NE(check.output.find(GetParam().expected), std::string::npos) << check.output;
+    RemoveFolder(assets);
+}
+
+std::string FaultName(const testing::TestParamInfo<FaultCase>& fault)
+{
+    return fault.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckFault, testing::ValuesIn(FaultCases()), FaultName);
+
+TEST(AssetTool, EveryCommandHasHelpAndRejectsWrongArguments)
+{
+    for (std::string command : {"check", "unpack", "pack"}) {
+        ToolRun help = RunTool(command + " --help");
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_EQ(help.output.rfind("usage: vorlak-assets " + command, 0), 0u) << help.output;
+        ToolRun wrong = RunTool(command);
+        EXPECT_EQ(wrong.status, 2) << command;
+        EXPECT_NE(wrong.output.find("vorlak-assets: " + command + " takes"), std::string::npos) << wrong.output;
+    }
+    EXPECT_EQ(RunTool("--help").status, 0);
+    ToolRun unknown = RunTool("frobnicate");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.output.find("unknown command \"frobnicate\""), std::string::npos);
+}
+
+TEST(AssetTool, CheckReportsTheOutOfRangeFacesOfARealMultiObjectFile)
+{
+    std::string assets = MakeTestAssetFolder();
+    std::string source = ReadWholeFile(std::string(VORLAK_ASE_CORPUS_DIR) + "/MotionCaptureROM.ase");
+    ASSERT_FALSE(source.empty());
+    WriteTextFile(JoinPath(assets, "2.ase"), source);
+    ToolRun check = RunTool("check " + assets);
+    EXPECT_EQ(check.status, 1);
+    // Its last object declares 16 vertices; 311 face records of earlier objects reach past them.
+    EXPECT_NE(check.output.find("2.ase: 311 faults"), std::string::npos) << check.output;
+    RemoveFolder(assets);
+}
+
+} // namespace
