@@ -159,6 +159,8 @@ TEST_F(Scene2Test, GroupsTwoAndFiveShowTwoPicturesInOneColour)
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->alpha, 0.0);
     EXPECT_EQ(second->alpha, first->alpha);
+    EXPECT_EQ(first->texture, g_texSet2[2]);
+    EXPECT_EQ(second->texture, g_texSet2[3]);
 }
 
 TEST_F(Scene2Test, FogAndShadeAreClampedAtDrawingTime)

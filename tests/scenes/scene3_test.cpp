@@ -213,6 +213,8 @@ TEST_F(Scene3Test, ChainShowsItsSixGroupsAtTheirPlaces)
         script.push_back({n * 4000, 1351});
     }
     script.push_back({24000, 1351});
+    // The texture of each group's first picture; groups 2 and 3 show the next one too.
+    const int firstTexture[6] = {1, 2, 4, 6, 7, 8};
     const SceneRun run = RunSceneScript(3, script);
     ASSERT_EQ(run.frames.size(), 14u);
     for (int k = 1; k <= 6; ++k) {
@@ -223,11 +225,13 @@ TEST_F(Scene3Test, ChainShowsItsSixGroupsAtTheirPlaces)
         const auto first = FindQuadAt(quads, groups[k - 1][0][0], groups[k - 1][0][1], -0.83f);
         ASSERT_TRUE(first.has_value());
         EXPECT_EQ(first->alpha, 0.0);
+        EXPECT_EQ(first->texture, g_texSet3[firstTexture[k - 1]]);
         if (!std::isnan(groups[k - 1][1][0])) {
             const auto second =
                 FindQuadAt(quads, groups[k - 1][1][0], groups[k - 1][1][1], -0.83f);
             ASSERT_TRUE(second.has_value());
             EXPECT_EQ(second->alpha, first->alpha);
+            EXPECT_EQ(second->texture, g_texSet3[firstTexture[k - 1] + 1]);
         }
     }
     // After group 6 only it is drawn, fading out.
@@ -249,7 +253,7 @@ TEST_F(Scene3Test, LeavesFogEnd25CullingAndItsProjectionForScene4)
     EXPECT_EQ(state.polygonMode[0], GL_FILL);
     EXPECT_EQ(state.lineWidth, 3.0f);
     EXPECT_TRUE(state.depthTest);
-    EXPECT_EQ(state.boundTexture, static_cast<GLint>(g_texSet3[1]));
+    EXPECT_EQ(state.boundTexture, static_cast<GLint>(g_texSet3[0])); // the first picture
     const std::vector<float> expected = PerspectiveMatrix(100.0, 2.0, 0.1f, 40.0);
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(state.projection[i], expected[i]) << i;

@@ -210,6 +210,7 @@ TEST_P(Scene4PhaseTest, FirstFrameAtPosition)
     const auto first = FindQuadAt(quads, -0.98f, 0.0f, -0.83f);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->alpha, row.pictureAlpha);
+    EXPECT_EQ(first->texture, g_texSet4[0]);
     const auto group1 = FindQuadAt(quads, -0.5f, 0.2f, -0.83f);
     EXPECT_EQ(group1.has_value(), row.chain);
     EXPECT_EQ(SpriteCorners(calls).size(), 400u);
@@ -266,6 +267,8 @@ TEST_F(Scene4Test, ChainShowsThreePairsTheLastOneNearer)
         ASSERT_TRUE(first && second);
         EXPECT_EQ(first->alpha, 0.0);
         EXPECT_EQ(second->alpha, 0.0);
+        EXPECT_EQ(first->texture, g_texSet4[2 * k + 1]);
+        EXPECT_EQ(second->texture, g_texSet4[2 * k + 2]);
     }
     // Once group 3 has faded in it is drawn alone, fading out.
     const std::vector<QuadDraw> last = QuadsDrawn(run.frames[7].calls);

@@ -133,14 +133,17 @@ std::vector<QuadDraw> QuadsDrawn(const std::vector<GlCall>& calls)
     std::vector<QuadDraw> quads;
     const GlCall* placed = nullptr;
     double alpha = NAN;
+    GLuint texture = 0;
     for (const GlCall& call : calls) {
         if (call.name == "glTranslatef") {
             placed = &call;
         } else if (call.name == "glColor4f") {
             alpha = call.args[3];
+        } else if (call.name == "glBindTexture") {
+            texture = static_cast<GLuint>(call.args[1]);
         } else if (call.name == "glBegin" && call.args[0] == GL_QUADS && placed) {
             quads.push_back({float(placed->args[0]), float(placed->args[1]),
-                             float(placed->args[2]), alpha});
+                             float(placed->args[2]), alpha, texture});
             placed = nullptr;
         }
     }

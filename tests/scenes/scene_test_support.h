@@ -72,11 +72,12 @@ std::vector<GlCall> CallsWithArgs(const std::vector<GlCall>& calls, const std::s
 // as 32-bit floats, so a value narrowed by the test stays narrowed (enums, names and
 // bytes are exact as floats).
 
-// A textured quad as drawn: where its last translation put it and the alpha of the
-// glColor4f in force when it began.
+// A textured quad as drawn: where its last translation put it, the alpha of the
+// glColor4f in force when it began and the texture bound then.
 struct QuadDraw {
     float x, y, z;
     double alpha;
+    GLuint texture;
 };
 
 std::vector<QuadDraw> QuadsDrawn(const std::vector<GlCall>& calls);
