@@ -160,10 +160,10 @@ MeshBuilder FlowerLayer()
     std::vector<float> outer, inner;
     for (int i = 0; i < 96; ++i) {
         float angle = 2 * kPi * i / 96;
-        outer.push_back(2.9f + 0.5f * std::cos(8 * angle));
-        inner.push_back(1.1f);
+        outer.push_back(2.0f + 0.35f * std::cos(8 * angle));
+        inner.push_back(0.8f);
     }
-    AddRingSolid(&mesh, outer, inner, 0.6f);
+    AddRingSolid(&mesh, outer, inner, 0.5f);
     return mesh;
 }
 

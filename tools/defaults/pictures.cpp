@@ -178,22 +178,24 @@ void DrawFrameSprite(Canvas* canvas)
     ClearAlphaBesideGreen(canvas);
 }
 
-// g_texSmall[2]: a round spark, soft towards its rim; keyed outside it.
+// g_texSmall[2]: a round spark with a bright middle and a darker rim that carries the
+// tint, soft at its edge, with four short rays; keyed outside it.
 void DrawSparkSprite(Canvas* canvas)
 {
     for (int32_t y = 0; y < 32; ++y)
         for (int32_t x = 0; x < 32; ++x) {
             float dx = x + 0.5f - 16, dy = y + 0.5f - 16;
             float r = std::sqrt(dx * dx + dy * dy);
-            float cross = std::max(0.0f, 1.0f - std::min(std::fabs(dx), std::fabs(dy)) / 1.5f) *
-                          std::max(0.0f, 1.0f - r / 16);
-            float glow = std::max(0.0f, 1.0f - r / 13);
-            float a = std::min(1.0f, glow * glow * 1.4f + cross);
-            if (a <= 0.02f) {
+            float ray = std::max(0.0f, 1.0f - std::min(std::fabs(dx), std::fabs(dy)) / 1.2f) *
+                        std::max(0.0f, 1.0f - r / 16);
+            float disc = std::clamp((13.5f - r) / 4.0f, 0.0f, 1.0f);
+            float a = std::max(disc, ray);
+            if (a <= 0.03f) {
                 FillRect(canvas, x, y, x + 1, y + 1, kGreen, 0);
                 continue;
             }
-            auto shade = static_cast<uint8_t>(std::lround(205 + 50 * a));
+            float core = std::clamp((7.0f - r) / 4.0f, 0.0f, 1.0f);
+            auto shade = static_cast<uint8_t>(std::lround(110 + 145 * std::max(core, ray * 0.6f)));
             FillRect(canvas, x, y, x + 1, y + 1, Colour{shade, shade, shade},
                      static_cast<uint8_t>(std::lround(255 * a)));
         }
