@@ -264,7 +264,7 @@ void TransportFrames(const std::vector<Point>& tangents, std::vector<Point>* nor
 MeshBuilder KnotTube()
 {
     const int segments = 96, sides = 8;
-    const float size = 3.1f, tube = 1.7f;
+    const float size = 3.1f, tube = 1.25f;
     std::vector<Point> centres, tangents, normals;
     for (int i = 0; i < segments; ++i) {
         float t = 2 * kPi * i / segments;
