@@ -28,24 +28,18 @@ fail() {
     exit 1
 }
 
-free_display() {
-    local n
-    for n in $(seq 100 199); do
-        if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then
-            echo "$n"
-            return
-        fi
-    done
-    fail "no free X display number"
-}
-
+# Xvfb picks a free display number itself and writes it to fd 3, so tests running
+# side by side never race for one.
 start_x() {
-    local n
-    n=$(free_display)
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return; sleep 0.1; done
+    for _ in $(seq 100); do
+        if [[ -s "$work/display" ]]; then
+            export DISPLAY=":$(head -n 1 "$work/display")"
+            xdpyinfo >/dev/null 2>&1 && return
+        fi
+        sleep 0.1
+    done
     fail "Xvfb did not start"
 }
 
@@ -96,12 +90,38 @@ error_box() {
 
 wait_for_window() {
     local window=""
-    for _ in $(seq 150); do
+    for _ in $(seq 600); do
         window=$(show_window)
         [[ -n "$window" ]] && { echo "$window"; return; }
         sleep 0.1
     done
     fail "the show window did not appear"
+}
+
+# Focuses the show window, looked up afresh each try (Wine may replace the X window
+# while the display mode changes).
+focus_show() {
+    local window
+    for _ in $(seq 30); do
+        window=$(show_window)
+        if [[ -n "$window" ]] && xdotool windowfocus --sync "$window" 2>/dev/null; then
+            return
+        fi
+        sleep 0.2
+    done
+    fail "cannot focus the show window"
+}
+
+# Holds a key long enough for the show to see it down at the top of a frame, as a
+# person pressing it would.
+press_key() {
+    xdotool keydown "$1"
+    sleep "${2:-0.3}"
+    xdotool keyup "$1"
+}
+
+desktop_window() {
+    { xdotool search --name '^Default - Wine desktop$' 2>/dev/null || true; } | head -n 1
 }
 
 desktop_size() {
@@ -148,27 +168,23 @@ window)
     window=$(wait_for_window)
     geometry=$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} /Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print w"x"h"+"x"+"y}')
     [[ "$geometry" == "640x480+0+0" ]] || fail "window geometry $geometry"
-    for _ in $(seq 50); do [[ "$(desktop_size)" == "640x480" ]] && break; sleep 0.1; done
+    for _ in $(seq 200); do [[ "$(desktop_size)" == "640x480" ]] && break; sleep 0.1; done
     [[ "$(desktop_size)" == "640x480" ]] || fail "desktop not switched: $(desktop_size)"
     sleep 1
-    xdotool windowfocus --sync "$window"
-    xdotool keydown Up
-    sleep 0.5
-    xdotool keyup Up
-    sleep 0.3
+    focus_show
+    press_key Up 1
+    for _ in $(seq 50); do [[ -f "$assets/shot.tga" ]] && break; sleep 0.1; done
     [[ -f "$assets/shot.tga" ]] || fail "holding Up wrote no shot.tga"
     check_shot "$assets/shot.tga" || fail "shot.tga is not a valid letterboxed frame"
-    xdotool key Escape
-    sizes=""
-    for _ in $(seq 100); do
-        size=$(desktop_size)
-        [[ -n "$size" ]] && sizes="$sizes $size"
-        [[ -e "$work/show.status" ]] && break
-        sleep 0.05
-    done
-    status=$(wait_show 10)
+    # Every size the desktop takes from here on, as X reports it.
+    xev -id "$(desktop_window)" -event structure >"$work/desktop-events.txt" 2>&1 &
+    pids+=($!)
+    sleep 0.3
+    press_key Escape
+    status=$(wait_show 20)
     [[ "$status" == "0" ]] || fail "exit status $status"
-    [[ "$sizes" == *1024x768* ]] || fail "desktop size not restored (seen:$sizes)"
+    grep -q "width 1024, height 768" "$work/desktop-events.txt" ||
+        fail "the desktop was not restored to 1024x768"
     ;;
 music)
     parec -d vorlak_null.monitor --rate=44100 --channels=2 --format=s16le --latency-msec=20 >"$work/record.raw" &
@@ -176,11 +192,11 @@ music)
     pids+=("$recorder")
     sleep 0.5
     start_show
-    window=$(wait_for_window)
+    wait_for_window >/dev/null
     sleep 5
-    xdotool windowfocus --sync "$window"
-    xdotool key Escape
-    status=$(wait_show 10)
+    focus_show
+    press_key Escape
+    status=$(wait_show 20)
     kill "$recorder"
     [[ "$status" == "0" ]] || fail "exit status $status"
     ffmpeg -loglevel error -y -i "$assets/qnd.mp3" -f s16le -ac 2 -ar 44100 "$work/decoded.raw"
@@ -209,34 +225,34 @@ missing-music)
     start_show
     for expected in "Can't create stream" "Can't play stream"; do
         box=""
-        for _ in $(seq 150); do
+        for _ in $(seq 600); do
             box=$(error_box)
             [[ -n "$box" ]] && break
             sleep 0.1
         done
         [[ -n "$box" ]] || fail "no error box for \"$expected\""
         xdotool windowfocus --sync "$box" 2>/dev/null || true
-        xdotool key Return
+        press_key Return 0.1
         for _ in $(seq 50); do
             [[ "$(error_box)" == "$box" ]] || break
             sleep 0.1
         done
     done
-    window=$(wait_for_window)
+    wait_for_window >/dev/null
     sleep 2
     [[ -e "$work/show.status" ]] && fail "the show stopped after the error boxes"
     # The boxes' texts, in order, as the message-box trace of Wine reports them.
     sed -n 's/.*MSGBOX_OnInit L"\([^"]*\)".*/\1/p' "$work/show.log" >"$work/boxes.txt"
     expected_boxes=$'Can\'t create stream\\n(error code: 2)\nCan\'t play stream\\n(error code: 5)'
     [[ "$(cat "$work/boxes.txt")" == "$expected_boxes" ]] || fail "error boxes were: $(cat "$work/boxes.txt")"
-    xdotool windowfocus --sync "$window"
-    xdotool key Escape
-    status=$(wait_show 10)
+    focus_show
+    press_key Escape
+    status=$(wait_show 20)
     [[ "$status" == "0" ]] || fail "exit status $status"
     ;;
 whole-show)
     start_show
-    window=$(wait_for_window)
+    wait_for_window >/dev/null
     status=$(wait_show 330)
     [[ "$status" == "0" ]] || fail "exit status $status"
     ;;
