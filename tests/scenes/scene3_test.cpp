@@ -248,7 +248,7 @@ TEST_F(Scene3Test, LeavesFogEnd25CullingAndItsProjectionForScene4)
     EXPECT_EQ(state.polygonMode[0], GL_FILL);
     EXPECT_EQ(state.lineWidth, 3.0f);
     EXPECT_TRUE(state.depthTest);
-    EXPECT_EQ(state.boundTexture, static_cast<GLint>(g_texSet3[1]));
+    EXPECT_EQ(state.boundTexture, static_cast<GLint>(g_texSet3[0]));
     const std::vector<float> expected = PerspectiveMatrix(100.0, 2.0, 0.1f, 40.0);
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(state.projection[i], expected[i]) << i;
