@@ -20,7 +20,8 @@ const float kGroupAt[6][2] = {{-1.02f, 0.0f}, {-0.14f, 0.4f}, {-1.12f, 0.08f},
 // The alpha of picture group k (0: the first picture), or NAN when it is not drawn.
 double GroupAlpha(const std::vector<GlCall>& calls, int k)
 {
-    const QuadDraw* quad = FindQuadAt(QuadsDrawn(calls), kGroupAt[k][0], kGroupAt[k][1], kDepth);
+    const std::vector<QuadDraw> quads = QuadsDrawn(calls);
+    const QuadDraw* quad = FindQuadAt(quads, kGroupAt[k][0], kGroupAt[k][1], kDepth);
     return quad ? quad->alpha : NAN;
 }
 
@@ -41,7 +42,8 @@ bool TowerDrawn(const std::vector<GlCall>& calls)
 
 double ShadeAlpha(const std::vector<GlCall>& calls)
 {
-    const QuadDraw* shade = FindQuadAt(QuadsDrawn(calls), -6.0f, 3.0f, -9.0f);
+    const std::vector<QuadDraw> quads = QuadsDrawn(calls);
+    const QuadDraw* shade = FindQuadAt(quads, -6.0f, 3.0f, -9.0f);
     return shade ? shade->alpha : NAN;
 }
 

@@ -49,7 +49,8 @@ std::vector<PulseDraw> PulsesOf(const std::vector<GlCall>& calls)
 
 double FirstPictureAlpha(const std::vector<GlCall>& calls)
 {
-    const QuadDraw* quad = FindQuadAt(QuadsDrawn(calls), 0.98f, 0.0f, -0.83f);
+    const std::vector<QuadDraw> quads = QuadsDrawn(calls);
+    const QuadDraw* quad = FindQuadAt(quads, 0.98f, 0.0f, -0.83f);
     return quad ? quad->alpha : NAN;
 }
 
@@ -168,7 +169,8 @@ TEST_P(Scene3PhaseTest, FirstFrameAtPositionAndLater)
     ASSERT_EQ(run.frames.size(), 3u);
     const std::vector<GlCall> first = SinceLastClear(run.frames[0].calls);
     EXPECT_EQ(FirstPictureAlpha(first), row.pictureAlpha);
-    const QuadDraw* group1 = FindQuadAt(QuadsDrawn(first), 0.58f, 0.66f, -0.83f);
+    const std::vector<QuadDraw> firstQuads = QuadsDrawn(first);
+    const QuadDraw* group1 = FindQuadAt(firstQuads, 0.58f, 0.66f, -0.83f);
     EXPECT_EQ(group1 != nullptr, row.chain);
     const float fallen = Stepped(10.0f, -0.05f, 2000);
     const std::vector<PulseDraw> pulses = PulsesOf(run.frames[2].calls);

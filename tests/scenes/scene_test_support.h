@@ -81,6 +81,8 @@ struct QuadDraw {
 std::vector<QuadDraw> QuadsDrawn(const std::vector<GlCall>& calls);
 // Every GL_QUADS primitive that follows a glTranslatef, in drawing order.
 const QuadDraw* FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z);
+const QuadDraw* FindQuadAt(std::vector<QuadDraw>&& quads, float x, float y, float z) = delete;
+// The result points into quads, so they must outlive it.
 // The first quad placed at exactly (x, y, z), or null.
 
 // Names a case of a table whose rows have a musicPos: "pos1351".

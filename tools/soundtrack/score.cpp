@@ -218,20 +218,39 @@ void AddKicks(const Frame& f)
     if (tracks & TrackClap) AddPattern(f, Instrument::Clap, backbeat, 2, 0.55f);
 }
 
+// A fixed, evenly spread value in [0.9, 1.1) for each sixteenth, so that repeated hats
+// do not all strike alike.
+float Accent(int step)
+{
+    uint32_t x = static_cast<uint32_t>(step) * 2654435761u;
+    return 0.9f + 0.2f * static_cast<float>((x >> 16) & 0xFFFF) / 65536.0f;
+}
+
 void AddHats(const Frame& f)
 {
     uint32_t tracks = f.section->tracks;
     for (int step = 0; step < f.playSteps; ++step) {
         bool offbeat = step % 4 == 2;
         double swing = step % 2 == 1 ? 0.08 : 0.0;
-        float pan = 0.25f;
+        float pan = 0.25f, accent = Accent(step);
         if (offbeat && (tracks & TrackOpenHat)) {
-            Add(f, Instrument::OpenHat, step, 1, 60, 0.22f, pan);
+            Add(f, Instrument::OpenHat, step, 1, 60, 0.22f * accent, pan);
         } else if (offbeat && (tracks & (TrackHat8 | TrackHat16))) {
-            Add(f, Instrument::ClosedHat, step, 1, 60, 0.7f, pan);
+            Add(f, Instrument::ClosedHat, step, 1, 60, 0.7f * accent, pan);
         } else if (tracks & TrackHat16) {
-            Add(f, Instrument::ClosedHat, step + swing, 1, 60, step % 2 == 0 ? 0.4f : 0.28f, pan);
+            Add(f, Instrument::ClosedHat, step + swing, 1, 60, (step % 2 == 0 ? 0.4f : 0.28f) * accent, pan);
         }
+    }
+}
+
+// In the grooves (the sections with a clap): a soft crash opening every eight-bar
+// phrase after the first, and three snare sixteenths closing every eighth bar.
+void AddPhraseMarks(const Frame& f)
+{
+    if (!(f.section->tracks & TrackClap)) return;
+    for (int bar = 8; bar * 16 < f.playSteps; bar += 8) Add(f, Instrument::Crash, bar * 16, 1, 60, 0.3f);
+    for (int bar = 7; bar * 16 + 16 <= f.playSteps; bar += 8) {
+        for (int step = 13; step < 16; ++step) Add(f, Instrument::Snare, bar * 16 + step, 1, 60, 0.25f + 0.1f * (step - 13));
     }
 }
 
@@ -312,6 +331,7 @@ void AddEffects(const Frame& f)
     if (tracks & (TrackHit | TrackBoom)) Add(f, Instrument::Boom, 0, 1, 60, 0.8f);
     if (tracks & TrackRiser) Add(f, Instrument::Riser, 0, f.buildSteps, 60, 0.35f);
     if (tracks & TrackRoll) AddRoll(f);
+    AddPhraseMarks(f);
 }
 
 // The last chord: pad, bass and a falling bell arpeggio over a boom and a crash.
