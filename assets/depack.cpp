@@ -60,12 +60,14 @@ inline uint32_t ReadGamma(DepackState& s)
 }
 
 // Copies in steps of Step bytes, the last one possibly running past length; each step
-// reads only bytes written before it, so the distance must be Step or more.
+// reads only bytes written before it, so the distance must be Step or more. A fixed-size
+// memmove compiles to the same load and store as memcpy, and no compiler can mistake
+// the steps for overlapping copies.
 template <uint32_t Step>
 inline void CopySteps(uint8_t* to, const uint8_t* from, uint32_t length)
 {
     for (uint32_t done = 0; done < length; done += Step)
-        std::memcpy(to + done, from + done, Step);
+        std::memmove(to + done, from + done, Step);
 }
 
 // Copies length bytes from distance bytes back, as if byte by byte in increasing
