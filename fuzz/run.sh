@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target found in BUILD_DIR (executables named fuzz_*) for
-# SECONDS each, starting from the seeds in fuzz/<area>/seeds/<target>/ where they
-# exist. Fails on the first crash, leak or timeout; the input that caused it is kept
+# Runs every libFuzzer target found in BUILD_DIR (any executable that defines
+# LLVMFuzzerTestOneInput, whatever its name) for SECONDS each, starting from the seeds
+# in fuzz/<area>/seeds/<target>/ where they exist. Fails on the first crash, leak or timeout; the input that caused it is kept
 # in BUILD_DIR/fuzz-artifacts/.
 set -euo pipefail
 if [[ $# -ne 2 ]]; then
@@ -12,7 +12,10 @@ build=$(cd "$1" && pwd)
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-mapfile -t targets < <(find "$build" -type f -name 'fuzz_*' -perm -u+x | sort)
+targets=()
+while IFS= read -r file; do
+    grep -q LLVMFuzzerTestOneInput "$file" && targets+=("$file")
+done < <(find "$build" -type f -perm -u+x -not -path '*/CMakeFiles/*' | sort)
 if [[ ${#targets[@]} -eq 0 ]]; then
     echo "no fuzz targets in $build" >&2
     exit 1
