@@ -223,6 +223,18 @@ TEST_F(RenderProgramTest, StoryboardTileIsTheBandOfTheFrameJustAfterItsCue)
     EXPECT_EQ(mismatches, 0);
 }
 
+TEST_F(RenderProgramTest, EvenStoryboardHasATileForEveryStepOfTheInterval)
+{
+    const ProgramRun run = Render({"--fps", "10", "--from", "2", "--to", "9", "--every", "1",
+                                   "--storyboard", out + "/even.png"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("7 of 7 storyboard tiles"), std::string::npos) << run.errors;
+    int width = 0, height = 0;
+    ASSERT_FALSE(LoadPng(out + "/even.png", &width, &height).empty());
+    EXPECT_EQ(width, 12 + 6 * 330 - 10 + 12); // six to a row, no row titles
+    EXPECT_EQ(height, 12 + 2 * 192 - 10 + 12);
+}
+
 TEST_F(RenderProgramTest, SameIntervalRendersIdenticalFrames)
 {
     std::vector<std::vector<uint64_t>> hashes(2);

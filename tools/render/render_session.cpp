@@ -407,29 +407,24 @@ void RunShowUnderTimeline(RenderRun* run)
 
 int RunRender(const RenderOptions& options)
 {
-    RenderRun* run = new RenderRun{};
-    run->options = options;
-    const std::string problem = Prepare(run);
-    if (!problem.empty()) {
-        delete run;
+    RenderRun run{};
+    run.options = options;
+    const std::string problem = Prepare(&run);
+    if (!problem.empty())
         return OptionError(problem);
-    }
     InstallSignals();
-    std::filesystem::current_path(run->options.assetsDir);
+    std::filesystem::current_path(run.options.assetsDir);
     if (!StartHeadlessShow()) {
         std::fprintf(stderr, "vorlak-render: the show did not start (see the message above)\n");
-        delete run;
         return 1;
     }
-    if (OpenOutputs(run))
-        RunShowUnderTimeline(run);
-    FinishOutputs(run);
-    EndProgress(&run->progress, Summary(*run));
-    int status = g_interrupted ? 130 : 0;
-    if (run->failed) {
-        std::fprintf(stderr, "vorlak-render: %s\n", run->failure.c_str());
-        status = 1;
+    if (OpenOutputs(&run))
+        RunShowUnderTimeline(&run);
+    FinishOutputs(&run);
+    EndProgress(&run.progress, Summary(run));
+    if (run.failed) {
+        std::fprintf(stderr, "vorlak-render: %s\n", run.failure.c_str());
+        return 1;
     }
-    delete run;
-    return status;
+    return g_interrupted ? 130 : 0;
 }
