@@ -4,7 +4,6 @@
 #include "text_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cfloat>
 #include <cstdlib>
@@ -49,39 +48,8 @@ inline bool IsDigit(char c)
     return static_cast<unsigned char>(c - '0') <= 9;
 }
 
-// Eight characters as one word, the first in the lowest byte.
-inline uint64_t LoadWord(const char* p)
-{
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big)
-        word = __builtin_bswap64(word);
-    return word;
-}
-
-constexpr uint64_t kHighBits = 0x8080808080808080u;
-constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
-
-// How many of the word's bytes, from the lowest, are white space (' ', '\t' to '\r').
-// Each byte is tested on its low 7 bits, where the sums below cannot carry out of it.
-inline int LeadingSpaces(uint64_t word)
-{
-    const uint64_t low = word & kLowBits;
-    const uint64_t notBlank = ((low ^ 0x2020202020202020u) + kLowBits) & kHighBits;
-    const uint64_t control = (low + 0x7777777777777777u) & ~(low + 0x7272727272727272u) & kHighBits;
-    const uint64_t space = (~notBlank | control) & ~word & kHighBits;
-    const uint64_t notSpace = ~space & kHighBits;
-    return notSpace ? std::countr_zero(notSpace) / 8 : 8;
-}
-
 inline void SkipSpace(AseText& text)
 {
-    while (text.end - text.at >= 8) {
-        const int spaces = LeadingSpaces(LoadWord(text.at));
-        text.at += spaces;
-        if (spaces < 8)
-            return;
-    }
     while (text.at != text.end && IsSpace(*text.at))
         ++text.at;
 }
@@ -133,54 +101,6 @@ inline bool SkipSign(const char** start, const char* end)
     return *start == end || (**start != '+' && **start != '-');
 }
 
-// Eight characters as one word, each XORed with '0' so that a digit's byte holds its
-// value.
-inline uint64_t LoadDigitWord(const char* p)
-{
-    return LoadWord(p) ^ 0x3030303030303030u;
-}
-
-// How many of the word's bytes, from the lowest, are digits (values 0 to 9). A byte
-// above 9 gets its top bit set by adding 0x76; carries out of it only disturb the
-// bytes after it.
-inline int LeadingDigits(uint64_t word)
-{
-    const uint64_t notDigit = ((word + 0x7676767676767676u) | word) & 0x8080808080808080u;
-    return notDigit ? std::countr_zero(notDigit) / 8 : 8;
-}
-
-// The number written by the word's first count digit bytes: moved to the top so that
-// zero bytes stand for leading zeros, then combined pairwise into 2-, 4- and 8-digit
-// lanes.
-inline uint64_t DigitWordValue(uint64_t word, int count)
-{
-    if (count == 0)
-        return 0;
-    word <<= 8 * (8 - count);
-    word = (word & 0x00FF00FF00FF00FFu) * 10 + ((word >> 8) & 0x00FF00FF00FF00FFu);
-    word = (word & 0x0000FFFF0000FFFFu) * 100 + ((word >> 16) & 0x0000FFFF0000FFFFu);
-    return (word & 0xFFFFFFFFu) * 10000 + (word >> 32);
-}
-
-// Steps over a run of digits and accumulates its value; only the count is exact once
-// it passes 19 digits.
-inline void ScanDigits(const char*& p, const char* end, uint64_t* value, int* count)
-{
-    static const uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
-                                            100000, 1000000, 10000000, 100000000};
-    while (end - p >= 8) {
-        const uint64_t word = LoadDigitWord(p);
-        const int digits = LeadingDigits(word);
-        *value = *value * kPowersOfTen[digits] + DigitWordValue(word, digits);
-        *count += digits;
-        p += digits;
-        if (digits < 8)
-            return;
-    }
-    for (; p != end && IsDigit(*p); ++p, ++*count)
-        *value = *value * 10 + static_cast<uint64_t>(*p - '0');
-}
-
 // A decimal integer after optional space, saturated to the 64-bit range.
 inline Scan ReadInteger(AseText& text, int64_t* value)
 {
@@ -195,18 +115,10 @@ inline Scan ReadInteger(AseText& text, int64_t* value)
         return Scan::End;
     if (!IsDigit(*p))
         return Scan::Mismatch;
-    const char* digitsStart = p;
-    uint64_t digits = 0;
-    int count = 0;
-    ScanDigits(p, text.end, &digits, &count);
-    int64_t magnitude = static_cast<int64_t>(digits);
-    if (count > 18) {
-        // Too long for the quick sum: saturate digit by digit.
-        constexpr int64_t kSaturated = std::numeric_limits<int64_t>::max();
-        magnitude = 0;
-        for (const char* d = digitsStart; d != p; ++d)
-            magnitude = magnitude > (kSaturated - 9) / 10 ? kSaturated : magnitude * 10 + (*d - '0');
-    }
+    constexpr int64_t kSaturated = std::numeric_limits<int64_t>::max();
+    int64_t magnitude = 0;
+    for (; p != text.end && IsDigit(*p); ++p)
+        magnitude = magnitude > (kSaturated - 9) / 10 ? kSaturated : magnitude * 10 + (*p - '0');
     text.at = p;
     *value = negative ? -magnitude : magnitude;
     return Scan::Ok;
@@ -240,9 +152,12 @@ inline const char* ParsePlainFloat(const char* p, const char* end, float* magnit
     uint64_t digits = 0;
     int whole = 0;
     int fraction = 0;
-    ScanDigits(p, end, &digits, &whole);
-    if (p != end && *p == '.')
-        ScanDigits(++p, end, &digits, &fraction);
+    for (; p != end && IsDigit(*p); ++p, ++whole)
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    if (p != end && *p == '.') {
+        for (++p; p != end && IsDigit(*p); ++p, ++fraction)
+            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    }
     if (whole + fraction == 0 || whole + fraction > 18 || fraction > 10 ||
         digits > (uint64_t{1} << 24) ||
         (p != end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')))
@@ -522,22 +437,22 @@ void ReadTexFaceRecord(AseText& text, const Mesh& mesh, MeshScratch& scratch)
         StoreCorners(scratch.texFaces[index], corners, read, mesh.texVertexCount);
 }
 
-// Second pass: every record stored by the index it carries. The letter after
-// "*MESH_" picks the keywords worth comparing.
+// Second pass: every record stored by the index it carries.
 void ReadMeshData(AseText text, Mesh& mesh, MeshScratch& scratch)
 {
     while (NextToken(text)) {
-        const char kind = MayBeKeyword(text, "*MESH_") && text.end - text.at > 6 ? text.at[6] : 0;
-        if (kind == 'V' && TakeKeyword(text, "*MESH_VERTEX"))
+        if (!MayBeKeyword(text, "*MESH_"))
+            SkipUnmatchedToken(text);
+        else if (TakeKeyword(text, "*MESH_VERTEX"))
             ReadVec3Record(text, mesh.vertices, mesh.vertexCount);
-        else if (kind == 'V' && TakeKeyword(text, "*MESH_VERTEXNORMAL"))
-            ReadVec3Record(text, mesh.normals, mesh.vertexCount);
-        else if (kind == 'F' && TakeKeyword(text, "*MESH_FACE"))
+        else if (TakeKeyword(text, "*MESH_FACE"))
             ReadFaceRecord(text, mesh);
-        else if (kind == 'T' && TakeKeyword(text, "*MESH_TVERT"))
+        else if (TakeKeyword(text, "*MESH_TVERT"))
             ReadTexVertexRecord(text, mesh, scratch);
-        else if (kind == 'T' && TakeKeyword(text, "*MESH_TFACE"))
+        else if (TakeKeyword(text, "*MESH_TFACE"))
             ReadTexFaceRecord(text, mesh, scratch);
+        else if (TakeKeyword(text, "*MESH_VERTEXNORMAL"))
+            ReadVec3Record(text, mesh.normals, mesh.vertexCount);
         else
             SkipUnmatchedToken(text);
     }

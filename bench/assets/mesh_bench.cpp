@@ -7,6 +7,10 @@
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -176,11 +180,30 @@ void BM_Assimp(benchmark::State& state, const std::string& path)
                             static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 
-// Registers the pair for one file and returns the ratio line that compares them.
+// Whether assimp imports the file without crashing, tried in a child process: some
+// exporters' files bring its ASE importer down.
+bool AssimpSurvives(const std::string& path)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        Assimp::Importer importer;
+        _exit(importer.ReadFile(path, 0) ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// Registers the pair for one file and returns the ratio line that compares them; only
+// the reader runs on a file assimp cannot import.
 BenchRatio RegisterPair(const std::string& label, const std::string& path)
 {
     const std::string reader = "AseReader/" + label, assimp = "Assimp/" + label;
     benchmark::RegisterBenchmark(reader.c_str(), BM_AseReader, path)->Unit(benchmark::kMillisecond);
+    if (!AssimpSurvives(path)) {
+        std::printf("assimp cannot import %s; the reader runs alone\n", label.c_str());
+        return {reader, ""};
+    }
     benchmark::RegisterBenchmark(assimp.c_str(), BM_Assimp, path)->Unit(benchmark::kMillisecond);
     return {reader, assimp};
 }
