@@ -334,6 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"UnknownOption", {"--colour", "red"}, "unknown option --colour"},
         BadRunCase{"BadRate", {"--fps", "0.5"}, "--fps"},
         BadRunCase{"EmptyInterval", {"--from", "10", "--to", "5"}, "--from must be earlier than --to"},
+        BadRunCase{"PastTheEnd", {"--from", "4600u"}, "--from is past the end of the show (4:15.15)"},
         BadRunCase{"FramesOverAFile", {"--frames", "OUT/file"}, "cannot write --frames"},
         BadRunCase{"WavInMissingFolder", {"--wav", "OUT/none/x.wav"}, "cannot write --wav"},
         BadRunCase{"VideoWithoutExtension", {"--video", "OUT/clip"}, "needs an extension"}),
@@ -354,6 +355,18 @@ TEST_F(RenderProgramTest, MissingMeshIsTheShowsOwnBox)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("Error: Can't open file"), std::string::npos) << run.errors;
     EXPECT_EQ(CountFiles(out + "/frames"), 0u);
+}
+
+TEST_F(RenderProgramTest, InterruptBeforeTheIntervalLeavesNoVideo)
+{
+    const pid_t pid = StartProgram({"--assets", assets, "--from", "4400u", "--video", out + "/late.mp4"},
+                                   out + "/stderr.txt");
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitStatus(pid), 1);
+    EXPECT_NE(ReadWholeFile(out + "/stderr.txt").find("no frame was captured"), std::string::npos);
+    EXPECT_EQ(CountFiles(out), 1u); // stderr.txt only
 }
 
 TEST_F(RenderProgramTest, InterruptFinishesEveryOutput)

@@ -148,6 +148,12 @@ bool PlanRun(RenderRun* run, std::string* error)
         *error = "--from must be earlier than --to";
         return false;
     }
+    const uint64_t showEnd = MomentSample({true, 0, kLastCue + 1}, run->format);
+    if (run->fromSample >= showEnd) {
+        *error = "--from is past the end of the show (" +
+                 FormatClock(showEnd * 1000 / run->format.sampleRate) + ")";
+        return false;
+    }
     run->shotSample = options.hasShotAt ? MomentSample(options.shotAt, run->format)
                                         : std::numeric_limits<uint64_t>::max();
     if (options.storyboardFile.empty())
@@ -316,8 +322,12 @@ void FinishOutputs(RenderRun* run)
         Fail(run, "cannot write " + run->wavPath);
     CloseMusic(&run->music);
     std::string error;
-    if (run->writingVideo && !VideoFinish(&run->video, run->wavPath, &error))
+    if (run->writingVideo && run->video.frames == 0) {
+        VideoAbandon(&run->video);
+        Fail(run, "no frame was captured, so " + run->options.videoFile + " was not written");
+    } else if (run->writingVideo && !VideoFinish(&run->video, run->wavPath, &error)) {
         Fail(run, error);
+    }
     if (run->writingVideo && run->options.wavFile.empty())
         std::filesystem::remove(run->wavPath);
     if (!run->shots.empty() && !SaveStoryboard(run->sheet, run->options.storyboardFile))

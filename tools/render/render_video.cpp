@@ -151,3 +151,15 @@ bool VideoFinish(VideoPipe* video, const std::string& wavPath, std::string* erro
         *error = "ffmpeg could not add the music to " + video->outputPath;
     return muxed;
 }
+
+void VideoAbandon(VideoPipe* video)
+{
+    if (video->frameFd >= 0)
+        close(video->frameFd);
+    video->frameFd = -1;
+    if (video->encoder > 0)
+        WaitFor(video->encoder);
+    video->encoder = -1;
+    std::error_code ignored;
+    std::filesystem::remove(video->videoOnlyPath, ignored);
+}

@@ -29,6 +29,9 @@ bool VideoStart(VideoPipe* video, const std::string& outputPath, const FrameRate
 bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp);
 // Sends one frame, bottom row first as GL reads it; false when ffmpeg has gone.
 bool VideoFinish(VideoPipe* video, const std::string& wavPath, std::string* error);
+void VideoAbandon(VideoPipe* video);
+// Ends the frame stream, waits for the encoder and removes what it wrote; the output
+// is not made.
 // Ends the frame stream, waits for the encoder, then muxes the video with the WAV into
 // the output (video copied, audio encoded for the container) and removes the
 // video-only file. False with the reason when a step fails.
