@@ -106,19 +106,20 @@ TEST_F(TgaTest, TargetThatCannotBeReplacedLeavesNoTemporaryFile)
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
-TEST_F(TgaTest, RepeatedFailuresPrintOneLine)
+// Not in the fixture: the fresh process reruns the whole test, and would leave a
+// folder of its own behind. Nothing can be created under /dev/null.
+TEST(TgaReportTest, RepeatedFailuresPrintOneLine)
 {
-    const std::string path = folder + "/none/shot.tga";
     // A fresh process: the report is once per process, and no renderer threads are forked.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             std::vector<uint8_t> pixels(640 * 480 * 3);
             for (int i = 0; i < 3; ++i)
-                WriteTga(path.c_str(), pixels.data(), 640, 480);
+                WriteTga("/dev/null/shot.tga", pixels.data(), 640, 480);
             std::exit(0);
         },
-        ::testing::ExitedWithCode(0), "^vorlak: cannot write [^\n]*shot.tga\n$");
+        ::testing::ExitedWithCode(0), "^vorlak: cannot write /dev/null/shot.tga\n$");
 }
 
 class ScreenshotTest : public HeadlessShowTest {
