@@ -64,7 +64,9 @@ struct LongCopy {
     size_t from = 0;
     size_t end = 0;
     Copy copy;
+    uint32_t cutDistance = 0; // of the last match that ran past its end
 };
+
 
 struct Parse {
     const uint8_t* data;
@@ -279,9 +281,9 @@ bool RunStartsAt(Parse& parse, size_t position)
 // weighing. It is where another long copy ends, where a long run starts inside a far
 // copy, or where a match starts that runs past the copy's end. Such a match is followed
 // no farther than the finder compares, so only one that starts that close to the end
-// can cut the copy. Inside a run only its tail goes into the finder at all: the bytes
-// before it are the same bytes again, nearer.
-bool WorthAStop(Parse& parse, const LongCopy& current, size_t position)
+// can cut the copy, and only where it starts. Inside a run only its tail goes into the
+// finder at all: the bytes before it are the same bytes again, nearer.
+bool WorthAStop(Parse& parse, LongCopy& current, size_t position)
 {
     bool far = current.copy.distance > kRunDistance;
     size_t toEnd = current.end - position;
@@ -293,7 +295,16 @@ bool WorthAStop(Parse& parse, const LongCopy& current, size_t position)
     }
     uint32_t reach = static_cast<uint32_t>(std::min<size_t>(toEnd + 1, kFinderLength));
     FindMatches(parse.finder, position, parse.matches, reach);
-    return stop || (!parse.matches.empty() && parse.matches.back().length > toEnd);
+    if (stop)
+        return true;
+    if (parse.matches.empty() || parse.matches.back().length <= toEnd)
+        return false;
+    // The rest of a match that cut the copy was weighed where it started.
+    uint32_t distance = parse.matches.back().distance;
+    if (distance == current.cutDistance)
+        return false;
+    current.cutDistance = distance;
+    return true;
 }
 
 // At a stop inside a long copy: the copy, cut here, arrives here too, and the longest
@@ -311,18 +322,51 @@ void StopInside(Parse& parse, const LongCopy& current, size_t position)
                                   longest.length, static_cast<uint32_t>(parse.size - position));
 }
 
-void Weigh(Parse& parse, size_t position, LongCopy& current)
+// The longest copy from here with a short period, from an arrival that can reuse it or
+// as a match from the cheapest one.
+Copy LongestRun(Parse& parse, size_t position)
 {
-    RelaxSingleBytes(parse, position);
-    RelaxRepeats(parse, position);
-    RelaxNewOffsets(parse, position);
+    Copy run;
+    for (const Match& match : parse.matches)
+        if (match.distance <= kRunDistance)
+            run = {match.length, match.distance, CheapestSlot(parse, position), CommandKind::Match};
+    Arrival* slots = SlotsAt(parse, position);
+    for (int s = 0; s < kSlots && slots[s].cost != kUnreached; ++s) {
+        uint32_t distance = slots[s].lastOffset;
+        if (distance == 0 || distance > kRunDistance || distance > position)
+            continue;
+        uint32_t length = RepeatLength(parse, position, distance);
+        if (length >= run.length)
+            run = {length, distance, s, CommandKind::Repeat};
+    }
+    return run;
+}
+
+// After weighing: the long copy from here, if there is one, is followed, unless the one
+// followed already reaches farther. A far copy not long enough to be followed gives way
+// to a long run from here: the positions of the run are passed over, and the far copy's
+// end, where the run's end would cut it, is still a stop.
+void FollowLongCopy(Parse& parse, size_t position, LongCopy& current)
+{
     Copy longest = LongestCopy(parse, position);
+    if (longest.length >= kLongRun)
+        parse.copyEnds[position + longest.length] = 1;
+    if (!IsLong(longest))
+        longest = LongestRun(parse, position);
     if (!IsLong(longest))
         return;
     size_t end = position + longest.length;
     parse.copyEnds[end] = 1;
     if (end > current.end)
         current = {position, end, longest};
+}
+
+void Weigh(Parse& parse, size_t position, LongCopy& current)
+{
+    RelaxSingleBytes(parse, position);
+    RelaxRepeats(parse, position);
+    RelaxNewOffsets(parse, position);
+    FollowLongCopy(parse, position, current);
 }
 
 void RunParse(Parse& parse)
