@@ -1,5 +1,5 @@
-// Shortest-path parse: arrivals at each position for several last offsets, relaxed
-// forwards by every command the stream has, with its exact bit cost.
+// Shortest-path parse over exact bit costs, several last offsets per position; long runs
+// and long copies are followed without weighing every position inside them.
 #include "optimal_parse.h"
 
 #include "match_finder.h"
@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint32_t kFinderLength = 256; // the match finder tells candidates apart this far
-constexpr uint32_t kDepthLimit = 48;    // tree nodes the match finder visits per position
+constexpr uint32_t kDepthLimit = 64;    // tree nodes the match finder visits per position
 // Every length up to this one is weighed; above it only the longest length of each
 // gamma band and the last few lengths of the copy, since a copy that stops inside a
 // band costs as much as one that runs to the band's end.
