@@ -3,8 +3,7 @@
 // ratios for each set at the end.
 #include "assets.h"
 #include "chunk_encoder.h"
-#include "lettering.h"
-#include "pictures.h"
+#include "defaults.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -37,19 +36,12 @@ PlaneSet MakeDefaultPlanes()
 {
     PlaneSet set{"default", {}};
     std::string error;
-    if (!LoadTypefaces(&error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return set;
-    }
     for (int i = 0; i < kTextureCount; ++i) {
-        Canvas canvas;
-        if (!DrawDefaultPicture(i, &canvas, &error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            set.planes.clear();
-            return set;
-        }
         Bytes colour, alpha;
-        StorePlanes(canvas, g_textureTable[i].kind, &colour, &alpha);
+        if (!DrawDefaultPlanes(i, &colour, &alpha, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return {"default", {}};
+        }
         set.planes.push_back(colour);
         if (!alpha.empty())
             set.planes.push_back(alpha);

@@ -31,8 +31,8 @@ size_t FindMatches(MatchFinder& finder, size_t position, std::vector<Match>& mat
 // Adds position to the finder and fills matches with earlier occurrences of length 2 or
 // more among the positions added, longer ones farther away, each at the nearest
 // distance the search met for its length; a length that reaches niceLength is extended
-// as far as the data allows, but not past extendLimit. Positions must be added in increasing order; any may be
-// left out, and then no match starts there.
+// as far as the data allows, but not past extendLimit. Positions must be added in
+// increasing order; any may be left out, and then no match is found there.
 void AddPosition(MatchFinder& finder, size_t position);
 // Adds position to the finder without reporting matches.
 inline uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t length, uint32_t limit)
