@@ -1,20 +1,19 @@
 // The ASE mesh reader: two passes of keyword tokens over the file held in memory,
 // with the token, line and number rules of formatted stream input.
 #include "assets.h"
+#include "text_file.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <string_view>
 
 namespace {
 
-constexpr size_t kMaxTokenLength = 255; // the reader's 256-byte token buffer
-constexpr size_t kMaxLineRead = 254;    // one line read into that buffer
+constexpr size_t kMaxLineRead = 254; // one line read into the 256-byte token buffer
 constexpr uint32_t kUnsetCorner = 0xFFFFFFFFu;
 
 struct AseText {
@@ -41,7 +40,12 @@ struct MeshScratch {
 
 inline bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+}
+
+inline bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') <= 9;
 }
 
 inline void SkipSpace(AseText& text)
@@ -50,25 +54,42 @@ inline void SkipSpace(AseText& text)
         ++text.at;
 }
 
-// The next run of non-space characters; false at the end of the text.
-inline bool ReadToken(AseText& text, std::string_view* token)
-{
-    SkipSpace(text);
-    if (text.at == text.end)
-        return false;
-    const char* start = text.at;
-    while (text.at != text.end && !IsSpace(*text.at))
-        ++text.at;
-    *token = std::string_view(start, static_cast<size_t>(text.at - start));
-    return true;
-}
-
 // Discards the rest of the line: at most 254 characters, up to and including '\n'.
 inline void DiscardLine(AseText& text)
 {
     size_t room = std::min(kMaxLineRead, static_cast<size_t>(text.end - text.at));
     const void* newline = std::memchr(text.at, '\n', room);
     text.at = newline ? static_cast<const char*>(newline) + 1 : text.at + room;
+}
+
+// Skips a token that matches no keyword, then the rest of its line. When the line
+// ends within one line read of the token's start it ends within one of the token's
+// end too, so the token need not be scanned.
+inline void SkipUnmatchedToken(AseText& text)
+{
+    size_t room = std::min(kMaxLineRead, static_cast<size_t>(text.end - text.at));
+    if (const void* newline = std::memchr(text.at, '\n', room)) {
+        text.at = static_cast<const char*>(newline) + 1;
+        return;
+    }
+    while (text.at != text.end && !IsSpace(*text.at))
+        ++text.at;
+    DiscardLine(text);
+}
+
+// Whether the token at the cursor is exactly keyword (a token ends at white space),
+// stepping over it when it is.
+template <size_t N>
+inline bool TakeKeyword(AseText& text, const char (&keyword)[N])
+{
+    constexpr size_t length = N - 1;
+    if (static_cast<size_t>(text.end - text.at) < length ||
+        std::memcmp(text.at, keyword, length) != 0)
+        return false;
+    if (text.at + length != text.end && !IsSpace(text.at[length]))
+        return false;
+    text.at += length;
+    return true;
 }
 
 // Steps over one optional sign; false when a second sign follows, which no number
@@ -81,36 +102,75 @@ inline bool SkipSign(const char** start, const char* end)
 }
 
 // A decimal integer after optional space, saturated to the 64-bit range.
-Scan ReadInteger(AseText& text, int64_t* value)
+inline Scan ReadInteger(AseText& text, int64_t* value)
 {
     SkipSpace(text);
     if (text.at == text.end)
         return Scan::End;
-    const char* start = text.at;
-    bool negative = *start == '-';
-    if (!SkipSign(&start, text.end))
+    const char* p = text.at;
+    bool negative = *p == '-';
+    if (!SkipSign(&p, text.end))
         return Scan::Mismatch;
+    if (p == text.end)
+        return Scan::End;
+    if (!IsDigit(*p))
+        return Scan::Mismatch;
+    constexpr int64_t kSaturated = std::numeric_limits<int64_t>::max();
     int64_t magnitude = 0;
-    std::from_chars_result parsed = std::from_chars(start, text.end, magnitude);
-    if (parsed.ptr == start)
-        return start == text.end ? Scan::End : Scan::Mismatch;
-    if (parsed.ec == std::errc::result_out_of_range)
-        magnitude = std::numeric_limits<int64_t>::max();
-    text.at = parsed.ptr;
+    for (; p != text.end && IsDigit(*p); ++p)
+        magnitude = magnitude > (kSaturated - 9) / 10 ? kSaturated : magnitude * 10 + (*p - '0');
+    text.at = p;
     *value = negative ? -magnitude : magnitude;
     return Scan::Ok;
 }
 
-// Numbers too large or too small for a float become infinity or zero, as strtof
+// Any floating-point form the quick path leaves: exponents, many digits, inf, nan
+// and hexadecimal "0x1.8p3". Out-of-range values become infinity or zero, as strtof
 // makes them.
-float OutOfRangeFloat(const char* start, const char* end)
+const char* ParseFloatFully(const char* start, const char* end, float* magnitude)
 {
-    std::string digits(start, end);
-    return std::strtof(digits.c_str(), nullptr);
+    std::from_chars_result parsed = {start, std::errc::invalid_argument};
+    if (end - start > 2 && start[0] == '0' && (start[1] == 'x' || start[1] == 'X'))
+        parsed = std::from_chars(start + 2, end, *magnitude, std::chars_format::hex);
+    if (parsed.ptr == start || parsed.ptr == start + 2)
+        parsed = std::from_chars(start, end, *magnitude);
+    if (parsed.ec == std::errc::result_out_of_range)
+        *magnitude = std::strtof(std::string(start, parsed.ptr).c_str(), nullptr);
+    return parsed.ptr;
+}
+
+// Plain "123.4567" forms of at most 18 digits, 10 after the point, whose digits fit a
+// float exactly, rounded as strtof rounds them. Such a decimal lies more than 2^-48 of
+// its value away from any point halfway between two floats, and its product with the
+// nearest double to the power of ten errs by less than 2^-52, so rounding the product
+// to float gives the float nearest the decimal. Returns null for any other form.
+inline const char* ParsePlainFloat(const char* p, const char* end, float* magnitude)
+{
+#if FLT_EVAL_METHOD == 0
+    static const double kInversePowersOfTen[] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4, 1e-5,
+                                                 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+    uint64_t digits = 0;
+    int whole = 0;
+    int fraction = 0;
+    for (; p != end && IsDigit(*p); ++p, ++whole)
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    if (p != end && *p == '.') {
+        for (++p; p != end && IsDigit(*p); ++p, ++fraction)
+            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (whole + fraction == 0 || whole + fraction > 18 || fraction > 10 ||
+        digits > (uint64_t{1} << 24) ||
+        (p != end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')))
+        return nullptr;
+    *magnitude = static_cast<float>(static_cast<double>(digits) * kInversePowersOfTen[fraction]);
+    return p;
+#else
+    return nullptr;
+#endif
 }
 
 // A decimal floating-point number after optional space.
-Scan ReadFloat(AseText& text, float* value)
+inline Scan ReadFloat(AseText& text, float* value)
 {
     SkipSpace(text);
     if (text.at == text.end)
@@ -119,13 +179,15 @@ Scan ReadFloat(AseText& text, float* value)
     bool negative = *start == '-';
     if (!SkipSign(&start, text.end))
         return Scan::Mismatch;
+    if (start == text.end)
+        return Scan::End;
     float magnitude = 0;
-    std::from_chars_result parsed = std::from_chars(start, text.end, magnitude);
-    if (parsed.ptr == start)
-        return start == text.end ? Scan::End : Scan::Mismatch;
-    if (parsed.ec == std::errc::result_out_of_range)
-        magnitude = OutOfRangeFloat(start, parsed.ptr);
-    text.at = parsed.ptr;
+    const char* after = ParsePlainFloat(start, text.end, &magnitude);
+    if (!after)
+        after = ParseFloatFully(start, text.end, &magnitude);
+    if (after == start)
+        return Scan::Mismatch;
+    text.at = after;
     *value = negative ? -magnitude : magnitude;
     return Scan::Ok;
 }
@@ -151,7 +213,7 @@ inline Scan MatchLabel(AseText& text, char label)
 
 // Reads up to count floats; returns how many were read, or -1 when the text ended
 // before the record was complete.
-int ReadFloats(AseText& text, float* values, int count)
+inline int ReadFloats(AseText& text, float* values, int count)
 {
     for (int i = 0; i < count; ++i) {
         Scan result = ReadFloat(text, &values[i]);
@@ -165,7 +227,7 @@ int ReadFloats(AseText& text, float* values, int count)
 
 // Reads up to three integers, each after the label given for it (0 for none); returns
 // how many were read, or -1 when the text ended first.
-int ReadCorners(AseText& text, const char* labels, int64_t* corners)
+inline int ReadCorners(AseText& text, const char* labels, int64_t* corners)
 {
     for (int i = 0; i < 3; ++i) {
         Scan result = labels ? MatchLabel(text, labels[i]) : Scan::Ok;
@@ -191,26 +253,41 @@ void ReadCount(AseText& text, int64_t* count)
         *count = value;
 }
 
-// First pass: the four counts (the last of each wins) and the normals flag.
+// Steps to the next token; false at the end of the text.
+inline bool NextToken(AseText& text)
+{
+    SkipSpace(text);
+    return text.at != text.end;
+}
+
+// Whether the token at the cursor can be one of the keywords that share prefix.
+template <size_t N>
+inline bool MayBeKeyword(const AseText& text, const char (&prefix)[N])
+{
+    return static_cast<size_t>(text.end - text.at) >= N - 1 &&
+           std::memcmp(text.at, prefix, N - 1) == 0;
+}
+
+// First pass: the four counts (the last of each wins) and the normals flag. A token
+// over 255 characters matches no keyword, like any other unknown token.
 MeshCounts ScanMeshCounts(AseText text)
 {
     MeshCounts counts = {};
-    std::string_view token;
-    while (ReadToken(text, &token)) {
-        if (token.size() > kMaxTokenLength)
-            DiscardLine(text);
-        else if (token == "*MESH_NUMVERTEX")
+    while (NextToken(text)) {
+        if (!MayBeKeyword(text, "*MESH_N"))
+            SkipUnmatchedToken(text);
+        else if (TakeKeyword(text, "*MESH_NUMVERTEX"))
             ReadCount(text, &counts.vertexCount);
-        else if (token == "*MESH_NUMFACES")
+        else if (TakeKeyword(text, "*MESH_NUMFACES"))
             ReadCount(text, &counts.faceCount);
-        else if (token == "*MESH_NUMTVERTEX")
+        else if (TakeKeyword(text, "*MESH_NUMTVERTEX"))
             ReadCount(text, &counts.texVertexCount);
-        else if (token == "*MESH_NUMTVFACES")
+        else if (TakeKeyword(text, "*MESH_NUMTVFACES"))
             ReadCount(text, &counts.texFaceCount);
-        else if (token == "*MESH_NORMALS")
+        else if (TakeKeyword(text, "*MESH_NORMALS"))
             counts.hasNormals = 1;
         else
-            DiscardLine(text);
+            SkipUnmatchedToken(text);
     }
     return counts;
 }
@@ -363,22 +440,21 @@ void ReadTexFaceRecord(AseText& text, const Mesh& mesh, MeshScratch& scratch)
 // Second pass: every record stored by the index it carries.
 void ReadMeshData(AseText text, Mesh& mesh, MeshScratch& scratch)
 {
-    std::string_view token;
-    while (ReadToken(text, &token)) {
-        if (token.size() > kMaxTokenLength)
-            DiscardLine(text);
-        else if (token == "*MESH_VERTEX")
+    while (NextToken(text)) {
+        if (!MayBeKeyword(text, "*MESH_"))
+            SkipUnmatchedToken(text);
+        else if (TakeKeyword(text, "*MESH_VERTEX"))
             ReadVec3Record(text, mesh.vertices, mesh.vertexCount);
-        else if (token == "*MESH_FACE")
+        else if (TakeKeyword(text, "*MESH_FACE"))
             ReadFaceRecord(text, mesh);
-        else if (token == "*MESH_TVERT")
+        else if (TakeKeyword(text, "*MESH_TVERT"))
             ReadTexVertexRecord(text, mesh, scratch);
-        else if (token == "*MESH_TFACE")
+        else if (TakeKeyword(text, "*MESH_TFACE"))
             ReadTexFaceRecord(text, mesh, scratch);
-        else if (token == "*MESH_VERTEXNORMAL")
+        else if (TakeKeyword(text, "*MESH_VERTEXNORMAL"))
             ReadVec3Record(text, mesh.normals, mesh.vertexCount);
         else
-            DiscardLine(text);
+            SkipUnmatchedToken(text);
     }
 }
 
@@ -404,16 +480,6 @@ void ScaleVertices(Mesh& mesh, float scale)
         mesh.vertices[i].y = mesh.vertices[i].y * scale;
         mesh.vertices[i].z = mesh.vertices[i].z * scale;
     }
-}
-
-// Whole file into a heap buffer; false when it cannot be read.
-bool ReadWholeFile(std::FILE* file, std::string* contents)
-{
-    char block[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        contents->append(block, got);
-    return !std::ferror(file);
 }
 
 } // namespace
@@ -448,15 +514,12 @@ int LoadAseMeshFromMemory(const char* text, size_t length, Mesh* mesh, float sca
 
 int LoadAseMesh(const char* fileName, Mesh* mesh, float scale)
 {
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (!file)
+    TextFile file = {};
+    if (!OpenTextFile(fileName, &file))
         return 0;
-    std::string contents;
-    bool read = ReadWholeFile(file, &contents);
-    std::fclose(file);
-    if (!read)
-        return 0;
-    return LoadAseMeshFromMemory(contents.data(), contents.size(), mesh, scale);
+    int result = LoadAseMeshFromMemory(file.data, file.length, mesh, scale);
+    CloseTextFile(&file);
+    return result;
 }
 
 void FreeMesh(Mesh* mesh)

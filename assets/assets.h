@@ -115,6 +115,9 @@ int LoadPackedTextureRgb(const char* fileName, int32_t colourOffset, int32_t col
 int LoadAseMesh(const char* fileName, Mesh* mesh, float scale);
 // Reads an ASE file into *mesh (earlier contents overwritten, not freed): 1 when read,
 // 0 when the file cannot be opened or declares counts it cannot hold (mesh untouched).
+// Records outside their counts, and faces naming vertices outside theirs, are skipped,
+// so every face corner lies inside the vertex array; every array but the normals has
+// at least one zeroed entry, even for a count of 0.
 int LoadAseMeshFromMemory(const char* text, size_t length, Mesh* mesh, float scale);
 // The same reader over text already in memory.
 void FreeMesh(Mesh* mesh);

@@ -59,30 +59,48 @@ inline uint32_t ReadGamma(DepackState& s)
     return value;
 }
 
-// Copies length bytes from distance bytes back, in increasing address order, so that a
-// distance below the length repeats the bytes just written.
+// Copies in steps of Step bytes, the last one possibly running past length; each step
+// reads only bytes written before it, so the distance must be Step or more. A fixed-size
+// memmove compiles to the same load and store as memcpy, and no compiler can mistake
+// the steps for overlapping copies.
+template <uint32_t Step>
+inline void CopySteps(uint8_t* to, const uint8_t* from, uint32_t length)
+{
+    for (uint32_t done = 0; done < length; done += Step)
+        std::memmove(to + done, from + done, Step);
+}
+
+// Copies length bytes from distance bytes back, as if byte by byte in increasing
+// address order, so that a distance below the length repeats the bytes just written.
+// Steps may write up to 15 bytes past the match while they stay inside the output;
+// later commands overwrite them.
 inline void CopyMatch(DepackState& s, uint64_t distance, uint32_t length)
 {
-    if (distance == 0 || distance > static_cast<uint64_t>(s.out - s.outStart) ||
-        length > static_cast<uint64_t>(s.outEnd - s.out)) {
+    const uint64_t room = static_cast<uint64_t>(s.outEnd - s.out);
+    if (distance == 0 || distance > static_cast<uint64_t>(s.out - s.outStart) || length > room) {
         s.failed = true;
         return;
     }
-    const uint8_t* from = s.out - distance;
-    if (distance >= length) {
-        std::memcpy(s.out, from, length);
-    } else if (distance >= 8) {
-        // Each 8-byte step reads only bytes written before it.
-        uint32_t done = 0;
-        for (; done + 8 <= length; done += 8)
-            std::memcpy(s.out + done, from + done, 8);
-        for (; done < length; ++done)
-            s.out[done] = from[done];
-    } else {
-        for (uint32_t i = 0; i < length; ++i)
-            s.out[i] = from[i];
-    }
+    uint8_t* to = s.out;
+    const uint8_t* from = to - distance;
     s.out += length;
+    if (room - length < 16) {
+        for (uint32_t i = 0; i < length; ++i)
+            to[i] = from[i];
+    } else if (distance >= 16) {
+        CopySteps<16>(to, from, length);
+    } else if (distance >= 8) {
+        CopySteps<8>(to, from, length);
+    } else {
+        // A short period: lay down the smallest whole number of periods of 8 bytes or
+        // more one by one; every later byte repeats the one that many bytes before it.
+        const uint32_t period = static_cast<uint32_t>(distance) * ((7 + distance) / distance);
+        const uint32_t head = period < length ? period : length;
+        for (uint32_t i = 0; i < head; ++i)
+            to[i] = from[i];
+        if (length > period)
+            CopySteps<8>(to + period, to, length - period);
+    }
 }
 
 inline void WriteByte(DepackState& s, uint32_t value)

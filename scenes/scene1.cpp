@@ -172,18 +172,5 @@ int RunScene1()
     static HDC dc = GetDC(g_hwnd);
     Scene1 scene;
     SetUpScene1(&scene, dc);
-    int32_t prevTick = TickClock();
-    for (;;) {
-        int32_t steps;
-        if (!BeginFrame(&prevTick, &steps))
-            return 0;
-        ScreenshotKeyStep();
-        RefreshMusicPos();
-        if (Scene1Cues(&scene))
-            return 1;
-        DrawScene1(&scene);
-        PresentFrame(dc);
-        while (steps-- > 0)
-            TickScene1(&scene);
-    }
+    return RunFrames<Scene1, Scene1Cues, DrawScene1, TickScene1>(dc, &scene);
 }

@@ -150,18 +150,5 @@ int RunScene2()
     static HDC dc = GetDC(g_hwnd);
     Scene2 scene;
     SetUpScene2();
-    int32_t prevTick = TickClock();
-    for (;;) {
-        int32_t steps;
-        if (!BeginFrame(&prevTick, &steps))
-            return 0;
-        ScreenshotKeyStep();
-        RefreshMusicPos();
-        if (Scene2Cues(&scene))
-            return 1;
-        DrawScene2(&scene);
-        PresentFrame(dc);
-        while (steps-- > 0)
-            TickScene2(&scene);
-    }
+    return RunFrames<Scene2, Scene2Cues, DrawScene2, TickScene2>(dc, &scene);
 }

@@ -193,18 +193,5 @@ int RunScene3()
     static HDC dc = GetDC(g_hwnd);
     Scene3 scene;
     SetUpScene3(&scene);
-    int32_t prevTick = TickClock();
-    for (;;) {
-        int32_t steps;
-        if (!BeginFrame(&prevTick, &steps))
-            return 0;
-        ScreenshotKeyStep();
-        RefreshMusicPos();
-        if (Scene3Cues(&scene))
-            return 1;
-        DrawScene3(&scene);
-        PresentFrame(dc);
-        while (steps-- > 0)
-            TickScene3(&scene);
-    }
+    return RunFrames<Scene3, Scene3Cues, DrawScene3, TickScene3>(dc, &scene);
 }

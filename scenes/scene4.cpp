@@ -211,18 +211,5 @@ int RunScene4()
     Scene4 scene;
     scene.sparks = sparks.get();
     SetUpScene4(&scene);
-    int32_t prevTick = TickClock();
-    for (;;) {
-        int32_t steps;
-        if (!BeginFrame(&prevTick, &steps))
-            return 0;
-        ScreenshotKeyStep();
-        RefreshMusicPos();
-        if (Scene4Cues(&scene))
-            return 1;
-        DrawScene4(&scene);
-        PresentFrame(dc);
-        while (steps-- > 0)
-            TickScene4(&scene);
-    }
+    return RunFrames<Scene4, Scene4Cues, DrawScene4, TickScene4>(dc, &scene);
 }

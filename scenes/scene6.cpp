@@ -158,18 +158,5 @@ int RunScene6()
     static HDC dc = GetDC(g_hwnd);
     Scene6 scene;
     SetUp(&scene);
-    int32_t prevTick = TickClock();
-    for (;;) {
-        int32_t steps;
-        if (!BeginFrame(&prevTick, &steps))
-            return 0;
-        ScreenshotKeyStep();
-        RefreshMusicPos();
-        if (EndCuePassed(&scene))
-            return 1;
-        Draw(&scene);
-        PresentFrame(dc);
-        while (steps-- > 0)
-            Tick(&scene);
-    }
+    return RunFrames<Scene6, EndCuePassed, Draw, Tick>(dc, &scene);
 }

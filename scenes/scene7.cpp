@@ -227,18 +227,5 @@ int RunScene7()
     static HDC dc = GetDC(g_hwnd);
     Scene7 scene;
     SetUp(&scene);
-    int32_t prevTick = TickClock();
-    for (;;) {
-        int32_t steps;
-        if (!BeginFrame(&prevTick, &steps))
-            return 0;
-        RefreshMusicPos();
-        if (EndCuePassed(&scene))
-            return 1;
-        ScreenshotKeyStep();
-        Draw(&scene);
-        PresentFrame(dc);
-        while (steps-- > 0)
-            Tick(&scene);
-    }
+    return RunFrames<Scene7, EndCuePassed, Draw, Tick, ShotOrder::AfterCues>(dc, &scene);
 }

@@ -161,18 +161,5 @@ int RunScene8()
     static HDC dc = GetDC(g_hwnd);
     Scene8 scene;
     SetUp();
-    int32_t prevTick = TickClock();
-    for (;;) {
-        int32_t steps;
-        if (!BeginFrame(&prevTick, &steps))
-            return 0;
-        ScreenshotKeyStep();
-        RefreshMusicPos();
-        if (EndCuePassed(&scene))
-            return 1;
-        Draw(&scene);
-        PresentFrame(dc);
-        while (steps-- > 0)
-            Tick(&scene);
-    }
+    return RunFrames<Scene8, EndCuePassed, Draw, Tick>(dc, &scene);
 }

@@ -1,15 +1,14 @@
-// The frame loop every scene routine runs, as free functions called in order:
+// The frame loop every scene routine runs. Its steps are free functions, called in
+// this order each frame:
 //
-//   int32_t prevTick = TickClock();
-//   for (;;) {
-//       int32_t steps;
-//       if (!BeginFrame(&prevTick, &steps)) return 0;   // Escape, ticks, messages
-//       ScreenshotKeyStep();                            // Up arrow held: shot.tga
-//       RefreshMusicPos();                              // g_musicPos
-//       ...cues (return 1 at the end cue), draw...
-//       PresentFrame(dc);
-//       while (steps-- > 0) ...tick...
-//   }
+//   BeginFrame          Escape, ticks since the last frame, the message pump
+//   ScreenshotKeyStep   Up arrow held: shot.tga
+//   RefreshMusicPos     g_musicPos
+//   ...the scene's cues (leave at the last one), then its drawing...
+//   PresentFrame        swap buffers
+//   ...the scene's tick, once for every 10 ms tick counted...
+//
+// RunFrames runs that loop for a scene given its state and its three steps.
 #pragma once
 
 #include "win32.h"
@@ -40,3 +39,32 @@ int WriteTga(const char* fileName, uint8_t* pixels, int32_t width, int32_t heigh
 // file is never left truncated. 1 on success, 0 when the file could not be written.
 void SwapRedBlue(uint8_t* pixels, int32_t pixelCount);
 // Exchanges the first and third byte of each 3-byte pixel in place.
+
+// Where a scene takes the screenshot: before its cues (every scene but one), or after
+// them, so that the frame that ends the scene writes none.
+enum class ShotOrder { BeforeCues, AfterCues };
+
+template <typename State, auto Cues, auto Draw, auto Tick, ShotOrder order = ShotOrder::BeforeCues>
+int RunFrames(HDC dc, State* scene)
+// The loop above with the scene's steps, functions of State*: Cues (true once the last
+// cue has passed), Draw and Tick. Returns 1 at the last cue and 0 when the show must
+// stop. The steps are fixed when the scene is compiled; nothing is looked up.
+{
+    int32_t prevTick = TickClock();
+    for (;;) {
+        int32_t steps;
+        if (!BeginFrame(&prevTick, &steps))
+            return 0;
+        if (order == ShotOrder::BeforeCues)
+            ScreenshotKeyStep();
+        RefreshMusicPos();
+        if (Cues(scene))
+            return 1;
+        if (order == ShotOrder::AfterCues)
+            ScreenshotKeyStep();
+        Draw(scene);
+        PresentFrame(dc);
+        while (steps-- > 0)
+            Tick(scene);
+    }
+}

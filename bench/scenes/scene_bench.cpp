@@ -100,7 +100,8 @@ void SceneFrames(benchmark::State& state, int scene, uint32_t musicPos)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const uint64_t run = RunFrames(scene, musicPos);
-        measured.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        measured.seconds += std::chrono::duration<double>(elapsed).count();
         measured.frames += run;
         frames += run;
     }

@@ -25,6 +25,7 @@ std::deque<std::unique_ptr<VqGlContextRecord>> g_contextRecords;
 VqGlContextRecord* g_current;
 int g_liveContexts;
 VirtualPresentHook g_presentHook;
+int g_getDcCount;
 uint64_t g_presentCount;
 
 void ReportGlFailure(const char* what)
@@ -112,12 +113,14 @@ void VirtualResetGl()
     g_liveContexts = 0;
     g_presentHook = nullptr;
     g_presentCount = 0;
+    g_getDcCount = 0;
 }
 
 // --- Device context and pixel format ---------------------------------------------------
 
 HDC GetDC(HWND window)
 {
+    ++g_getDcCount;
     if (!window || !window->exists)
         return NULL;
     window->dc->released = false;
@@ -250,4 +253,9 @@ bool VirtualContextCurrent()
 int VirtualLiveContextCount()
 {
     return g_liveContexts;
+}
+
+int VirtualGetDcCount()
+{
+    return g_getDcCount;
 }

@@ -83,6 +83,9 @@ bool VirtualContextCurrent();
 // A GL context is current on this thread.
 int VirtualLiveContextCount();
 // Contexts created and not yet deleted.
+int VirtualGetDcCount();
+// GetDC calls since the reset. Each scene routine calls it once, on its first run, so
+// a driver running the show once per process sees every scene begin.
 
 enum class VirtualFailure {
     RegisterClass,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,6 +120,42 @@ TEST_F(AseReader, ScaleIsAProductOfFloats)
     EXPECT_EQ(mesh.vertices[3].y, 0.38999998569488525f);
     EXPECT_EQ(mesh.vertices[3].z, -0.25999999046325684f);
     EXPECT_EQ(mesh.vertices[3].y, 3.0f * 0.13f);
+}
+
+// Coordinates are the floats strtof gives for the same text, in every written form,
+// including values next to a tie between two floats.
+TEST_F(AseReader, NumbersRoundAsStrtof)
+{
+    std::vector<std::string> numbers = {"0", "-0.0000", "+1.5", "1.", ".25", "-.75", "16777216",
+                                        "16777217", "0.1", "3.4028235e38", "1e39", "-1e-50",
+                                        "1.17549435e-38", "2.5E+3", "inf", "-nan", "0x10", "-0x1.8p3", "0x", "0xg",
+                                        "123456789012345678901234567890.5", "0.00000000001",
+                                        "1.0000000596046447753906250", "8388608.5",
+                                        "0.30000001192092896"};
+    uint32_t state = 2024;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int i = 0; i < 20000; ++i) {
+        const int fraction = static_cast<int>(next() % 11);
+        const uint32_t whole = next() % (i % 3 == 0 ? 17000000u : 2000u);
+        std::string text = std::to_string(whole);
+        if (fraction > 0) {
+            text += '.';
+            for (int k = 0; k < fraction; ++k)
+                text += static_cast<char>('0' + next() % 10);
+        }
+        numbers.push_back((next() & 1 ? "-" : "") + text);
+    }
+    std::string ase = "*MESH_NUMVERTEX " + std::to_string(numbers.size()) + "\n";
+    for (size_t i = 0; i < numbers.size(); ++i)
+        ase += "*MESH_VERTEX " + std::to_string(i) + " " + numbers[i] + " 0 0\n";
+    ASSERT_EQ(Load(ase), 1);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        float expected = std::strtof(numbers[i].c_str(), nullptr);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(mesh.vertices[i].x)) << numbers[i];
+        else
+            EXPECT_EQ(mesh.vertices[i].x, expected) << numbers[i];
+    }
 }
 
 TEST_F(AseReader, NormalsTurnLikePositionsAndAreNotScaled)

@@ -97,6 +97,28 @@ DepackCase LongOverlapCase()
     return {"OverlappingCopiesRepeatThePattern", w.bytes, expected};
 }
 
+// Runs of every short period and of wider distances, each followed by enough literals
+// that the copies have room to spare even when the output is exactly full.
+DepackCase PeriodRunsCase()
+{
+    ChunkWriter w;
+    Bytes expected;
+    PutCountingLiterals(w, expected, 40);
+    for (uint32_t distance : {1u, 2u, 3u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 33u}) {
+        for (uint32_t coded : {2u, 7u, 14u, 15u, 16u, 61u}) {
+            PutOffsetMatch(w, distance, coded);
+            AppendCopy(expected, distance, coded + 2);
+            for (int i = 0; i < 20; ++i) {
+                uint8_t value = static_cast<uint8_t>(expected.size() * 13);
+                PutLiteral(w, value);
+                expected.push_back(value);
+            }
+        }
+    }
+    PutEnd(w);
+    return {"PeriodRunsOfEveryWidth", w.bytes, expected};
+}
+
 DepackCase FarCopyCase()
 {
     ChunkWriter w;
@@ -131,6 +153,7 @@ std::vector<DepackCase> WellFormedCases()
     cases.push_back(BandCase(1399, 6));
     cases.push_back(LastOffsetAfterSingleByteCase());
     cases.push_back(LongOverlapCase());
+    cases.push_back(PeriodRunsCase());
     cases.push_back(FarCopyCase());
     return cases;
 }

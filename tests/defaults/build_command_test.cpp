@@ -1,6 +1,5 @@
 // vorlak-assets build as a user runs it: the same bytes on every run, and clear
 // failures.
-#include "assets.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -27,39 +26,10 @@ std::vector<std::string> SortedNames(const std::string& folder)
     return names;
 }
 
-// What the show reads must be there and whole: the archive at its exact size with
-// every chunk decoding to its plane, and six meshes the reader takes.
-void ExpectValidAssetFolder(const std::string& folder)
+TEST(ShowFolder, TheSetTheBuildWrotePassesTheCheck)
 {
-    std::string data = ReadWholeFile(folder + "/data");
-    ASSERT_EQ(data.size(), static_cast<size_t>(kDataFileSize));
-    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
-    for (const TextureTableEntry& entry : g_textureTable) {
-        size_t pixels = static_cast<size_t>(entry.width) * entry.height;
-        std::vector<uint8_t> plane(pixels * 3);
-        EXPECT_EQ(DepackChunk(bytes + entry.colourOffset, entry.colourLength, plane.data(),
-                              plane.size()),
-                  plane.size())
-            << entry.slotName;
-        if (entry.kind != TextureKind::Rgb) {
-            EXPECT_EQ(DepackChunk(bytes + entry.alphaOffset, entry.alphaLength, plane.data(),
-                                  pixels),
-                      pixels)
-                << entry.slotName;
-        }
-    }
-    for (int number = 1; number <= 6; ++number) {
-        Mesh mesh{};
-        std::string path = folder + "/" + std::to_string(number) + ".ase";
-        EXPECT_EQ(LoadAseMesh(path.c_str(), &mesh, 0.13f), 1) << path;
-        EXPECT_GT(mesh.faceCount, 0) << path;
-        FreeMesh(&mesh);
-    }
-}
-
-TEST(ShowFolder, TheBuildWroteAWholeDefaultSet)
-{
-    ExpectValidAssetFolder(VORLAK_SHOW_FOLDER);
+    std::string errors = std::string(VORLAK_SHOW_FOLDER) + "/../check-errors.txt";
+    EXPECT_EQ(RunTool(std::string("check ") + VORLAK_SHOW_FOLDER, errors), 0) << ReadWholeFile(errors);
 }
 
 class BuildCommand : public ::testing::Test {
@@ -73,9 +43,10 @@ TEST_F(BuildCommand, TwoRunsIntoTwoFoldersWriteIdenticalFiles)
 {
     ASSERT_EQ(RunTool("build " + scratch + "/one", scratch + "/err1"), 0);
     ASSERT_EQ(RunTool("build " + scratch + "/two", scratch + "/err2"), 0);
-    ExpectValidAssetFolder(scratch + "/one");
+    EXPECT_EQ(RunTool("check " + scratch + "/one", scratch + "/check"), 0)
+        << ReadWholeFile(scratch + "/check");
     std::vector<std::string> names = SortedNames(scratch + "/one");
-    EXPECT_EQ(names.size(), 7u);
+    EXPECT_EQ(names.size(), 8u);
     EXPECT_EQ(SortedNames(scratch + "/two"), names);
     for (const std::string& name : names) {
         std::string first = ReadWholeFile(scratch + "/one/" + name);

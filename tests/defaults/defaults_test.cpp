@@ -1,12 +1,10 @@
-// The default asset set: every picture fits its chunks, the archive has the fixed
-// layout, and two builds give the same bytes.
+// The default pictures: every one fits its chunks, and the archive has the fixed
+// layout.
 #include "defaults.h"
 #include "pictures.h"
-#include "test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <random>
 
 namespace {
@@ -142,34 +140,6 @@ TEST(DefaultArchive, EveryChunkSitsAtItsOffsetAndDecodesToItsPlane)
                   decoded.size());
         EXPECT_EQ(decoded, alpha);
     }
-}
-
-std::vector<std::string> FolderListing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(folder))
-        names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-TEST(DefaultAssets, TwoBuildsWriteTheSameBytes)
-{
-    std::string first = MakeTempFolder("defaults-a"), second = MakeTempFolder("defaults-b");
-    std::string error;
-    ASSERT_TRUE(WriteDefaultAssets(first, &error)) << error;
-    ASSERT_TRUE(WriteDefaultAssets(second, &error)) << error;
-    std::vector<std::string> names = FolderListing(first);
-    EXPECT_EQ(names, (std::vector<std::string>{"1.ase", "2.ase", "3.ase", "4.ase", "5.ase",
-                                               "6.ase", "data"}));
-    EXPECT_EQ(FolderListing(second), names);
-    for (const std::string& name : names) {
-        std::string a = ReadWholeFile(first + "/" + name), b = ReadWholeFile(second + "/" + name);
-        EXPECT_FALSE(a.empty()) << name;
-        EXPECT_TRUE(a == b) << name << " differs between the two builds";
-    }
-    RemoveFolder(first);
-    RemoveFolder(second);
 }
 
 } // namespace

@@ -169,9 +169,10 @@ TEST(DefaultMeshes, AreFramedForTheirScenes)
     // Scene 3: a pulse at its largest (1.2) stays within the view at depth 10.
     EXPECT_LT(1.2f * mesh1.radius, HalfHeightOfView(100, 10));
     EXPECT_GT(1.2f * mesh1.radius, 0.4 * HalfHeightOfView(100, 10));
-    // Scene 5: a layer at three times its size spans well under the view's width.
-    EXPECT_LT(3 * mesh6.radius, 0.6 * 2 * HalfHeightOfView(100, 10));
-    EXPECT_GT(3 * mesh6.radius, 0.25 * 2 * HalfHeightOfView(100, 10));
+    // Scene 5: layers centred 10 in front of the camera; at three times its size, just
+    // before it starts again, a layer must still end well in front of the camera.
+    EXPECT_LT(3 * mesh6.radius, 0.75f * 10);
+    EXPECT_GT(3 * mesh6.radius, 0.2 * 2 * HalfHeightOfView(100, 10));
     // Scene 7: a shape swollen 3.5 times (scale 0.02) fits the band at depth 3.
     EXPECT_LT(0.02f * 3.5f * mesh3.radius, HalfHeightOfView(45, 3));
     // Scene 8: the far body at depth 21.5 reaches well inside the fog's end (25), and

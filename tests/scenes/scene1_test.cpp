@@ -92,7 +92,12 @@ TEST_F(Scene1Test, SetUpPresentsABlankWhiteBandThenTheInitialState)
         EXPECT_EQ(cubes[i].pulse, 0.0f);
     }
     EXPECT_TRUE(std::isnan(PictureAlpha(first)));
-    EXPECT_EQ(CallsNamed(first, "glCallList").size(), 9u); // the mesh and eight cubes
+    EXPECT_EQ(CountCalls(first, "glCallList", g_listAse2), 1u);
+    EXPECT_EQ(CountCalls(first, "glCallList", g_listCube), 8u);
+    const std::vector<GlCall> binds = CallsNamed(first, "glBindTexture");
+    ASSERT_EQ(binds.size(), 2u); // the mesh's, then the cubes'
+    EXPECT_EQ(binds[0].args[1], g_texSmall[0]);
+    EXPECT_EQ(binds[1].args[1], g_texSmall[1]);
 }
 
 struct PhaseRow {
@@ -161,6 +166,9 @@ TEST_F(Scene1Test, PictureFadesInThenOutThenIsGone)
     ASSERT_EQ(run.frames.size(), 8u);
     EXPECT_EQ(PictureAlpha(run.frames[1].calls), 0.0);
     EXPECT_EQ(PictureAlpha(run.frames[3].calls), in);
+    const auto picture = FindQuadAt(QuadsDrawn(run.frames[3].calls), 6.5f, -2.2f, -3.5f);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->texture, g_texScene1);
     EXPECT_EQ(PictureAlpha(run.frames[4].calls), 1.0);
     EXPECT_EQ(PictureAlpha(run.frames[5].calls), 1.0);
     EXPECT_EQ(PictureAlpha(run.frames[6].calls), out); // still drawn as it turns negative

@@ -20,7 +20,7 @@ const float kGroupAt[6][2] = {{-1.02f, 0.0f}, {-0.14f, 0.4f}, {-1.12f, 0.08f},
 // The alpha of picture group k (0: the first picture), or NAN when it is not drawn.
 double GroupAlpha(const std::vector<GlCall>& calls, int k)
 {
-    const QuadDraw* quad = FindQuadAt(QuadsDrawn(calls), kGroupAt[k][0], kGroupAt[k][1], kDepth);
+    const auto quad = FindQuadAt(QuadsDrawn(calls), kGroupAt[k][0], kGroupAt[k][1], kDepth);
     return quad ? quad->alpha : NAN;
 }
 
@@ -41,7 +41,7 @@ bool TowerDrawn(const std::vector<GlCall>& calls)
 
 double ShadeAlpha(const std::vector<GlCall>& calls)
 {
-    const QuadDraw* shade = FindQuadAt(QuadsDrawn(calls), -6.0f, 3.0f, -9.0f);
+    const auto shade = FindQuadAt(QuadsDrawn(calls), -6.0f, 3.0f, -9.0f);
     return shade ? shade->alpha : NAN;
 }
 
@@ -154,11 +154,13 @@ TEST_F(Scene2Test, GroupsTwoAndFiveShowTwoPicturesInOneColour)
 {
     const SceneRun run = RunSceneScript(2, {{0, 771}, {20000, 771}, {20000, 771}, {20000, 771}});
     const std::vector<QuadDraw> quads = QuadsDrawn(run.frames[3].calls);
-    const QuadDraw* first = FindQuadAt(quads, -1.12f, 0.08f, kDepth);
-    const QuadDraw* second = FindQuadAt(quads, 0.28f, 0.094f, kDepth);
+    const auto first = FindQuadAt(quads, -1.12f, 0.08f, kDepth);
+    const auto second = FindQuadAt(quads, 0.28f, 0.094f, kDepth);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->alpha, 0.0);
     EXPECT_EQ(second->alpha, first->alpha);
+    EXPECT_EQ(first->texture, g_texSet2[2]);
+    EXPECT_EQ(second->texture, g_texSet2[3]);
 }
 
 TEST_F(Scene2Test, FogAndShadeAreClampedAtDrawingTime)
@@ -188,8 +190,10 @@ TEST_F(Scene2Test, TowerLayersSwellOnTheWaveAndTurnAtTheirOwnRates)
     EXPECT_EQ(CountCalls(calls, "glCallList", g_listAse4), 15u);
     for (int i = 0; i < 15; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(CallsWithArgs(calls, "glTranslatef", {5.0f, float(i * 0.6 - 4.0), -10.0f}).size(), 1u);
-        const float width = static_cast<float>(std::sin((25.0 * i + waveTime) / 100.0) / 2.5 + 0.45);
+        const float height = static_cast<float>(i * 0.6 - 4.0);
+        EXPECT_EQ(CallsWithArgs(calls, "glTranslatef", {5.0f, height, -10.0f}).size(), 1u);
+        const double wave = std::sin((25.0 * i + waveTime) / 100.0);
+        const float width = static_cast<float>(wave / 2.5 + 0.45);
         EXPECT_EQ(CallsWithArgs(calls, "glScalef", {width, 1.3f, width}).size(), 1u);
         ASSERT_GT(turns.size(), 15u);
         EXPECT_EQ(turns[i].args, (std::vector<double>{Stepped(0.0f, rates[i], ticks), 0, 1, 0}));

@@ -49,7 +49,7 @@ std::vector<PulseDraw> PulsesOf(const std::vector<GlCall>& calls)
 
 double FirstPictureAlpha(const std::vector<GlCall>& calls)
 {
-    const QuadDraw* quad = FindQuadAt(QuadsDrawn(calls), 0.98f, 0.0f, -0.83f);
+    const auto quad = FindQuadAt(QuadsDrawn(calls), 0.98f, 0.0f, -0.83f);
     return quad ? quad->alpha : NAN;
 }
 
@@ -142,8 +142,9 @@ TEST_F(Scene3Test, PulsesShareOneTumblingPlaceAndTheTilesOneSway)
     const float x = static_cast<float>(std::sin(tumbleX / 10.0) * 4.0 - 5.0);
     const float y = static_cast<float>(std::sin(tumbleX / 15.0) * 4.0);
     EXPECT_EQ(CallsWithArgs(calls, "glTranslatef", {x, y, -10.0f}).size(), 5u);
-    EXPECT_EQ(CallsWithArgs(calls, "glRotatef", {Stepped(0.0f, 0.18f, ticks), 0, 1, 0}).size(), 5u);
-    EXPECT_EQ(CallsWithArgs(calls, "glRotatef", {Stepped(0.0f, -0.22f, ticks), 0, 0, 1}).size(), 5u);
+    const float tumbleY = Stepped(0.0f, 0.18f, ticks), tumbleZ = Stepped(0.0f, -0.22f, ticks);
+    EXPECT_EQ(CallsWithArgs(calls, "glRotatef", {tumbleY, 0, 1, 0}).size(), 5u);
+    EXPECT_EQ(CallsWithArgs(calls, "glRotatef", {tumbleZ, 0, 0, 1}).size(), 5u);
     const float sway = static_cast<float>(std::sin(Stepped(10.0f, -0.03f, ticks) / 20.0) * 30.0);
     EXPECT_EQ(CallsWithArgs(calls, "glRotatef", {sway, 1, 0, 0}).size(), 75u);
     EXPECT_EQ(CallsWithArgs(calls, "glRotatef", {sway, 0, 0, 1}).size(), 75u);
@@ -168,8 +169,8 @@ TEST_P(Scene3PhaseTest, FirstFrameAtPositionAndLater)
     ASSERT_EQ(run.frames.size(), 3u);
     const std::vector<GlCall> first = SinceLastClear(run.frames[0].calls);
     EXPECT_EQ(FirstPictureAlpha(first), row.pictureAlpha);
-    const QuadDraw* group1 = FindQuadAt(QuadsDrawn(first), 0.58f, 0.66f, -0.83f);
-    EXPECT_EQ(group1 != nullptr, row.chain);
+    const auto group1 = FindQuadAt(QuadsDrawn(first), 0.58f, 0.66f, -0.83f);
+    EXPECT_EQ(group1.has_value(), row.chain);
     const float fallen = Stepped(10.0f, -0.05f, 2000);
     const std::vector<PulseDraw> pulses = PulsesOf(run.frames[2].calls);
     if (row.runsOut) {
@@ -212,6 +213,8 @@ TEST_F(Scene3Test, ChainShowsItsSixGroupsAtTheirPlaces)
         script.push_back({n * 4000, 1351});
     }
     script.push_back({24000, 1351});
+    // The texture of each group's first picture; groups 2 and 3 show the next one too.
+    const int firstTexture[6] = {1, 2, 4, 6, 7, 8};
     const SceneRun run = RunSceneScript(3, script);
     ASSERT_EQ(run.frames.size(), 14u);
     for (int k = 1; k <= 6; ++k) {
@@ -219,20 +222,22 @@ TEST_F(Scene3Test, ChainShowsItsSixGroupsAtTheirPlaces)
         // Each second frame spans 400 ticks: in frame 2(k - 1) group k - 1 has faded in
         // and group k starts from 0.
         const std::vector<QuadDraw> quads = QuadsDrawn(run.frames[2 * (k - 1)].calls);
-        const QuadDraw* first = FindQuadAt(quads, groups[k - 1][0][0], groups[k - 1][0][1], -0.83f);
-        ASSERT_NE(first, nullptr);
+        const auto first = FindQuadAt(quads, groups[k - 1][0][0], groups[k - 1][0][1], -0.83f);
+        ASSERT_TRUE(first.has_value());
         EXPECT_EQ(first->alpha, 0.0);
+        EXPECT_EQ(first->texture, g_texSet3[firstTexture[k - 1]]);
         if (!std::isnan(groups[k - 1][1][0])) {
-            const QuadDraw* second =
+            const auto second =
                 FindQuadAt(quads, groups[k - 1][1][0], groups[k - 1][1][1], -0.83f);
-            ASSERT_NE(second, nullptr);
+            ASSERT_TRUE(second.has_value());
             EXPECT_EQ(second->alpha, first->alpha);
+            EXPECT_EQ(second->texture, g_texSet3[firstTexture[k - 1] + 1]);
         }
     }
     // After group 6 only it is drawn, fading out.
     const std::vector<QuadDraw> last = QuadsDrawn(run.frames[13].calls);
-    EXPECT_NE(FindQuadAt(last, 0.35f, -0.8f, -0.83f), nullptr);
-    EXPECT_EQ(FindQuadAt(last, -0.15f, -0.42f, -0.83f), nullptr);
+    EXPECT_TRUE(FindQuadAt(last, 0.35f, -0.8f, -0.83f).has_value());
+    EXPECT_FALSE(FindQuadAt(last, -0.15f, -0.42f, -0.83f).has_value());
 }
 
 TEST_F(Scene3Test, LeavesFogEnd25CullingAndItsProjectionForScene4)
@@ -248,7 +253,7 @@ TEST_F(Scene3Test, LeavesFogEnd25CullingAndItsProjectionForScene4)
     EXPECT_EQ(state.polygonMode[0], GL_FILL);
     EXPECT_EQ(state.lineWidth, 3.0f);
     EXPECT_TRUE(state.depthTest);
-    EXPECT_EQ(state.boundTexture, static_cast<GLint>(g_texSet3[1]));
+    EXPECT_EQ(state.boundTexture, static_cast<GLint>(g_texSet3[0])); // the first picture
     const std::vector<float> expected = PerspectiveMatrix(100.0, 2.0, 0.1f, 40.0);
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(state.projection[i], expected[i]) << i;

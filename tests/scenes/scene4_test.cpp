@@ -57,8 +57,10 @@ void Move(std::vector<SparkModel>& sparks, int ticks)
     for (int t = 0; t < ticks; ++t) {
         for (SparkModel& spark : sparks) {
             spark.life -= 0.005f;
-            for (int a = 0; a < 3; ++a)
-                spark.position[a] = static_cast<float>(spark.position[a] + spark.velocity[a] / 600.0);
+            for (int a = 0; a < 3; ++a) {
+                const double moved = spark.position[a] + spark.velocity[a] / 600.0;
+                spark.position[a] = static_cast<float>(moved);
+            }
         }
     }
 }
@@ -85,7 +87,8 @@ void ExpectSpritesAt(const std::vector<GlCall>& calls, const std::vector<SparkMo
     ASSERT_EQ(corners.size(), sparks.size());
     for (size_t i = 0; i < sparks.size(); ++i) {
         const float* p = sparks[i].position;
-        ASSERT_EQ(corners[i].args, (std::vector<double>{p[0] + 0.7f, p[1] + 0.7f, p[2] - 10.0f})) << i;
+        const std::vector<double> corner = {p[0] + 0.7f, p[1] + 0.7f, p[2] - 10.0f};
+        ASSERT_EQ(corners[i].args, corner) << i;
     }
 }
 
@@ -174,7 +177,8 @@ TEST_P(Scene4RebirthTest, NoDrawsOnceThePositionReaches2260)
 {
     const RebirthRow row = GetParam();
     const uint32_t pos = row.musicPos;
-    const SceneRun run = RunSceneScript(4, {{0, pos}, {2010, pos}, {2010, pos}, {4020, pos}, {4020, pos}});
+    const SceneRun run =
+        RunSceneScript(4, {{0, pos}, {2010, pos}, {2010, pos}, {4020, pos}, {4020, pos}});
     ASSERT_EQ(run.frames.size(), 5u);
     EXPECT_EQ(DrawsBetween(run.frames[1].randomState, run.frames[2].randomState), row.draws);
     EXPECT_EQ(SparkAlpha(run.frames[3].calls), row.draws ? 255 : 0);
@@ -203,11 +207,12 @@ TEST_P(Scene4PhaseTest, FirstFrameAtPosition)
     const std::vector<GlCall> calls = SinceLastClear(run.frames[0].calls);
     EXPECT_EQ(FogEnd(calls), row.fogEnd);
     const std::vector<QuadDraw> quads = QuadsDrawn(calls);
-    const QuadDraw* first = FindQuadAt(quads, -0.98f, 0.0f, -0.83f);
-    ASSERT_NE(first, nullptr);
+    const auto first = FindQuadAt(quads, -0.98f, 0.0f, -0.83f);
+    ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->alpha, row.pictureAlpha);
-    const QuadDraw* group1 = FindQuadAt(quads, -0.5f, 0.2f, -0.83f);
-    EXPECT_EQ(group1 != nullptr, row.chain);
+    EXPECT_EQ(first->texture, g_texSet4[0]);
+    const auto group1 = FindQuadAt(quads, -0.5f, 0.2f, -0.83f);
+    EXPECT_EQ(group1.has_value(), row.chain);
     EXPECT_EQ(SpriteCorners(calls).size(), 400u);
 }
 
@@ -257,16 +262,18 @@ TEST_F(Scene4Test, ChainShowsThreePairsTheLastOneNearer)
         SCOPED_TRACE(k);
         // Group k + 1 starts from 0 in frame 2k (the frame group k has faded in).
         const std::vector<QuadDraw> quads = QuadsDrawn(run.frames[2 * k].calls);
-        const QuadDraw* first = FindQuadAt(quads, pairs[k][0][0], pairs[k][0][1], pairs[k][0][2]);
-        const QuadDraw* second = FindQuadAt(quads, pairs[k][1][0], pairs[k][1][1], pairs[k][1][2]);
+        const auto first = FindQuadAt(quads, pairs[k][0][0], pairs[k][0][1], pairs[k][0][2]);
+        const auto second = FindQuadAt(quads, pairs[k][1][0], pairs[k][1][1], pairs[k][1][2]);
         ASSERT_TRUE(first && second);
         EXPECT_EQ(first->alpha, 0.0);
         EXPECT_EQ(second->alpha, 0.0);
+        EXPECT_EQ(first->texture, g_texSet4[2 * k + 1]);
+        EXPECT_EQ(second->texture, g_texSet4[2 * k + 2]);
     }
     // Once group 3 has faded in it is drawn alone, fading out.
     const std::vector<QuadDraw> last = QuadsDrawn(run.frames[7].calls);
-    EXPECT_EQ(FindQuadAt(last, -0.57f, -0.3f, -0.83f), nullptr);
-    ASSERT_NE(FindQuadAt(last, 1.0f, -0.66f, -0.8f), nullptr);
+    EXPECT_FALSE(FindQuadAt(last, -0.57f, -0.3f, -0.83f).has_value());
+    ASSERT_TRUE(FindQuadAt(last, 1.0f, -0.66f, -0.8f).has_value());
     EXPECT_EQ(FindQuadAt(last, 1.0f, -0.66f, -0.8f)->alpha, 1.0);
 }
 

@@ -133,27 +133,30 @@ std::vector<QuadDraw> QuadsDrawn(const std::vector<GlCall>& calls)
     std::vector<QuadDraw> quads;
     const GlCall* placed = nullptr;
     double alpha = NAN;
+    GLuint texture = 0;
     for (const GlCall& call : calls) {
         if (call.name == "glTranslatef") {
             placed = &call;
         } else if (call.name == "glColor4f") {
             alpha = call.args[3];
+        } else if (call.name == "glBindTexture") {
+            texture = static_cast<GLuint>(call.args[1]);
         } else if (call.name == "glBegin" && call.args[0] == GL_QUADS && placed) {
             quads.push_back({float(placed->args[0]), float(placed->args[1]),
-                             float(placed->args[2]), alpha});
+                             float(placed->args[2]), alpha, texture});
             placed = nullptr;
         }
     }
     return quads;
 }
 
-const QuadDraw* FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z)
+std::optional<QuadDraw> FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z)
 {
     for (const QuadDraw& quad : quads) {
         if (quad.x == x && quad.y == y && quad.z == z)
-            return &quad;
+            return quad;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void SceneTest::SetUp()

@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,17 +72,18 @@ std::vector<GlCall> CallsWithArgs(const std::vector<GlCall>& calls, const std::s
 // as 32-bit floats, so a value narrowed by the test stays narrowed (enums, names and
 // bytes are exact as floats).
 
-// A textured quad as drawn: where its last translation put it and the alpha of the
-// glColor4f in force when it began.
+// A textured quad as drawn: where its last translation put it, the alpha of the
+// glColor4f in force when it began and the texture bound then.
 struct QuadDraw {
     float x, y, z;
     double alpha;
+    GLuint texture;
 };
 
 std::vector<QuadDraw> QuadsDrawn(const std::vector<GlCall>& calls);
 // Every GL_QUADS primitive that follows a glTranslatef, in drawing order.
-const QuadDraw* FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z);
-// The first quad placed at exactly (x, y, z), or null.
+std::optional<QuadDraw> FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z);
+// The first quad placed at exactly (x, y, z), if any.
 
 // Names a case of a table whose rows have a musicPos: "pos1351".
 struct PositionName {

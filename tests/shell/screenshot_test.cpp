@@ -109,6 +109,8 @@ TEST_F(TgaTest, TargetThatCannotBeReplacedLeavesNoTemporaryFile)
 TEST_F(TgaTest, RepeatedFailuresPrintOneLine)
 {
     const std::string path = folder + "/none/shot.tga";
+    // A fresh process: the report is once per process, and no renderer threads are forked.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             std::vector<uint8_t> pixels(640 * 480 * 3);

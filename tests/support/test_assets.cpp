@@ -96,8 +96,12 @@ std::string MakeTestAssetFolder(const TestAssetOptions& options)
         bool omitted = false;
         for (const std::string& left : options.omit)
             omitted = omitted || left == name;
-        if (!omitted)
+        if (omitted)
+            continue;
+        if (options.meshFolder.empty())
             ok = ok && WriteTextFile(folder + "/" + name, TestAseText(n));
+        else
+            ok = ok && CopyFile(options.meshFolder + "/" + name, folder + "/" + name);
     }
     if (!options.dataFile.empty())
         ok = ok && CopyFile(options.dataFile, folder + "/data");

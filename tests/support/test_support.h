@@ -72,6 +72,7 @@ bool WriteTestMp3(const std::string& path, const TestMp3Options& options = {});
 
 struct TestAssetOptions {
     std::vector<std::string> omit; // mesh files not written, e.g. {"3.ase"}
+    std::string meshFolder;        // when not empty, the meshes are copied from here
     std::string dataFile;          // copied in as "data" when not empty
     bool music = true;             // writes "qnd.mp3" from musicOptions
     TestMp3Options musicOptions;
@@ -82,8 +83,9 @@ std::string TestAseText(int meshNumber);
 // texture vertices and faces and vertex normals; its half-size is 4 + 2 x meshNumber
 // file units.
 std::string MakeTestAssetFolder(const TestAssetOptions& options = {});
-// A new temporary folder with "1.ase" ... "6.ase" (TestAseText, less the omitted),
-// and "data" and "qnd.mp3" as asked. "" on failure. Remove it with RemoveFolder.
+// A new temporary folder with "1.ase" ... "6.ase" (TestAseText or copies from
+// meshFolder, less the omitted), and "data" and "qnd.mp3" as asked. "" on failure.
+// Remove it with RemoveFolder.
 
 // --- The headless show ---------------------------------------------------------------------
 

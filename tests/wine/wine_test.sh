@@ -3,7 +3,9 @@
 # with a 1024x768 virtual desktop on its own Xvfb display, and PulseAudio playing
 # into a null sink in real time.
 #
-#   wine_test.sh EXE CASE     CASE: window | music | missing-music | whole-show
+#   wine_test.sh EXE CASE     CASE: window | music | decode | missing-music | whole-show
+#
+# EXE is vorlak.exe; the Windows build's test programs sit beside it.
 #
 # Everything the test starts (Xvfb, PulseAudio, the prefix's wineserver) is ended
 # when it finishes; nothing else is touched.
@@ -218,6 +220,25 @@ gap_played = (played[1] - played[0]) / 44100
 gap_decoded = (decoded[1] - decoded[0]) / 44100
 print("gap played %.4f s, in the file %.4f s" % (gap_played, gap_decoded))
 assert abs(gap_played - gap_decoded) < 0.02, "music does not play in real time"
+PY
+    ;;
+decode)
+    # The show's MP3 path (ACM codec, gapless trim) against libmpg123's gapless decoding.
+    decoder="$(dirname "$exe")/vorlak-acm-decode.exe"
+    [[ -f "$decoder" ]] || fail "no $decoder"
+    wine "$decoder" "$assets/qnd.mp3" "$work/acm.raw" >"$work/decode.log" 2>&1 || fail "decoding failed: $(cat "$work/decode.log")"
+    ffmpeg -loglevel error -y -i "$assets/qnd.mp3" -f s16le -ac 2 -ar 44100 "$work/reference.raw"
+    python3 - "$work/acm.raw" "$work/reference.raw" <<'PY' || fail "the decoded music differs from the file"
+import struct, sys
+decoded, reference = (open(path, 'rb').read() for path in sys.argv[1:3])
+print("decoded %d bytes, reference %d bytes" % (len(decoded), len(reference)))
+assert len(decoded) == len(reference), "lengths differ: the delay or padding is not trimmed"
+count = len(decoded) // 2
+a = struct.unpack('<%dh' % count, decoded)
+b = struct.unpack('<%dh' % count, reference)
+worst = max(abs(x - y) for x, y in zip(a, b))
+print("largest sample difference", worst)
+assert worst <= 16, "samples differ: the decoded music is shifted or damaged"
 PY
     ;;
 missing-music)

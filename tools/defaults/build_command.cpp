@@ -36,6 +36,5 @@ int RunBuildCommand(int argc, char** argv)
         std::fprintf(stderr, "vorlak-assets build: %s\n", error.c_str());
         return 1;
     }
-    std::fprintf(stderr, "vorlak-assets build: no soundtrack generator yet, qnd.mp3 not written\n");
     return 0;
 }

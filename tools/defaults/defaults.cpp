@@ -6,6 +6,7 @@
 #include "lettering.h"
 #include "meshes.h"
 #include "pictures.h"
+#include "soundtrack.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -148,8 +149,17 @@ bool WriteDefaultAssets(const std::string& folder, std::string* error)
                        text.size(), error))
             return false;
     }
+    // The music takes longest, so it is made while the pictures are packed.
+    std::string musicPath = (std::filesystem::path(folder) / kDefaultMusicFileName).string();
+    std::string musicError;
+    bool musicOk = false;
+    std::thread music([&] { musicOk = WriteDefaultSoundtrack(musicPath.c_str(), &musicError); });
     std::vector<uint8_t> archive;
-    return BuildDefaultArchive(&archive, error) &&
-           WriteFile(std::filesystem::path(folder) / kDataFileName, archive.data(), archive.size(),
-                     error);
+    bool archiveOk = BuildDefaultArchive(&archive, error) &&
+                     WriteFile(std::filesystem::path(folder) / kDataFileName, archive.data(),
+                               archive.size(), error);
+    music.join();
+    if (archiveOk && !musicOk)
+        *error = musicError;
+    return archiveOk && musicOk;
 }

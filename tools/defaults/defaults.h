@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+constexpr const char* kDefaultMusicFileName = "qnd.mp3";
+
 struct PackedPicture {
     std::vector<uint8_t> colour; // packed colour chunk
     std::vector<uint8_t> alpha;  // packed alpha chunk; empty for the RGB texture
@@ -29,5 +31,5 @@ bool BuildDefaultArchive(std::vector<uint8_t>* archive, std::string* error);
 // The whole 677 987-byte "data": every chunk at its table offset, zero-padded to its
 // table length, each checked to decode back to its plane. The same bytes on every run.
 bool WriteDefaultAssets(const std::string& folder, std::string* error);
-// Writes "1.ase" ... "6.ase" and "data" into folder (created if missing); false with a
-// message on the first failure.
+// Writes "1.ase" ... "6.ase", "data" and "qnd.mp3" into folder (created if missing);
+// false with a message on the first failure.

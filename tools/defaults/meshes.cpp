@@ -160,10 +160,10 @@ MeshBuilder FlowerLayer()
     std::vector<float> outer, inner;
     for (int i = 0; i < 96; ++i) {
         float angle = 2 * kPi * i / 96;
-        outer.push_back(2.9f + 0.5f * std::cos(8 * angle));
-        inner.push_back(1.1f);
+        outer.push_back(2.0f + 0.35f * std::cos(8 * angle));
+        inner.push_back(0.8f);
     }
-    AddRingSolid(&mesh, outer, inner, 0.6f);
+    AddRingSolid(&mesh, outer, inner, 0.5f);
     return mesh;
 }
 
@@ -264,7 +264,7 @@ void TransportFrames(const std::vector<Point>& tangents, std::vector<Point>* nor
 MeshBuilder KnotTube()
 {
     const int segments = 96, sides = 8;
-    const float size = 3.1f, tube = 1.7f;
+    const float size = 3.1f, tube = 1.25f;
     std::vector<Point> centres, tangents, normals;
     for (int i = 0; i < segments; ++i) {
         float t = 2 * kPi * i / segments;

@@ -33,20 +33,20 @@ struct WordPicture {
 
 const WordPicture g_wordPictures[] = {
     {6, "OUT OF THE WHITE", Typeface::SansBold, 26, 236, kPlum, "2.1"},
-    {7, "A TOWER", Typeface::SansBold, 30, 150, kPlum, "2.2"},
-    {8, "RISES", Typeface::SerifBold, 32, 150, kPlum, "2.3"},
+    {7, "A TOWER", Typeface::SansBold, 28, 150, kPlum, "2.2"},
+    {8, "RISES", Typeface::SerifBold, 28, 150, kPlum, "2.3"},
     {9, "LAYER UPON LAYER", Typeface::Serif, 26, 236, kPlum, "2.4"},
-    {10, "TURNS", Typeface::SansBold, 30, 200, kPlum, "2.5"},
-    {11, "THEN IT", Typeface::SansBold, 30, 150, kPlum, "2.6"},
-    {12, "FADES", Typeface::SerifBold, 34, 150, kPlum, "2.7"},
+    {10, "TURNS", Typeface::SansBold, 28, 200, kPlum, "2.5"},
+    {11, "THEN IT", Typeface::SansBold, 28, 150, kPlum, "2.6"},
+    {12, "FADES", Typeface::SerifBold, 28, 150, kPlum, "2.7"},
     {14, "FLOOR AND CEILING", Typeface::SansBold, 24, 236, kNavy, "3.1"},
-    {15, "RUN", Typeface::SansBold, 34, 130, kNavy, "3.2"},
-    {16, "AWAY", Typeface::SansBold, 34, 130, kNavy, "3.3"},
-    {17, "INTO", Typeface::Serif, 34, 150, kNavy, "3.4"},
-    {18, "THE FOG", Typeface::SerifBold, 34, 150, kNavy, "3.5"},
-    {19, "WHILE", Typeface::SansBold, 32, 200, kNavy, "3.6"},
-    {20, "BLUE PULSES", Typeface::SansBold, 32, 236, kNavy, "3.7"},
-    {21, "KEEP TIME", Typeface::Serif, 32, 236, kNavy, "3.8"},
+    {15, "RUN", Typeface::SansBold, 28, 130, kNavy, "3.2"},
+    {16, "AWAY", Typeface::SansBold, 28, 130, kNavy, "3.3"},
+    {17, "INTO", Typeface::Serif, 28, 150, kNavy, "3.4"},
+    {18, "THE FOG", Typeface::SerifBold, 28, 150, kNavy, "3.5"},
+    {19, "WHILE", Typeface::SansBold, 28, 200, kNavy, "3.6"},
+    {20, "BLUE PULSES", Typeface::SansBold, 28, 236, kNavy, "3.7"},
+    {21, "KEEP TIME", Typeface::Serif, 28, 236, kNavy, "3.8"},
     {23, "SPARKS", Typeface::SansBold, 32, 180, kTeal, "4.1"},
     {24, "FLY", Typeface::SerifBold, 34, 180, kTeal, "4.2"},
     {25, "BURST", Typeface::SansBold, 34, 130, kTeal, "4.3"},
@@ -62,17 +62,17 @@ const WordPicture g_wordPictures[] = {
     {36, "CLOSER", Typeface::SansBold, 34, 236, kIndigo, "5.7"},
     {37, "INTO", Typeface::Serif, 34, 200, kIndigo, "5.8"},
     {38, "THE WHITE", Typeface::SansBold, 32, 236, kIndigo, "5.9"},
-    {40, "THROUGH", Typeface::SansBold, 30, 170, kUmber, "6.1"},
-    {41, "THE", Typeface::Serif, 34, 170, kUmber, "6.2"},
-    {42, "TURNING", Typeface::SansBold, 32, 170, kUmber, "6.3"},
-    {43, "GOLDEN", Typeface::SerifBold, 32, 170, kUmber, "6.4"},
-    {44, "TUNNEL", Typeface::SansBold, 36, 236, kUmber, "6.5"},
-    {45, "OF LIGHT", Typeface::Serif, 36, 236, kUmber, "6.6"},
+    {40, "THROUGH", Typeface::SansBold, 28, 170, kUmber, "6.1"},
+    {41, "THE", Typeface::Serif, 28, 170, kUmber, "6.2"},
+    {42, "TURNING", Typeface::SansBold, 28, 170, kUmber, "6.3"},
+    {43, "GOLDEN", Typeface::SerifBold, 28, 170, kUmber, "6.4"},
+    {44, "TUNNEL", Typeface::SansBold, 28, 236, kUmber, "6.5"},
+    {45, "OF LIGHT", Typeface::Serif, 28, 236, kUmber, "6.6"},
     {49, "FOLD", Typeface::SansBold, 32, 236, kGrape, "7.3"},
     {50, "AND UNFOLD", Typeface::Serif, 24, 236, kGrape, "7.4"},
     {54, "THANK YOU", Typeface::SansBold, 28, 236, kViolet, "8.3"},
     {55, "FOR WATCHING", Typeface::Serif, 30, 236, kViolet, "8.4"},
-    {56, "GOODBYE", Typeface::SansBold, 38, 236, kViolet, "8.5"},
+    {56, "GOODBYE", Typeface::SansBold, 30, 236, kViolet, "8.5"},
 };
 
 Colour Lighten(Colour colour, float amount)
@@ -178,22 +178,24 @@ void DrawFrameSprite(Canvas* canvas)
     ClearAlphaBesideGreen(canvas);
 }
 
-// g_texSmall[2]: a round spark, soft towards its rim; keyed outside it.
+// g_texSmall[2]: a round spark with a bright middle and a darker rim that carries the
+// tint, soft at its edge, with four short rays; keyed outside it.
 void DrawSparkSprite(Canvas* canvas)
 {
     for (int32_t y = 0; y < 32; ++y)
         for (int32_t x = 0; x < 32; ++x) {
             float dx = x + 0.5f - 16, dy = y + 0.5f - 16;
             float r = std::sqrt(dx * dx + dy * dy);
-            float cross = std::max(0.0f, 1.0f - std::min(std::fabs(dx), std::fabs(dy)) / 1.5f) *
-                          std::max(0.0f, 1.0f - r / 16);
-            float glow = std::max(0.0f, 1.0f - r / 13);
-            float a = std::min(1.0f, glow * glow * 1.4f + cross);
-            if (a <= 0.02f) {
+            float ray = std::max(0.0f, 1.0f - std::min(std::fabs(dx), std::fabs(dy)) / 1.2f) *
+                        std::max(0.0f, 1.0f - r / 16);
+            float disc = std::clamp((13.5f - r) / 4.0f, 0.0f, 1.0f);
+            float a = std::max(disc, ray);
+            if (a <= 0.03f) {
                 FillRect(canvas, x, y, x + 1, y + 1, kGreen, 0);
                 continue;
             }
-            auto shade = static_cast<uint8_t>(std::lround(205 + 50 * a));
+            float core = std::clamp((7.0f - r) / 4.0f, 0.0f, 1.0f);
+            auto shade = static_cast<uint8_t>(std::lround(110 + 145 * std::max(core, ray * 0.6f)));
             FillRect(canvas, x, y, x + 1, y + 1, Colour{shade, shade, shade},
                      static_cast<uint8_t>(std::lround(255 * a)));
         }
@@ -278,7 +280,7 @@ void DrawPerspectivePlate(Canvas* canvas)
         AddSegment(&grid, 0, 128 - offset, 256, 128 - offset, 1.2f);
     }
     Paint(canvas, grid, Lighten(kNavy, 0.7f), 190, 3);
-    DrawChapterNumber(canvas, "03", 204, 150, 56, kNavy);
+    DrawChapterNumber(canvas, "03", 206, 214, 48, kNavy);
 }
 
 // Set 4 opens with a burst of rays ending in sparks round a clear middle, high on
@@ -405,8 +407,8 @@ void DrawClosingPanorama(Canvas* canvas, float offset)
     Paint(canvas, rings, Colour{196, 178, 146}, 210, 3);
     Mask title = NewMask(256, 256);
     float size = FittedSize(Typeface::SansBold, "QUENDRAL", 40, 5, 220);
-    AddText(&title, Typeface::SansBold, "VORLAK", 20 - offset, 52, size, 5, 0.0f);
-    AddText(&title, Typeface::SansBold, "QUENDRAL", 492 - offset, 232, size, 5, 1.0f);
+    AddText(&title, Typeface::SansBold, "VORLAK", 20 - offset, 46, size, 5, 0.0f);
+    AddText(&title, Typeface::SansBold, "QUENDRAL", 492 - offset, 244, size, 5, 1.0f);
     Paint(canvas, title, kViolet, 255, 3);
 }
 

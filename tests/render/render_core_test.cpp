@@ -1,0 +1,247 @@
+// The renderer's pieces in-process: timeline arithmetic, options, WAV, music reading,
+// the storyboard plan and tiles.
+#include "render_audio.h"
+#include "render_options.h"
+#include "render_storyboard.h"
+#include "render_timeline.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct RateCase {
+    const char* text;
+    bool valid;
+    uint64_t numerator;
+    uint64_t denominator;
+};
+
+class FrameRateTest : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(FrameRateTest, ParsesWholeFractionAndDecimalRatesWithinBounds)
+{
+    FrameRate rate = {0, 0};
+    EXPECT_EQ(ParseFrameRate(GetParam().text, &rate), GetParam().valid) << GetParam().text;
+    if (GetParam().valid) {
+        EXPECT_EQ(rate.numerator, GetParam().numerator);
+        EXPECT_EQ(rate.denominator, GetParam().denominator);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FrameRateTest,
+    ::testing::Values(RateCase{"60", true, 60, 1}, RateCase{"60000/1001", true, 60000, 1001},
+                      RateCase{"29.97", true, 2997, 100}, RateCase{"120/2", true, 60, 1},
+                      RateCase{"1", true, 1, 1}, RateCase{"1000", true, 1000, 1},
+                      RateCase{"0", false, 0, 0}, RateCase{"1001/60000", false, 0, 0},
+                      RateCase{"1001", false, 0, 0}, RateCase{"60/0", false, 0, 0},
+                      RateCase{"abc", false, 0, 0}, RateCase{"-5", false, 0, 0},
+                      RateCase{"", false, 0, 0}, RateCase{"1.2.3", false, 0, 0},
+                      RateCase{"30/", false, 0, 0}));
+
+TEST(MomentTest, SecondsOrUnits)
+{
+    Moment moment;
+    ASSERT_TRUE(ParseMoment("12.5", &moment));
+    EXPECT_FALSE(moment.inUnits);
+    EXPECT_DOUBLE_EQ(moment.seconds, 12.5);
+    ASSERT_TRUE(ParseMoment("705u", &moment));
+    EXPECT_TRUE(moment.inUnits);
+    EXPECT_EQ(moment.units, 705u);
+    for (const char* bad : {"", "u", "1.5u", "-1", "x", "3s", "1e3"})
+        EXPECT_FALSE(ParseMoment(bad, &moment)) << bad;
+}
+
+TEST(TimelineTest, FractionalRatesDoNotDrift)
+{
+    const FrameRate ntsc = {60000, 1001};
+    // 60 000 frames last exactly 1 001 seconds.
+    EXPECT_EQ(FrameMilliseconds(60000, ntsc), 1001000u);
+    EXPECT_EQ(FrameSample(60000, ntsc, 44100), 1001u * 44100u);
+    EXPECT_EQ(FrameSample(1, ntsc, 44100), 735u); // 735.735 rounded down
+    EXPECT_EQ(FrameMilliseconds(1, ntsc), 16u);
+    for (uint64_t frame = 0; frame < 3000; ++frame) {
+        const uint64_t sample = FrameSample(frame, ntsc, 44100);
+        EXPECT_EQ(FirstFrameAtSample(sample, ntsc, 44100), frame);
+        EXPECT_EQ(FirstFrameAtSample(sample + 1, ntsc, 44100), frame + 1);
+    }
+}
+
+TEST(TimelineTest, MomentsBecomeSampleFramesOfTheMusic)
+{
+    const MusicFormat stereo = {44100, 4};
+    const MusicFormat mono = {22050, 2};
+    EXPECT_EQ(MomentSample({true, 0, 705}, stereo), 1762500u);
+    EXPECT_EQ(MomentSample({true, 0, 705}, mono), 3525000u);
+    EXPECT_EQ(MomentSample({false, 1.5, 0}, stereo), 66150u);
+    // A unit starts at the first sample whose bytes reach it.
+    EXPECT_EQ(MomentSample({true, 0, 1}, {44100, 6}), 1667u);
+    EXPECT_EQ(SampleMusicPos(1762500, stereo), 705u);
+    EXPECT_EQ(SampleMusicPos(1762499, stereo), 704u);
+}
+
+struct OptionsCase {
+    std::vector<std::string> args;
+    const char* errorPart; // null: accepted
+};
+
+class RenderOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(RenderOptionsTest, AcceptsOrNamesTheProblem)
+{
+    RenderOptions options;
+    std::string error;
+    const bool accepted = ParseRenderOptions(GetParam().args, &options, &error);
+    EXPECT_EQ(accepted, GetParam().errorPart == nullptr) << error;
+    if (GetParam().errorPart) {
+        EXPECT_NE(error.find(GetParam().errorPart), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RenderOptionsTest,
+    ::testing::Values(
+        OptionsCase{{}, nullptr},
+        OptionsCase{{"--assets", "a", "--fps=30", "--from", "1.5", "--to", "705u", "--frames", "f",
+                     "--video", "v.mp4", "--storyboard", "s.PNG", "--every", "2", "--wav", "w.wav",
+                     "--shot-at", "3", "--scene-log", "l"},
+                    nullptr},
+        OptionsCase{{"--help"}, nullptr}, OptionsCase{{"--bogus", "1"}, "unknown option --bogus"},
+        OptionsCase{{"--fps"}, "--fps needs a value"}, OptionsCase{{"--frames", "--fps", "30"}, "--frames needs a value"},
+        OptionsCase{{"--fps", "0"}, "--fps"}, OptionsCase{{"--from", "soon"}, "--from"},
+        OptionsCase{{"--every", "2"}, "--every needs --storyboard"},
+        OptionsCase{{"--storyboard", "s.jpg"}, ".png"}, OptionsCase{{"--storyboard", "s.png", "--every", "0"}, "--every"},
+        OptionsCase{{"extra"}, "unexpected argument"}));
+
+TEST(RenderOptionsValuesTest, KeepsWhatWasGiven)
+{
+    RenderOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseRenderOptions({"--fps", "60000/1001", "--to=705u", "--wav", "out.wav"}, &options, &error));
+    EXPECT_EQ(options.fps.numerator, 60000u);
+    EXPECT_EQ(options.fps.denominator, 1001u);
+    EXPECT_TRUE(options.hasTo);
+    EXPECT_EQ(options.to.units, 705u);
+    EXPECT_FALSE(options.hasFrom);
+    EXPECT_EQ(options.wavFile, "out.wav");
+    EXPECT_EQ(options.assetsDir, ".");
+}
+
+class RenderAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = MakeTempFolder("render-audio");
+        ASSERT_FALSE(folder.empty());
+    }
+    void TearDown() override { RemoveFolder(folder); }
+    std::string folder;
+};
+
+TEST_F(RenderAudioTest, WavHeaderCarriesFormatAndFinalSize)
+{
+    WavFile wav;
+    ASSERT_TRUE(WavCreate(&wav, folder + "/a.wav", 22050, 1));
+    ASSERT_TRUE(WavAppend(&wav, std::vector<int16_t>{1, -2, 3}));
+    ASSERT_TRUE(WavAppend(&wav, std::vector<int16_t>{4}));
+    ASSERT_TRUE(WavFinish(&wav));
+    const std::string file = ReadWholeFile(folder + "/a.wav");
+    ASSERT_EQ(file.size(), 44u + 8u);
+    const std::string header("RIFF\x2C\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00"
+                             "\x22\x56\x00\x00\x44\xAC\x00\x00\x02\x00\x10\x00" "data\x08\x00\x00\x00", 44);
+    EXPECT_EQ(file.substr(0, 44), header);
+    EXPECT_EQ(file.substr(44), std::string("\x01\x00\xFE\xFF\x03\x00\x04\x00", 8));
+}
+
+TEST_F(RenderAudioTest, PiecesReadInTurnEqualOneReadAndSilencePastTheEnd)
+{
+    TestMp3Options options;
+    options.seconds = 0.5;
+    ASSERT_TRUE(WriteTestMp3(folder + "/m.mp3", options));
+    MusicReader whole = OpenMusic(folder + "/m.mp3");
+    MusicReader pieces = OpenMusic(folder + "/m.mp3");
+    ASSERT_NE(whole.stream, nullptr);
+    std::vector<int16_t> all, part, joined;
+    ReadMusic(&whole, 1000, 30000, &all);
+    for (uint64_t from = 1000; from < 30000; from += 735) {
+        ReadMusic(&pieces, from, std::min<uint64_t>(from + 735, 30000), &part);
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(joined, all);
+    EXPECT_EQ(all.size(), 29000u * 2);
+    // The tone runs 22 050 samples; what follows is silence.
+    EXPECT_NE(all[2 * 5000], 0);
+    EXPECT_EQ(all[2 * 25000], 0);
+    CloseMusic(&whole);
+    CloseMusic(&pieces);
+    MusicReader missing = OpenMusic(folder + "/none.mp3");
+    ReadMusic(&missing, 0, 10, &part);
+    EXPECT_EQ(part, std::vector<int16_t>(20, 0));
+}
+
+TEST(StoryboardPlanTest, OneRowPerSceneOneTilePerPhase)
+{
+    const std::vector<StoryboardShot> shots = CueStoryboard({44100, 4});
+    ASSERT_EQ(shots.size(), 29u);
+    const int phasesPerScene[8] = {5, 4, 4, 3, 4, 3, 3, 3};
+    int counted[8] = {};
+    for (const StoryboardShot& shot : shots)
+        ++counted[shot.row];
+    for (int scene = 0; scene < 8; ++scene)
+        EXPECT_EQ(counted[scene], phasesPerScene[scene]) << "scene " << scene + 1;
+    // Scene 3's third phase begins at 1680u; its tile is 10 units later.
+    EXPECT_EQ(shots[11].row, 2);
+    EXPECT_EQ(shots[11].column, 2);
+    EXPECT_EQ(shots[11].sample, 1690u * 2500u);
+    EXPECT_EQ(shots[11].heading, "phase 2 from 1680u");
+    for (size_t i = 1; i < shots.size(); ++i)
+        EXPECT_GT(shots[i].sample, shots[i - 1].sample);
+}
+
+TEST(StoryboardPlanTest, EvenSheetSpacesTilesSixToARow)
+{
+    const std::vector<StoryboardShot> shots = EvenStoryboard(100, 1400, 100);
+    ASSERT_EQ(shots.size(), 13u);
+    EXPECT_EQ(shots[12].sample, 1300u);
+    EXPECT_EQ(shots[12].row, 2);
+    EXPECT_EQ(shots[12].column, 0);
+    const StoryboardSheet sheet = NewStoryboardSheet(shots, false);
+    EXPECT_EQ(sheet.rows, 3);
+    EXPECT_EQ(sheet.columns, 6);
+}
+
+TEST(StoryboardTileTest, HoldsTheBandAtHalfSizeWithoutTheBars)
+{
+    const std::vector<StoryboardShot> shots = EvenStoryboard(0, 1, 1);
+    StoryboardSheet sheet = NewStoryboardSheet(shots, false);
+    // Bottom-up frame: black bars, a band whose left half is red and right half blue.
+    std::vector<uint8_t> frame(640 * 480 * 3, 0);
+    for (int row = 100; row < 380; ++row) {
+        for (int x = 0; x < 640; ++x) {
+            uint8_t* pixel = frame.data() + (static_cast<size_t>(row) * 640 + x) * 3;
+            pixel[x < 320 ? 0 : 2] = 200;
+        }
+    }
+    PlaceStoryboardFrame(&sheet, shots[0], frame.data(), "f0");
+    const uint8_t background = sheet.rgb[0];
+    int tileRed = 0, tileBlue = 0, other = 0;
+    for (size_t i = 0; i < sheet.rgb.size(); i += 3) {
+        const uint8_t* pixel = sheet.rgb.data() + i;
+        if (pixel[0] == 200 && pixel[1] == 0 && pixel[2] == 0)
+            ++tileRed;
+        else if (pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 200)
+            ++tileBlue;
+        else if (pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0)
+            ++other;
+    }
+    EXPECT_EQ(tileRed, 160 * 140);
+    EXPECT_EQ(tileBlue, 160 * 140);
+    EXPECT_EQ(other, 0); // no bar rows copied
+    EXPECT_NE(background, 0);
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+// vorlak-render: the show offline, as frames, a storyboard, a video or a WAV.
+#include "render_options.h"
+#include "render_session.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    RenderOptions options;
+    std::string error;
+    if (!ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
+        std::fprintf(stderr, "vorlak-render: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(RenderUsage(), stdout);
+        return 0;
+    }
+    return RunRender(options);
+}

@@ -1,0 +1,10 @@
+// PNG files for the renderer's frames and storyboard, written fast with libpng.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int height, bool bottomUp);
+// Writes an 8-bit RGB PNG with light compression (frames are many and large); rows
+// are read from the bottom up when bottomUp. False on any failure (nothing half-written
+// is left under path).

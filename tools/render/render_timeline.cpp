@@ -1,0 +1,122 @@
+// The renderer's integer timeline: frame rate parsing, frame times and samples.
+#include "render_timeline.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+namespace {
+
+// Digits only, into value; false when empty, not all digits or too large.
+bool ParseWhole(const std::string& text, uint64_t* value)
+{
+    if (text.empty() || text.size() > 12)
+        return false;
+    uint64_t result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        result = result * 10 + static_cast<uint64_t>(c - '0');
+    }
+    *value = result;
+    return true;
+}
+
+// "59.94" as 5994/100.
+bool ParseDecimal(const std::string& text, uint64_t* numerator, uint64_t* denominator)
+{
+    const size_t dot = text.find('.');
+    *denominator = 1;
+    if (dot == std::string::npos)
+        return ParseWhole(text, numerator);
+    const std::string whole = text.substr(0, dot);
+    const std::string fraction = text.substr(dot + 1);
+    if (fraction.empty() || fraction.size() > 6 || !ParseWhole(whole.empty() ? "0" : whole + fraction, numerator))
+        return false;
+    for (size_t i = 0; i < fraction.size(); ++i)
+        *denominator *= 10;
+    return true;
+}
+
+} // namespace
+
+bool ParseFrameRate(const std::string& text, FrameRate* rate)
+{
+    uint64_t numerator = 0;
+    uint64_t denominator = 1;
+    const size_t slash = text.find('/');
+    bool parsed;
+    if (slash == std::string::npos)
+        parsed = ParseDecimal(text, &numerator, &denominator);
+    else
+        parsed = ParseWhole(text.substr(0, slash), &numerator) &&
+                 ParseWhole(text.substr(slash + 1), &denominator);
+    if (!parsed || numerator == 0 || denominator == 0)
+        return false;
+    if (numerator < denominator || numerator > 1000 * denominator)
+        return false;
+    const uint64_t common = std::gcd(numerator, denominator);
+    *rate = FrameRate{numerator / common, denominator / common};
+    return true;
+}
+
+std::string FormatFrameRate(const FrameRate& rate)
+{
+    if (rate.denominator == 1)
+        return std::to_string(rate.numerator);
+    return std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator);
+}
+
+bool ParseMoment(const std::string& text, Moment* moment)
+{
+    if (!text.empty() && text.back() == 'u') {
+        uint64_t units = 0;
+        if (!ParseWhole(text.substr(0, text.size() - 1), &units))
+            return false;
+        *moment = Moment{true, 0.0, units};
+        return true;
+    }
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (!end || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 1e6)
+        return false;
+    *moment = Moment{false, seconds, 0};
+    return true;
+}
+
+uint64_t FrameMilliseconds(uint64_t frame, const FrameRate& rate)
+{
+    return frame * 1000u * rate.denominator / rate.numerator;
+}
+
+uint64_t FrameSample(uint64_t frame, const FrameRate& rate, uint32_t sampleRate)
+{
+    return frame * sampleRate * rate.denominator / rate.numerator;
+}
+
+uint64_t FirstFrameAtSample(uint64_t sample, const FrameRate& rate, uint32_t sampleRate)
+{
+    // Smallest n with n x sampleRate x den / num >= sample, i.e. n >= sample x num / (rate x den).
+    const uint64_t perFrameScale = static_cast<uint64_t>(sampleRate) * rate.denominator;
+    uint64_t frame = (sample * rate.numerator + perFrameScale - 1) / perFrameScale;
+    while (frame > 0 && FrameSample(frame - 1, rate, sampleRate) >= sample)
+        --frame;
+    while (FrameSample(frame, rate, sampleRate) < sample)
+        ++frame;
+    return frame;
+}
+
+uint64_t MomentSample(const Moment& moment, const MusicFormat& format)
+{
+    if (!moment.inUnits)
+        return static_cast<uint64_t>(std::llround(moment.seconds * format.sampleRate));
+    const uint64_t bytes = moment.units * 10000u;
+    return (bytes + format.frameBytes - 1) / format.frameBytes;
+}
+
+uint32_t SampleMusicPos(uint64_t sample, const MusicFormat& format)
+{
+    return static_cast<uint32_t>(sample * format.frameBytes / 10000u);
+}

@@ -1,0 +1,44 @@
+// The renderer's virtual timeline: a rational frame rate, and where each frame falls
+// on the millisecond clock and in the music, all in integers so nothing drifts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct FrameRate {
+    uint64_t numerator;   // frames ...
+    uint64_t denominator; // ... per this many seconds
+};
+
+// A moment given on the command line: seconds of music, or music units (the show's
+// position / 10 000 bytes, written with a "u" suffix).
+struct Moment {
+    bool inUnits;
+    double seconds;
+    uint64_t units;
+};
+
+// The music stream's format, which turns moments into sample frames.
+struct MusicFormat {
+    uint32_t sampleRate;
+    uint32_t frameBytes; // bytes of one sample frame (4 for 16-bit stereo)
+};
+
+bool ParseFrameRate(const std::string& text, FrameRate* rate);
+// "60", "60000/1001" or "59.94"; false unless the rate is from 1 to 1000 frames/s.
+bool ParseMoment(const std::string& text, Moment* moment);
+// "12.5" (seconds, at least 0) or "705u" (whole units); false for anything else.
+std::string FormatFrameRate(const FrameRate& rate);
+// "60" or "60000/1001".
+
+uint64_t FrameMilliseconds(uint64_t frame, const FrameRate& rate);
+// The clock of frame n: floor(n x 1000 / fps) ms after the music started.
+uint64_t FrameSample(uint64_t frame, const FrameRate& rate, uint32_t sampleRate);
+// The music of frame n: floor(n x sampleRate / fps) sample frames after the start.
+uint64_t FirstFrameAtSample(uint64_t sample, const FrameRate& rate, uint32_t sampleRate);
+// The first frame whose FrameSample is at least sample.
+uint64_t MomentSample(const Moment& moment, const MusicFormat& format);
+// The first sample frame at the moment: seconds rounded to the nearest sample; units
+// at the first sample whose byte position reaches units x 10 000.
+uint32_t SampleMusicPos(uint64_t sample, const MusicFormat& format);
+// The show's music position (bytes / 10 000) at that sample frame.
