@@ -67,7 +67,6 @@ struct LongCopy {
     uint32_t cutDistance = 0; // of the last match that ran past its end
 };
 
-
 struct Parse {
     const uint8_t* data;
     size_t size;
