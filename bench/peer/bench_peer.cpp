@@ -8,6 +8,15 @@
 
 namespace {
 
+// The name as registered: without the "/real_time" Google Benchmark appends.
+std::string RegisteredName(std::string name)
+{
+    const std::string suffix = "/real_time";
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name.resize(name.size() - suffix.size());
+    return name;
+}
+
 // The console report, remembering real time per iteration of every benchmark.
 class PeerReporter : public benchmark::ConsoleReporter {
 public:
@@ -15,7 +24,8 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                seconds[RegisteredName(run.benchmark_name())] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
         }
         ConsoleReporter::ReportRuns(runs);
     }
