@@ -1,6 +1,9 @@
-// Encodes the 113 planes of an archive, timed and sized against zlib level 9 in the
-// same run; prints both ratios at the end.
+// Encodes the 113 planes of an archive on one core, timed and sized against zlib level
+// 9 in the same run, for the default set and a synthetic image-like set; prints both
+// ratios for each set at the end.
+#include "assets.h"
 #include "chunk_encoder.h"
+#include "defaults.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -17,9 +20,35 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct PlaneSet {
+    const char* name;
     std::vector<Bytes> planes;
     size_t totalBytes = 0;
 };
+
+void CountBytes(PlaneSet& set)
+{
+    for (const Bytes& plane : set.planes)
+        set.totalBytes += plane.size();
+}
+
+// The planes that `vorlak-assets build` packs, drawn by the same generators.
+PlaneSet MakeDefaultPlanes()
+{
+    PlaneSet set{"default", {}};
+    std::string error;
+    for (int i = 0; i < kTextureCount; ++i) {
+        Bytes colour, alpha;
+        if (!DrawDefaultPlanes(i, &colour, &alpha, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return {"default", {}};
+        }
+        set.planes.push_back(colour);
+        if (!alpha.empty())
+            set.planes.push_back(alpha);
+    }
+    CountBytes(set);
+    return set;
+}
 
 // A picture of flat shapes on a white key background, with a shaded disc, thin strokes
 // and a little grain, and the matching alpha plane with soft edges.
@@ -63,13 +92,11 @@ void MakePicture(int size, uint32_t seed, Bytes& colour, Bytes& alpha)
     }
 }
 
-// The archive's planes: one opaque 32 x 32 picture, three green-keyed pictures
-// (two 32 x 32, one 256 x 256), one 128 x 128 and 52 of 256 x 256, white-keyed.
-PlaneSet& ArchivePlanes()
+// An archive of the same shape: one opaque 32 x 32 picture, three keyed ones (two
+// 32 x 32, one 256 x 256), one 128 x 128 and 52 of 256 x 256, with alpha planes.
+PlaneSet MakeSyntheticPlanes()
 {
-    static PlaneSet set;
-    if (!set.planes.empty())
-        return set;
+    PlaneSet set{"synthetic", {}};
     std::vector<int> sizes = {32, 256, 32, 32, 128};
     sizes.insert(sizes.end(), 52, 256);
     for (size_t t = 0; t < sizes.size(); ++t) {
@@ -79,60 +106,99 @@ PlaneSet& ArchivePlanes()
         if (t != 0)
             set.planes.push_back(alpha);
     }
-    for (const Bytes& plane : set.planes)
-        set.totalBytes += plane.size();
+    CountBytes(set);
     return set;
 }
 
+PlaneSet& Planes(int64_t which)
+{
+    static PlaneSet sets[2] = {MakeDefaultPlanes(), MakeSyntheticPlanes()};
+    return sets[which];
+}
+
+// Packed bytes per packer and plane set, for the summary.
 std::map<std::string, double> g_packedBytes;
 
-void BM_EncodeChunk(benchmark::State& state)
+std::string RunKey(const char* packer, int64_t which)
 {
-    PlaneSet& set = ArchivePlanes();
+    return std::string(packer) + "/" + std::to_string(which);
+}
+
+size_t PackWithEncoder(const Bytes& plane)
+{
+    return EncodeChunk(plane.data(), plane.size()).size();
+}
+
+size_t PackWithZlib(const Bytes& plane)
+{
+    static Bytes out;
+    uLongf length = compressBound(plane.size());
+    out.resize(length);
+    compress2(out.data(), &length, plane.data(), plane.size(), 9);
+    return length;
+}
+
+void RunPacker(benchmark::State& state, const char* packer, size_t (*pack)(const Bytes&))
+{
+    PlaneSet& set = Planes(state.range(0));
+    if (set.planes.size() != kChunkCount) {
+        state.SkipWithError("the plane set is incomplete");
+        return;
+    }
     size_t packed = 0;
     for (auto _ : state) {
         packed = 0;
         for (const Bytes& plane : set.planes)
-            packed += EncodeChunk(plane.data(), plane.size()).size();
+            packed += pack(plane);
     }
+    state.SetLabel(set.name);
     state.counters["packed"] = static_cast<double>(packed);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * set.totalBytes));
-    g_packedBytes["encoder"] = static_cast<double>(packed);
+    g_packedBytes[RunKey(packer, state.range(0))] = static_cast<double>(packed);
+}
+
+void BM_EncodeChunk(benchmark::State& state)
+{
+    RunPacker(state, "BM_EncodeChunk", PackWithEncoder);
 }
 
 void BM_ZlibLevel9(benchmark::State& state)
 {
-    PlaneSet& set = ArchivePlanes();
-    size_t packed = 0;
-    Bytes out;
-    for (auto _ : state) {
-        packed = 0;
-        for (const Bytes& plane : set.planes) {
-            uLongf length = compressBound(plane.size());
-            out.resize(length);
-            compress2(out.data(), &length, plane.data(), plane.size(), 9);
-            packed += length;
-        }
-    }
-    state.counters["packed"] = static_cast<double>(packed);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * set.totalBytes));
-    g_packedBytes["zlib9"] = static_cast<double>(packed);
+    RunPacker(state, "BM_ZlibLevel9", PackWithZlib);
 }
 
-BENCHMARK(BM_EncodeChunk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ZlibLevel9)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Argument 0 is the default set, 1 the synthetic set.
+BENCHMARK(BM_EncodeChunk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ZlibLevel9)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps each run's time per iteration, so that the ratios can be printed at the end.
+// Keeps each run's seconds per iteration, keyed by the benchmark's name without its
+// run options, so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1000.0;
+            if (!run.error_occurred)
+                seconds[run.run_name.function_name + "/" + run.run_name.args] =
+                    run.GetAdjustedRealTime() / 1000.0;
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+void PrintSummary(const RatioReporter& reporter, int which)
+{
+    auto encoder = reporter.seconds.find(RunKey("BM_EncodeChunk", which));
+    auto zlib = reporter.seconds.find(RunKey("BM_ZlibLevel9", which));
+    if (encoder == reporter.seconds.end() || zlib == reporter.seconds.end())
+        return;
+    double encoderBytes = g_packedBytes[RunKey("BM_EncodeChunk", which)];
+    double zlibBytes = g_packedBytes[RunKey("BM_ZlibLevel9", which)];
+    std::printf("%s archive of %zu planes: encoder %.3f s, zlib -9 %.3f s (time ratio %.2f); "
+                "packed %.0f vs %.0f bytes (size ratio %.3f)\n",
+                Planes(which).name, Planes(which).planes.size(), encoder->second, zlib->second,
+                encoder->second / zlib->second, encoderBytes, zlibBytes, encoderBytes / zlibBytes);
+}
 
 } // namespace
 
@@ -142,13 +208,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    double encoder = reporter.seconds["BM_EncodeChunk/min_time:2.000"];
-    double zlib = reporter.seconds["BM_ZlibLevel9/min_time:2.000"];
-    if (encoder > 0 && zlib > 0 && g_packedBytes.count("zlib9"))
-        std::printf("archive of %zu planes: encoder %.3f s, zlib -9 %.3f s (time ratio %.2f); "
-                    "packed %.0f vs %.0f bytes (size ratio %.3f)\n",
-                    ArchivePlanes().planes.size(), encoder, zlib, encoder / zlib,
-                    g_packedBytes["encoder"], g_packedBytes["zlib9"],
-                    g_packedBytes["encoder"] / g_packedBytes["zlib9"]);
+    PrintSummary(reporter, 0);
+    PrintSummary(reporter, 1);
     return 0;
 }

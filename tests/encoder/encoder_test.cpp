@@ -1,10 +1,15 @@
-// Encoder: exact bytes of the writer, and round trips through a decoder.
+// Encoder: exact bytes of the writer, round trips through a decoder, and the size of
+// the default set's chunks against zlib level 9.
 #include "assets.h"
 #include "chunk_encoder.h"
 #include "chunk_writer.h"
+#include "defaults.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -85,6 +90,49 @@ Bytes SparseBytes(size_t size, uint32_t seed)
     return bytes;
 }
 
+// Runs of a short period, copies from anywhere before and a few random bytes, one
+// after another: long runs and long copies with short ones and cuts between them.
+Bytes SegmentedBytes(size_t size, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes(1, static_cast<uint8_t>(random()));
+    while (bytes.size() < size) {
+        size_t kind = random() % 3;
+        size_t length = std::min<size_t>(size - bytes.size(), 1 + random() % (kind == 1 ? 2000 : 300));
+        size_t distance = kind == 0 ? 1 + random() % 6 : 1 + random() % bytes.size();
+        for (size_t i = 0; i < length; ++i) {
+            bool copy = kind != 2 && distance <= bytes.size();
+            bytes.push_back(copy ? bytes[bytes.size() - distance] : static_cast<uint8_t>(random()));
+        }
+    }
+    return bytes;
+}
+
+// Thin soft lines at many angles across a white RGB picture: each row repeats a row
+// above with its line crossings moved, so copies from afar are cut by white runs.
+Bytes LineArtBytes(int size, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes(static_cast<size_t>(size) * size * 3, 255);
+    for (int line = 0; line < 12; ++line) {
+        float angle = static_cast<float>(random() % 628) / 100.0f;
+        float nx = std::cos(angle), ny = std::sin(angle);
+        float offset = static_cast<float>(random() % size) - size / 2.0f;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                float distance = std::fabs((x - size / 2.0f) * nx + (y - size / 2.0f) * ny - offset);
+                if (distance >= 1.5f)
+                    continue;
+                uint8_t* pixel = &bytes[(static_cast<size_t>(y) * size + x) * 3];
+                uint8_t ink = static_cast<uint8_t>(120 + 90 * distance);
+                pixel[0] = std::min(pixel[0], ink);
+                pixel[1] = std::min(pixel[1], static_cast<uint8_t>(ink - 10));
+                pixel[2] = std::min(pixel[2], static_cast<uint8_t>(ink - 30));
+            }
+    }
+    return bytes;
+}
+
 struct RoundTripCase {
     std::string name;
     Bytes data;
@@ -113,6 +161,10 @@ std::vector<RoundTripCase> RoundTripCases()
         {"Picture32x32", PictureBytes(32, 32, 5)},
         {"Picture128x128", PictureBytes(128, 128, 6)},
         {"Picture256x256", PictureBytes(256, 256, 7)},
+        {"LineArt256x256", LineArtBytes(256, 10)},
+        {"Segmented64k", SegmentedBytes(65536, 11)},
+        {"Segmented256x256x3", SegmentedBytes(256 * 256 * 3, 12)},
+        {"SegmentedAgain256x256x3", SegmentedBytes(256 * 256 * 3, 13)},
     };
 }
 
@@ -153,6 +205,43 @@ TEST(Encoder, RandomDataGrowsByLiteralTagsOnly)
     size_t packedSize = EncodeChunk(random.data(), random.size()).size();
     // Nine bits per literal at most, plus the first byte and the end marker.
     EXPECT_LE(packedSize, 1 + (random.size() - 1) * 9 / 8 + 4);
+}
+
+// The planes that the default archive packs, drawn by its own generators.
+std::vector<Bytes> DefaultPlanes()
+{
+    std::vector<Bytes> planes;
+    std::string error;
+    for (int i = 0; i < kTextureCount; ++i) {
+        Bytes colour, alpha;
+        EXPECT_TRUE(DrawDefaultPlanes(i, &colour, &alpha, &error)) << error;
+        planes.push_back(colour);
+        if (!alpha.empty())
+            planes.push_back(alpha);
+    }
+    return planes;
+}
+
+size_t ZlibLevel9Size(const Bytes& data)
+{
+    uLongf length = compressBound(data.size());
+    Bytes out(length);
+    EXPECT_EQ(compress2(out.data(), &length, data.data(), data.size(), 9), Z_OK);
+    return length;
+}
+
+TEST(Encoder, DefaultPlanesPackNoLargerThanZlibLevel9)
+{
+    std::vector<Bytes> planes = DefaultPlanes();
+    ASSERT_EQ(planes.size(), static_cast<size_t>(kChunkCount));
+    size_t packed = 0, zlib = 0;
+    for (const Bytes& plane : planes) {
+        Bytes chunk = EncodeChunk(plane.data(), plane.size());
+        ASSERT_EQ(Decode(chunk, plane.size()), plane);
+        packed += chunk.size();
+        zlib += ZlibLevel9Size(plane);
+    }
+    EXPECT_LE(packed, zlib);
 }
 
 struct WriterCase {

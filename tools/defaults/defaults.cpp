@@ -94,15 +94,21 @@ bool WriteFile(const std::filesystem::path& path, const void* data, size_t size,
 
 } // namespace
 
-bool PackDefaultPicture(int tableIndex, PackedPicture* packed, std::string* error)
+bool DrawDefaultPlanes(int tableIndex, std::vector<uint8_t>* colour, std::vector<uint8_t>* alpha,
+                       std::string* error)
 {
-    const TextureTableEntry& entry = g_textureTable[tableIndex];
     Canvas canvas;
     if (!DrawDefaultPicture(tableIndex, &canvas, error))
         return false;
+    StorePlanes(canvas, g_textureTable[tableIndex].kind, colour, alpha);
+    return true;
+}
+
+bool PackDefaultPicture(int tableIndex, PackedPicture* packed, std::string* error)
+{
     std::vector<uint8_t> colour, alpha;
-    StorePlanes(canvas, entry.kind, &colour, &alpha);
-    return PackPlanes(entry, colour, alpha, packed, error);
+    return DrawDefaultPlanes(tableIndex, &colour, &alpha, error) &&
+           PackPlanes(g_textureTable[tableIndex], colour, alpha, packed, error);
 }
 
 bool BuildDefaultArchive(std::vector<uint8_t>* archive, std::string* error)

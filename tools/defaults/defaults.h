@@ -20,6 +20,11 @@ bool PackPlanes(const TextureTableEntry& entry, const std::vector<uint8_t>& colo
 // Packs one texture's planes (alpha empty for the RGB kind) for its table entry; false,
 // naming the slot, the plane and the bytes over, when a chunk is longer than its place
 // in the archive, or when a chunk does not decode back to its plane.
+bool DrawDefaultPlanes(int tableIndex, std::vector<uint8_t>* colour, std::vector<uint8_t>* alpha,
+                       std::string* error);
+// Draws texture tableIndex and gives its planes as the archive stores them, before
+// packing (alpha empty for the RGB texture); false with a message when a font cannot
+// be read.
 bool PackDefaultPicture(int tableIndex, PackedPicture* packed, std::string* error);
 // Draws and packs texture tableIndex, as PackPlanes.
 bool BuildDefaultArchive(std::vector<uint8_t>* archive, std::string* error);

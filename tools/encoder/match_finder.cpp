@@ -3,8 +3,6 @@
 #include "match_finder.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 namespace {
 
@@ -22,15 +20,16 @@ void InsertAndSearch(MatchFinder& finder, size_t position, std::vector<Match>* m
     int32_t& head = finder.heads[PrefixOf(current)];
     int32_t candidate = head;
     head = static_cast<int32_t>(position);
-    int32_t* lesserSlot = &finder.lesser[position];
-    int32_t* greaterSlot = &finder.greater[position];
+    int32_t* lesserSlot = &finder.children[2 * position];
+    int32_t* greaterSlot = lesserSlot + 1;
     uint32_t lesserLength = 0;
     uint32_t greaterLength = 0;
     uint32_t bestLength = 1;
     for (uint32_t depth = finder.depthLimit; candidate >= 0 && depth > 0; --depth) {
         const uint8_t* earlier = finder.data + candidate;
         uint32_t length = std::min(lesserLength, greaterLength);
-        length = CommonLength(earlier, current, length, maxLength);
+        if (length < maxLength && earlier[length] == current[length])
+            length = CommonLength(earlier, current, length + 1, maxLength);
         if (length > bestLength) {
             bestLength = length;
             if (matches)
@@ -38,18 +37,18 @@ void InsertAndSearch(MatchFinder& finder, size_t position, std::vector<Match>* m
         }
         if (length == maxLength) {
             // Equal as far as compared: the new position takes the candidate's place.
-            *lesserSlot = finder.lesser[candidate];
-            *greaterSlot = finder.greater[candidate];
+            *lesserSlot = finder.children[2 * candidate];
+            *greaterSlot = finder.children[2 * candidate + 1];
             return;
         }
         if (earlier[length] < current[length]) {
             *lesserSlot = candidate;
-            lesserSlot = &finder.greater[candidate];
+            lesserSlot = &finder.children[2 * candidate + 1];
             candidate = *lesserSlot;
             lesserLength = length;
         } else {
             *greaterSlot = candidate;
-            greaterSlot = &finder.lesser[candidate];
+            greaterSlot = &finder.children[2 * candidate];
             candidate = *greaterSlot;
             greaterLength = length;
         }
@@ -68,8 +67,7 @@ void InitMatchFinder(MatchFinder& finder, const uint8_t* data, size_t size, uint
     finder.niceLength = niceLength;
     finder.depthLimit = depthLimit;
     finder.heads.assign(1 << 16, -1);
-    finder.lesser.assign(size, -1);
-    finder.greater.assign(size, -1);
+    finder.children.assign(2 * size, -1);
 }
 
 size_t FindMatches(MatchFinder& finder, size_t position, std::vector<Match>& matches,
@@ -86,23 +84,6 @@ size_t FindMatches(MatchFinder& finder, size_t position, std::vector<Match>& mat
                                       static_cast<uint32_t>(std::min<size_t>(extendLimit, finder.size - position)));
     }
     return matches.size();
-}
-
-uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t length, uint32_t limit)
-{
-    // Eight bytes at a time; the first differing byte is the lowest set byte of the xor.
-    static_assert(std::endian::native == std::endian::little);
-    while (length + 8 <= limit) {
-        uint64_t wordA, wordB;
-        std::memcpy(&wordA, a + length, 8);
-        std::memcpy(&wordB, b + length, 8);
-        if (wordA != wordB)
-            return length + static_cast<uint32_t>(std::countr_zero(wordA ^ wordB) / 8);
-        length += 8;
-    }
-    while (length < limit && a[length] == b[length])
-        ++length;
-    return length;
 }
 
 void AddPosition(MatchFinder& finder, size_t position)
