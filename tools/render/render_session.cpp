@@ -236,9 +236,9 @@ void PlaceShots(RenderRun* run, uint64_t frame, bool* read)
     const uint64_t sample = Sample(*run, frame);
     while (run->nextShot < run->shots.size() && sample >= run->shots[run->nextShot].sample) {
         ReadFrameOnce(run, read);
-        const std::string caption = "f" + std::to_string(frame) + " " +
-                                    FormatClock(FrameMilliseconds(frame, run->options.fps)) + " " +
-                                    std::to_string(SampleMusicPos(sample, run->format)) + "u";
+        std::string caption = "f";
+        caption += std::to_string(frame) + " " + FormatClock(FrameMilliseconds(frame, run->options.fps)) +
+                   " " + std::to_string(SampleMusicPos(sample, run->format)) + "u";
         PlaceStoryboardFrame(&run->sheet, run->shots[run->nextShot], run->frame.data(), caption);
         ++run->nextShot;
     }
