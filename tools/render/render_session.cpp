@@ -7,6 +7,7 @@
 #include "render_storyboard.h"
 #include "render_video.h"
 
+#include "asset_folder.h"
 #include "shell.h"
 #include "virtual_audio.h"
 #include "virtual_platform.h"
@@ -351,7 +352,7 @@ std::string Summary(const RenderRun& run)
                   g_interrupted ? "; interrupted" : "");
     std::string summary = text;
     if (run.shotPressed)
-        summary += "; Up held in frame " + std::to_string(run.shotFrame) + " (shot.tga in the asset folder)";
+        summary += "; Up held in frame " + std::to_string(run.shotFrame) + " (shot.tga in the current folder)";
     return summary;
 }
 
@@ -423,7 +424,7 @@ int RunRender(const RenderOptions& options)
     if (!problem.empty())
         return OptionError(problem);
     InstallSignals();
-    std::filesystem::current_path(run.options.assetsDir);
+    SetAssetFolder(run.options.assetsDir);
     if (!StartHeadlessShow()) {
         std::fprintf(stderr, "vorlak-render: the show did not start (see the message above)\n");
         return 1;
