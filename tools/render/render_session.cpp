@@ -183,7 +183,7 @@ bool OpenOutputs(RenderRun* run)
     run->writingWav = !options.wavFile.empty() || run->writingVideo;
     run->wavPath = !options.wavFile.empty() ? options.wavFile : VideoSidePath(options.videoFile, "audio-only");
     if (run->writingWav) {
-        run->music = OpenMusic("qnd.mp3");
+        run->music = OpenMusic(AssetPath("qnd.mp3"));
         if (!WavCreate(&run->wav, run->wavPath, run->music.format.sampleRate, run->music.channels)) {
             Fail(run, "cannot write " + run->wavPath);
             return false;
