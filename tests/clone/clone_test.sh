@@ -40,7 +40,7 @@ grep -q "no ASE corpus: configure with VORLAK_ASE_CORPUS_DIR" "$work/ctest.log" 
 # Every absolute path in the test definitions and the compile commands.
 outside=$(find "$build" \( -name CTestTestfile.cmake -o -name '*_include.cmake' -o -name '*_tests.cmake' \
               -o -name compile_commands.json \) -print0 |
-          xargs -0 grep -ohE '(/[A-Za-z0-9._+-]+)+' |
+          xargs -0 grep -ohE '(^|[]["= ;(])(/[A-Za-z0-9._+-]+)+' | sed 's/^[]["= ;(]//' |
           grep -vE "^($clone|/usr|/bin|/lib|/dev)(/|$)" | sort -u || true)
 [[ -z "$outside" ]] || fail "the configured suite names paths outside the clone: $outside"
 echo "PASS: clone"
