@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the show and the tests need, if missing.
+# Installs the Debian packages the build, the show, the tests, the packages and the
+# benchmarks need, if missing.
 # Quick when everything is there. Uses sudo when not run as root.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
     libmpg123-dev libmp3lame-dev libstb-dev libpng-dev zlib1g-dev fonts-dejavu-core
     googletest libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
     xvfb xauth xdotool x11-utils ffmpeg
+    nlohmann-json3-dev dpkg-dev lintian file man-db
 )
 
 missing=()
