@@ -138,7 +138,7 @@ bool RecordShowFingerprint(const std::string& assetsDir, const FrameRate& rate,
     VirtualAudioReset();
     VirtualSetQuiet(false);
     GlRecordReset();
-    GlRecordStart();
+    GlRecordStart(false);
     VirtualSetTickCount(0);
     const bool started = StartShow(GetModuleHandleA(NULL)) == 1;
     if (started) {

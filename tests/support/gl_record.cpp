@@ -13,6 +13,7 @@
 namespace {
 
 bool g_keeping;
+bool g_keepingDraws;
 std::vector<GlCall> g_calls;
 std::vector<GlDraw> g_draws;
 
@@ -54,7 +55,7 @@ size_t Record(const char* name, std::initializer_list<GlArg> args)
 void RecordDraw(size_t callIndex, const char* what, GLenum mode, GLuint list,
                 std::vector<GlVertex> vertices = {})
 {
-    if (!g_keeping)
+    if (!g_keeping || !g_keepingDraws)
         return;
     GlDraw draw;
     draw.call = callIndex;
@@ -259,11 +260,12 @@ void GlRecordReset()
     ModelReset();
 }
 
-void GlRecordStart()
+void GlRecordStart(bool withDraws)
 {
     g_calls.clear();
     g_draws.clear();
     g_keeping = true;
+    g_keepingDraws = withDraws;
 }
 
 void GlRecordStop()
@@ -293,6 +295,15 @@ std::vector<GlCall> GlRecordTake()
     g_calls.reserve(taken.capacity());
     g_draws.clear();
     return taken;
+}
+
+GlRecordedFrame GlRecordTakeFrame()
+{
+    GlRecordedFrame frame;
+    frame.calls.swap(g_calls);
+    frame.draws.swap(g_draws);
+    g_calls.reserve(frame.calls.capacity());
+    return frame;
 }
 
 void GlRecordMark(const char* name)
@@ -651,7 +662,7 @@ void GLAPIENTRY glTexCoord2d(GLdouble s, GLdouble t)
 void GLAPIENTRY glVertex3f(GLfloat x, GLfloat y, GLfloat z)
 {
     Record("glVertex3f", {Float(x), Float(y), Float(z)});
-    if (g_keeping && !ModelCompiling()) {
+    if (g_keeping && g_keepingDraws && !ModelCompiling()) {
         const float* texCoord = ModelTexCoordNow();
         g_primitive.push_back(GlVertex{texCoord[0], texCoord[1], x, y, z});
     }

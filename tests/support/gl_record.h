@@ -112,8 +112,9 @@ struct GlDraw {
 void GlRecordReset();
 // Forgets every call and draw and returns the model to a fresh context's defaults (no
 // names in use). The headless show's reset calls it, as each run makes a new context.
-void GlRecordStart();
-// Forgets the calls and draws kept so far and keeps every later call.
+void GlRecordStart(bool withDraws = true);
+// Forgets the calls and draws kept so far and keeps every later call, and (unless
+// withDraws is false, which is faster) a GlDraw for every drawing call.
 void GlRecordStop();
 // Stops keeping calls; the model goes on following them.
 bool GlRecording();
@@ -124,6 +125,13 @@ const std::vector<GlDraw>& GlRecordedDraws();
 std::vector<GlCall> GlRecordTake();
 // Hands over the calls kept so far and starts afresh (draws are forgotten); for cutting
 // a long run into frames.
+
+struct GlRecordedFrame {
+    std::vector<GlCall> calls;
+    std::vector<GlDraw> draws; // GlDraw::call indexes calls
+};
+GlRecordedFrame GlRecordTakeFrame();
+// Hands over the calls and draws kept so far and starts afresh.
 void GlRecordMark(const char* name);
 // Appends a call of this name without arguments ("present" marks a frame's end).
 bool GlRecordForwarding();
