@@ -26,10 +26,10 @@ struct LayerCalls {
 
 // The twenty layers of one frame, from their translations (z = -10) and their scales
 // (y = 0.4).
-std::vector<LayerCalls> LayersOf(const std::vector<GlCall>& frame)
+std::vector<LayerCalls> LayersOf(const std::vector<TracedCall>& frame)
 {
     std::vector<LayerCalls> layers;
-    for (const GlCall& call : frame) {
+    for (const TracedCall& call : frame) {
         if (call.name == "glTranslatef" && call.args[2] == -10.0)
             layers.push_back(LayerCalls{static_cast<float>(call.args[1]), 0.0f});
         if (call.name == "glScalef" && call.args[1] == static_cast<double>(0.4f) && !layers.empty())
@@ -39,10 +39,10 @@ std::vector<LayerCalls> LayersOf(const std::vector<GlCall>& frame)
 }
 
 // The depths the three veils are drawn at in one frame.
-std::vector<double> VeilDepthsOf(const std::vector<GlCall>& frame)
+std::vector<double> VeilDepthsOf(const std::vector<TracedCall>& frame)
 {
     std::vector<double> depths;
-    for (const GlCall& call : CallsAfterBind(frame, g_texShared, "glTranslatef", 3))
+    for (const TracedCall& call : CallsAfterBind(frame, g_texShared, "glTranslatef", 3))
         depths.push_back(call.args[2]);
     return depths;
 }
@@ -129,7 +129,7 @@ TEST_F(Scene5Test, LayerRestartsAfter600Minus30iTicksWithItsNewHeightFromTheNext
     GlTraceStart();
     RunScenePlan(5, SteadyPlan(634, 1, 2300), [&](uint64_t) { stateAtPresent.push_back(g_randomState); });
     GlTraceStop();
-    const std::vector<std::vector<GlCall>> frames = GlTraceFrames();
+    const std::vector<std::vector<TracedCall>> frames = GlTraceFrames();
     ASSERT_GE(frames.size(), 634u);
 
     // Set-up: layer i at scale i x 0.15 and the height of draw i + 1 from state 1.

@@ -23,12 +23,12 @@ struct PanelCalls {
 
 // The panels of one frame, in drawing order: everything drawn before the depth test is
 // switched off for the pictures.
-std::vector<PanelCalls> PanelsOf(const std::vector<GlCall>& frame)
+std::vector<PanelCalls> PanelsOf(const std::vector<TracedCall>& frame)
 {
     std::vector<PanelCalls> panels;
     PanelCalls panel{};
     int translations = 0;
-    for (const GlCall& call : frame) {
+    for (const TracedCall& call : frame) {
         if (call.name == "glDisable" && call.args[0] == GL_DEPTH_TEST)
             break;
         if (call.name == "glLoadIdentity")
@@ -65,7 +65,7 @@ std::vector<std::vector<PanelCalls>> RunPanels(const std::vector<FramePlan>& pla
     RunScenePlan(6, plan);
     GlTraceStop();
     std::vector<std::vector<PanelCalls>> frames;
-    for (const std::vector<GlCall>& frame : GlTraceFrames())
+    for (const std::vector<TracedCall>& frame : GlTraceFrames())
         frames.push_back(PanelsOf(frame));
     frames.pop_back(); // the calls after the last present
     return frames;
@@ -173,7 +173,7 @@ TEST_P(Scene6PhaseTest, PictureAlphasFollowThePhase)
     GlTraceStart();
     RunScenePlan(6, ShowAfterTicks(100, row.musicPos));
     GlTraceStop();
-    const std::vector<std::vector<GlCall>> frames = GlTraceFrames();
+    const std::vector<std::vector<TracedCall>> frames = GlTraceFrames();
     ASSERT_GE(frames.size(), 3u);
     EXPECT_NEAR(ColourAlphaAfterBind(frames[0], g_texSet6[0]), row.firstPicture0, 1e-4);
     EXPECT_NEAR(ColourAlphaAfterBind(frames[2], g_texSet6[0]), row.laterPicture0, 1e-4);
@@ -194,11 +194,11 @@ TEST_F(Scene6Test, PictureStepsInTheFrameAfterItsAlphaPassesOne)
     // draws picture 2, at 0.
     GlTraceStart();
     RunScenePlan(6, ShowAfterTicks(200, 3001));
-    const std::vector<GlCall> at200 = GlTraceFrames()[2];
+    const std::vector<TracedCall> at200 = GlTraceFrames()[2];
     GlTraceStart();
     RunScenePlan(6, ShowAfterTicks(201, 3001));
     GlTraceStop();
-    const std::vector<GlCall> at201 = GlTraceFrames()[2];
+    const std::vector<TracedCall> at201 = GlTraceFrames()[2];
     EXPECT_NEAR(ColourAlphaAfterBind(at200, g_texSet6[1]), 1.0, 1e-4);
     EXPECT_EQ(ColourAlphaAfterBind(at200, g_texSet6[2]), -1.0);
     EXPECT_NEAR(ColourAlphaAfterBind(at201, g_texSet6[1]), 1.0, 1e-6);

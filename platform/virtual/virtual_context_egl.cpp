@@ -1,7 +1,8 @@
-// Headless GL: Mesa's software renderer through EGL with no window system, drawing
-// into one 640x480 RGB pbuffer with a depth buffer, and the present hook.
+// Headless GL contexts on Mesa's software renderer through EGL with no window system,
+// all drawing into one 640x480 RGB pbuffer with a depth buffer.
 #include "virtual_internal.h"
 
+#include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
@@ -24,9 +25,22 @@ EGLContext g_readerContext = EGL_NO_CONTEXT;
 std::deque<std::unique_ptr<VqGlContextRecord>> g_contextRecords;
 VqGlContextRecord* g_current;
 int g_liveContexts;
-VirtualPresentHook g_presentHook;
-int g_getDcCount;
-uint64_t g_presentCount;
+
+// The backend's own GL calls go straight to the driver, never through entry points a
+// program may define over GL's (a test's call recorder sees only the show's calls).
+struct OwnGl {
+    void(GLAPIENTRY* finish)();
+    void(GLAPIENTRY* getIntegerv)(GLenum, GLint*);
+    void(GLAPIENTRY* pixelStorei)(GLenum, GLint);
+    void(GLAPIENTRY* readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*);
+};
+OwnGl g_gl;
+
+template <typename Function>
+void LookUp(Function* slot, const char* name)
+{
+    *slot = reinterpret_cast<Function>(eglGetProcAddress(name));
+}
 
 void ReportGlFailure(const char* what)
 {
@@ -85,6 +99,10 @@ bool StartGl()
     g_surface = eglCreatePbufferSurface(g_display, g_config, size);
     if (g_surface == EGL_NO_SURFACE)
         ReportGlFailure("no 640x480 pbuffer");
+    LookUp(&g_gl.finish, "glFinish");
+    LookUp(&g_gl.getIntegerv, "glGetIntegerv");
+    LookUp(&g_gl.pixelStorei, "glPixelStorei");
+    LookUp(&g_gl.readPixels, "glReadPixels");
     return g_surface != EGL_NO_SURFACE;
 }
 
@@ -95,14 +113,9 @@ void Unbind()
     g_current = nullptr;
 }
 
-bool IsLiveDc(HDC dc)
-{
-    return dc && dc->window && dc->window->exists;
-}
-
 } // namespace
 
-void VirtualResetGl()
+void VirtualResetContexts()
 {
     Unbind();
     for (auto& record : g_contextRecords) {
@@ -111,52 +124,11 @@ void VirtualResetGl()
         record->alive = false;
     }
     g_liveContexts = 0;
-    g_presentHook = nullptr;
-    g_presentCount = 0;
-    g_getDcCount = 0;
 }
-
-// --- Device context and pixel format ---------------------------------------------------
-
-HDC GetDC(HWND window)
-{
-    ++g_getDcCount;
-    if (!window || !window->exists)
-        return NULL;
-    window->dc->released = false;
-    return window->dc;
-}
-
-int ReleaseDC(HWND window, HDC dc)
-{
-    if (!window || !dc || window->dc != dc || dc->released)
-        return 0;
-    dc->released = true;
-    return 1;
-}
-
-int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format)
-{
-    if (VirtualTakeFailure(VirtualFailure::ChoosePixelFormat) || !IsLiveDc(dc) || !format)
-        return 0;
-    return 1; // the one format there is
-}
-
-BOOL SetPixelFormat(HDC dc, int formatIndex, const PIXELFORMATDESCRIPTOR* format)
-{
-    if (VirtualTakeFailure(VirtualFailure::SetPixelFormat) || !IsLiveDc(dc) || formatIndex != 1)
-        return FALSE;
-    if (dc->pixelFormat != 0 && dc->pixelFormat != formatIndex)
-        return FALSE;
-    dc->pixelFormat = formatIndex;
-    return TRUE;
-}
-
-// --- GL context -------------------------------------------------------------------------
 
 HGLRC wglCreateContext(HDC dc)
 {
-    if (VirtualTakeFailure(VirtualFailure::CreateContext) || !IsLiveDc(dc) || dc->pixelFormat == 0)
+    if (VirtualTakeFailure(VirtualFailure::CreateContext) || !VirtualIsLiveDc(dc) || dc->pixelFormat == 0)
         return NULL;
     if (!StartGl())
         return NULL;
@@ -204,23 +176,9 @@ BOOL SwapBuffers(HDC dc)
 {
     if (!g_current)
         return FALSE;
-    glFinish();
-    const uint64_t frameIndex = g_presentCount++;
-    if (g_presentHook)
-        g_presentHook(frameIndex);
+    g_gl.finish();
+    VirtualPresent();
     return TRUE;
-}
-
-// --- Driver side -------------------------------------------------------------------------
-
-void VirtualSetPresentHook(VirtualPresentHook hook)
-{
-    g_presentHook = std::move(hook);
-}
-
-uint64_t VirtualPresentCount()
-{
-    return g_presentCount;
 }
 
 void VirtualReadFrame(uint8_t* rgb)
@@ -237,10 +195,10 @@ void VirtualReadFrame(uint8_t* rgb)
         eglMakeCurrent(g_display, g_surface, g_surface, g_readerContext);
     }
     GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kVirtualFrameWidth, kVirtualFrameHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    g_gl.getIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    g_gl.pixelStorei(GL_PACK_ALIGNMENT, 1);
+    g_gl.readPixels(0, 0, kVirtualFrameWidth, kVirtualFrameHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    g_gl.pixelStorei(GL_PACK_ALIGNMENT, alignment);
     if (borrowed)
         Unbind();
 }
@@ -253,9 +211,4 @@ bool VirtualContextCurrent()
 int VirtualLiveContextCount()
 {
     return g_liveContexts;
-}
-
-int VirtualGetDcCount()
-{
-    return g_getDcCount;
 }
