@@ -33,7 +33,7 @@ struct Scene5PixelCase {
     uint32_t musicPos;
     double firstPicture0; // frame 0: fadeIn[0] = 0, or fadeOut[0] = 1
     double laterPicture0; // frame 2: 0.2, or 0.8
-    double laterGroup1;   // frame 2: fadeIn[1] = 0.6, or 0 when group 1 is not drawn
+    double laterGroup1; // frame 2: fadeIn[1] = 0.6, or 0 when group 1 is not drawn
 };
 
 void PrintTo(const Scene5PixelCase& row, std::ostream* out)
@@ -41,7 +41,8 @@ void PrintTo(const Scene5PixelCase& row, std::ostream* out)
     *out << "music " << row.musicPos;
 }
 
-class Scene5PixelPhaseTest : public Scene5PixelTest, public ::testing::WithParamInterface<Scene5PixelCase> {};
+class Scene5PixelPhaseTest : public Scene5PixelTest,
+                             public ::testing::WithParamInterface<Scene5PixelCase> { };
 
 TEST_P(Scene5PixelPhaseTest, PictureZeroAndGroupOneShowTheirAlphaThroughTheFog)
 {
@@ -67,10 +68,9 @@ TEST_P(Scene5PixelPhaseTest, PictureZeroAndGroupOneShowTheirAlphaThroughTheFog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, Scene5PixelPhaseTest,
-                         ::testing::Values(Scene5PixelCase{2350, 0.0, 0.2, 0.0},
-                                           Scene5PixelCase{2351, 0.0, 0.2, 0.6},
-                                           Scene5PixelCase{2700, 0.0, 0.2, 0.6},
-                                           // One frame passes phases 1 and 2.
-                                           Scene5PixelCase{2701, 1.0, 0.8, 0.6},
-                                           // One frame passes phases 1, 2 and 3.
-                                           Scene5PixelCase{2851, 1.0, 0.8, 0.6}));
+    ::testing::Values(Scene5PixelCase {2350, 0.0, 0.2, 0.0}, Scene5PixelCase {2351, 0.0, 0.2, 0.6},
+        Scene5PixelCase {2700, 0.0, 0.2, 0.6},
+        // One frame passes phases 1 and 2.
+        Scene5PixelCase {2701, 1.0, 0.8, 0.6},
+        // One frame passes phases 1, 2 and 3.
+        Scene5PixelCase {2851, 1.0, 0.8, 0.6}));

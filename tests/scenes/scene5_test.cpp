@@ -106,11 +106,15 @@ struct GroupPicture {
 };
 
 const GroupPicture kGroupPictures[] = {
-    {1, "g_texSet5[1]", -1.3f, 0.8f, -0.83f}, {1, "g_texSet5[2]", 0.12f, 0.8f, -0.83f},
-    {2, "g_texSet5[3]", -1.0f, 0.5f, -0.83f}, {2, "g_texSet5[4]", 0.8f, 0.5f, -0.83f},
-    {3, "g_texSet5[5]", -1.5f, 0.16f, -1.0f}, {3, "g_texSet5[6]", 0.1f, 0.1f, -1.0f},
+    {1, "g_texSet5[1]", -1.3f, 0.8f, -0.83f},
+    {1, "g_texSet5[2]", 0.12f, 0.8f, -0.83f},
+    {2, "g_texSet5[3]", -1.0f, 0.5f, -0.83f},
+    {2, "g_texSet5[4]", 0.8f, 0.5f, -0.83f},
+    {3, "g_texSet5[5]", -1.5f, 0.16f, -1.0f},
+    {3, "g_texSet5[6]", 0.1f, 0.1f, -1.0f},
     {4, "g_texSet5[7]", -0.2f, -0.25f, -0.55f},
-    {5, "g_texSet5[8]", -1.25f, -0.8f, -0.83f}, {5, "g_texSet5[9]", 0.45f, -0.8f, -0.83f},
+    {5, "g_texSet5[8]", -1.25f, -0.8f, -0.83f},
+    {5, "g_texSet5[9]", 0.45f, -0.8f, -0.83f},
 };
 
 ExpectedPrimitive LayerRow(int i, const Scene5Look& look)
@@ -119,43 +123,43 @@ ExpectedPrimitive LayerRow(int i, const Scene5Look& look)
     const float spin = TickedFloat(0.0f, -0.5f, look.ticks);
     const float scale = look.scale[i];
     return {{"layer " + std::to_string(i), "g_listAse6", GL_FILL, true, GL_ONE, GL_ZERO, true, true,
-             GL_LINEAR, 0.0f, look.fogEnd, 0.55f, 3.0f, "g_texSmall[0]", Ub(108, 100, 240),
-             Rotate(SineProduct(30, wave, 120), 0, 0, 1) + " " + Rotate(SineProduct(30, wave, 70), 0, 1, 0) + " " +
-                 Translate(SineProduct(10, wave, 50), look.height[i], -10) + " " + Scale(scale, 0.4f, scale) +
-                 " " + Rotate(spin, 0, 1, 0)},
-            {}};
+                GL_LINEAR, 0.0f, look.fogEnd, 0.55f, 3.0f, "g_texSmall[0]", Ub(108, 100, 240),
+                Rotate(SineProduct(30, wave, 120), 0, 0, 1) + " " + Rotate(SineProduct(30, wave, 70), 0, 1, 0)
+                    + " " + Translate(SineProduct(10, wave, 50), look.height[i], -10) + " "
+                    + Scale(scale, 0.4f, scale) + " " + Rotate(spin, 0, 1, 0)},
+        {}};
 }
 
 ExpectedPrimitive VeilRow(int k, const Scene5Look& look)
 {
     const float wave = TickedFloat(0.0f, 0.4f, look.ticks);
     return {{"veil " + std::to_string(k), "GL_QUADS", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
-             false, true, GL_LINEAR, 0.0f, look.fogEnd, 0.55f, 3.0f, "g_texShared", Ub(255, 100, 200, 25),
-             Translate(SineProduct(3, wave, 40), SineProduct(3, wave, 45), look.veilDepth[k]) + " " +
-                 Rotate(wave / 5.0f, 0, 0, 1)},
-            PictureQuadCorners(10)};
+                false, true, GL_LINEAR, 0.0f, look.fogEnd, 0.55f, 3.0f, "g_texShared", Ub(255, 100, 200, 25),
+                Translate(SineProduct(3, wave, 40), SineProduct(3, wave, 45), look.veilDepth[k]) + " "
+                    + Rotate(wave / 5.0f, 0, 0, 1)},
+        PictureQuadCorners(10)};
 }
 
-ExpectedPrimitive PictureRow(const std::string& object, const std::string& texture, float x, float y,
-                             float z, float alpha, float fogEnd)
+ExpectedPrimitive PictureRow(const std::string& object, const std::string& texture, float x, float y, float z,
+    float alpha, float fogEnd)
 {
     return {{object, "GL_QUADS", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, true, GL_LINEAR,
-             0.0f, fogEnd, 0.55f, 3.0f, texture, GlColour{1, 1, 1, alpha}, Translate(x, y, z)},
-            PictureQuadCorners(1)};
+                0.0f, fogEnd, 0.55f, 3.0f, texture, GlColour {1, 1, 1, alpha}, Translate(x, y, z)},
+        PictureQuadCorners(1)};
 }
 
 // Picture 0, then the pictures of each shown group in the group's colour.
 std::vector<ExpectedPrimitive> PictureRows(const Scene5Look& look)
 {
-    std::vector<ExpectedPrimitive> rows{
+    std::vector<ExpectedPrimitive> rows {
         PictureRow("picture 0", "g_texSet5[0]", 1.0f, 0.0f, -0.83f, look.picture0, look.fogEnd)};
     for (const GroupAlpha& shown : look.groups) {
         int picture = 0;
         for (const GroupPicture& p : kGroupPictures) {
             if (p.group == shown.group)
-                rows.push_back(PictureRow("group " + std::to_string(p.group) + ", picture " +
-                                              std::to_string(++picture),
-                                          p.texture, p.x, p.y, p.z, shown.alpha, look.fogEnd));
+                rows.push_back(
+                    PictureRow("group " + std::to_string(p.group) + ", picture " + std::to_string(++picture),
+                        p.texture, p.x, p.y, p.z, shown.alpha, look.fogEnd));
         }
     }
     return rows;
@@ -177,33 +181,21 @@ constexpr size_t kPictureDraws = kLayers + kVeils; // the first picture's draw
 
 std::string Moment(size_t frame, int ticks, uint32_t musicPos)
 {
-    return "scene 5, frame " + std::to_string(frame) + " showing " + std::to_string(ticks) +
-           " ticks at music " + std::to_string(musicPos);
+    return "scene 5, frame " + std::to_string(frame) + " showing " + std::to_string(ticks)
+        + " ticks at music " + std::to_string(musicPos);
 }
 
-class Scene5Test : public HeadlessShowTest {};
+class Scene5Test : public HeadlessShowTest { };
 
 } // namespace
 
 // --- Every object of every phase ------------------------------------------------------------
 
-// A phase entered in the first frame, through every cue before it; frame 2 shows the
-// ticks of the case.
-struct Scene5PhaseCase {
-    uint32_t musicPos;
-    int ticks;
-};
-
-void PrintTo(const Scene5PhaseCase& row, std::ostream* out)
-{
-    *out << "music " << row.musicPos << ", " << row.ticks << " ticks";
-}
-
 // The frame after `ticks` ticks with every cue up to the position passed in frame 0.
 Scene5Look PhaseLook(uint32_t musicPos, int ticks)
 {
     const int phase = PhaseAt(musicPos);
-    Scene5Look look{};
+    Scene5Look look {};
     look.ticks = ticks;
     look.fogEnd = phase < 2 ? FogEndIn(ticks) : FogEndOut(ticks);
     const std::vector<float> heights = SetUpHeights();
@@ -222,31 +214,43 @@ Scene5Look PhaseLook(uint32_t musicPos, int ticks)
 }
 
 class Scene5PhaseTest : public Scene5Test,
-                        public ::testing::WithParamInterface<std::tuple<uint32_t, int>> {};
+                        public ::testing::WithParamInterface<std::tuple<uint32_t, int>> { };
 
 TEST_P(Scene5PhaseTest, EveryObjectMatchesItsRow)
 {
     const auto [musicPos, ticks] = GetParam();
-    const RecordedScene run = RecordScene(5, ScriptShowing({{0, musicPos}, {0, musicPos}, {static_cast<uint32_t>(ticks), musicPos}}));
+    const RecordedScene run = RecordScene(
+        5, ScriptShowing({{0, musicPos}, {0, musicPos}, {static_cast<uint32_t>(ticks), musicPos}}));
     ASSERT_EQ(run.frames.size(), 3u);
-    EXPECT_TRUE(DrawsMatchTable(run.frames[0].gl.draws, FrameRows(PhaseLook(musicPos, 0)), Moment(0, 0, musicPos)));
+    EXPECT_TRUE(
+        DrawsMatchTable(run.frames[0].gl.draws, FrameRows(PhaseLook(musicPos, 0)), Moment(0, 0, musicPos)));
     const Scene5Look later = PhaseLook(musicPos, ticks);
     EXPECT_TRUE(DrawsMatchTable(run.frames[2].gl.draws, FrameRows(later), Moment(2, ticks, musicPos)));
 
     // Set-up draws the twenty heights; every restart in frame 2 draws one more.
-    EXPECT_EQ(run.frames[0].randomState, StateAfterDraws(kLayers));
+    EXPECT_EQ(run.frames[0].randomState, StateAfterDraws(kLayers))
+        << Moment(0, 0, musicPos) << ": set-up's draws";
     int restarts = 0;
     for (int i = 0; i < kLayers; ++i)
         restarts += PhaseAt(musicPos) < 3 && TickedFloat(InitialScale(i), 0.005f, ticks) > 3.0f;
-    EXPECT_EQ(run.frames[2].randomState, StateAfterDraws(kLayers + restarts)) << restarts << " restarts";
+    EXPECT_EQ(run.frames[2].randomState, StateAfterDraws(kLayers + restarts))
+        << Moment(2, ticks, musicPos) << ": " << restarts << " restarts";
 }
 
-// Each phase at the edges of its cues (2350 and 2700 and 2850 are not yet past); ticks
-// from one (the rates' first step) to 333 (groups not yet stepping): layer 19 restarts
-// from 30 ticks on, layers 14 to 19 by 200, layers 9 to 19 by 333.
+// A phase entered in frame 0 through every cue before it, at the edges of the cues
+// (2350, 2700 and 2850 are not yet past); frame 2 shows from one tick (the rates' first
+// step) to 333 (groups not yet stepping): layer 19 restarts from 30 ticks on, layers
+// 14 to 19 by 200, layers 9 to 19 by 333.
+std::string MomentName(const ::testing::TestParamInfo<std::tuple<uint32_t, int>>& info)
+{
+    return "Music" + std::to_string(std::get<0>(info.param)) + "After"
+        + std::to_string(std::get<1>(info.param)) + "Ticks";
+}
+
 INSTANTIATE_TEST_SUITE_P(Phases, Scene5PhaseTest,
-                         ::testing::Combine(::testing::Values(2350u, 2351u, 2700u, 2701u, 2850u, 2851u),
-                                            ::testing::Values(0, 1, 37, 200, 333)));
+    ::testing::Combine(
+        ::testing::Values(2350u, 2351u, 2700u, 2701u, 2850u, 2851u), ::testing::Values(0, 1, 37, 200, 333)),
+    MomentName);
 
 // --- The cues, each in the first frame past it ------------------------------------------------
 
@@ -259,12 +263,13 @@ TEST_F(Scene5Test, EachCueActsInTheFirstFramePastIt)
         uint32_t musicPos;
         int phase;
     };
-    const CueFrame frames[] = {{0, 2350, 0},   {0, 2351, 1},   {100, 2700, 1}, {100, 2701, 2},
-                               {200, 2850, 2}, {250, 2851, 3}, {300, 2980, 3}, {300, 2981, -1}};
+    const CueFrame frames[] = {{0, 2350, 0}, {0, 2351, 1}, {100, 2700, 1}, {100, 2701, 2}, {200, 2850, 2},
+        {250, 2851, 3}, {300, 2980, 3}, {300, 2981, -1}};
     std::vector<ShownMoment> script;
     for (const CueFrame& f : frames)
         script.push_back({static_cast<uint32_t>(f.ticks), f.musicPos});
     const RecordedScene run = RecordScene(5, ScriptShowing(script));
+    SCOPED_TRACE("scene 5, the frame at music 2981 ends the scene before drawing");
     EXPECT_EQ(run.result, 1);
     ASSERT_EQ(run.frames.size(), 7u); // the frame past 2980 is not drawn
     EXPECT_TRUE(run.afterLast.draws.empty());
@@ -277,7 +282,7 @@ TEST_F(Scene5Test, EachCueActsInTheFirstFramePastIt)
     const auto restartTick = [](int i) { return i >= 17 ? 100 : i >= 14 ? 200 : 1 << 30; };
     for (size_t f = 0; f < run.frames.size(); ++f) {
         const CueFrame& at = frames[f];
-        Scene5Look look{};
+        Scene5Look look {};
         look.ticks = at.ticks;
         look.fogEnd = at.phase < 2 ? FogEndIn(at.ticks) : FogEndOut(at.ticks - 100);
         for (int i = 0; i < kLayers; ++i) {
@@ -290,13 +295,17 @@ TEST_F(Scene5Test, EachCueActsInTheFirstFramePastIt)
         }
         for (int k = 0; k < kVeils; ++k)
             look.veilDepth[k] = TickedFloat(kVeilStart[k], 0.01f, at.ticks);
-        look.picture0 = at.phase < 2 ? TickedFloat(0.0f, 0.001f, at.ticks) : TickedFloat(1.0f, -0.001f, at.ticks - 100);
+        look.picture0
+            = at.phase < 2 ? TickedFloat(0.0f, 0.001f, at.ticks) : TickedFloat(1.0f, -0.001f, at.ticks - 100);
         if (at.phase >= 1)
             look.groups = {{1, TickedFloat(0.0f, 0.003f, at.ticks)}};
-        EXPECT_TRUE(DrawsMatchTable(run.frames[f].gl.draws, FrameRows(look), Moment(f, at.ticks, at.musicPos)));
+        EXPECT_TRUE(
+            DrawsMatchTable(run.frames[f].gl.draws, FrameRows(look), Moment(f, at.ticks, at.musicPos)));
     }
-    EXPECT_EQ(run.frames[2].randomState, StateAfterDraws(kLayers + 3));
-    EXPECT_EQ(run.frames[6].randomState, StateAfterDraws(kLayers + 6));
+    EXPECT_EQ(run.frames[2].randomState, StateAfterDraws(kLayers + 3))
+        << Moment(2, 100, 2700) << ": 3 restarts";
+    EXPECT_EQ(run.frames[6].randomState, StateAfterDraws(kLayers + 6))
+        << Moment(6, 300, 2980) << ": 6 restarts";
 }
 
 // --- The picture chain, step by step -----------------------------------------------------------
@@ -338,14 +347,14 @@ TEST_F(Scene5Test, PictureGroupsCrossFadeOneAfterAnother)
     const RecordedScene run = RecordScene(5, ScriptShowing(script));
     ASSERT_EQ(run.frames.size(), std::size(chain));
     for (size_t f = 0; f < std::size(chain); ++f) {
-        Scene5Look look{};
+        Scene5Look look {};
         look.fogEnd = FogEndIn(chain[f].ticks);
         look.picture0 = TickedFloat(0.0f, 0.001f, chain[f].ticks); // above 1 from 1001 ticks, as it is
         look.groups = chain[f].groups;
         const std::vector<GlDraw>& draws = run.frames[f].gl.draws;
         ASSERT_GE(draws.size(), kPictureDraws);
         EXPECT_TRUE(DrawsMatchTable(std::vector<GlDraw>(draws.begin() + kPictureDraws, draws.end()),
-                                    PictureRows(look), Moment(f, chain[f].ticks, 2351)));
+            PictureRows(look), Moment(f, chain[f].ticks, 2351)));
     }
 }
 
@@ -356,7 +365,7 @@ TEST_F(Scene5Test, LayerRestartsAfter600Minus30iTicksWithItsNewHeightFromTheNext
     // One tick a frame: frame k shows k - 1 ticks. Layer i first passes scale 3 after
     // 600 - 30 i ticks, then every 600.
     constexpr int kFrames = 634;
-    std::vector<ShownMoment> script{{0, 2300}};
+    std::vector<ShownMoment> script {{0, 2300}};
     for (int k = 1; k < kFrames; ++k)
         script.push_back({static_cast<uint32_t>(k - 1), 2300});
     const RecordedScene run = RecordScene(5, ScriptShowing(script));
@@ -385,8 +394,8 @@ TEST_F(Scene5Test, LayerRestartsAfter600Minus30iTicksWithItsNewHeightFromTheNext
                 scale = 0.0f;
                 pendingHeight[i] = NextHeight(&state);
             }
-            const std::string what = Moment(k, ticks, 2300) + ", layer " + std::to_string(i) + ": " +
-                                     DescribeDraw(*layers[i]);
+            const std::string what
+                = Moment(k, ticks, 2300) + ", layer " + std::to_string(i) + ": " + DescribeDraw(*layers[i]);
             ASSERT_EQ(layers[i]->transform.size(), 5u) << what;
             EXPECT_EQ(layers[i]->transform[2].FloatArg(1), height[i]) << what;
             EXPECT_EQ(layers[i]->transform[3].FloatArg(0), scale) << what;
@@ -395,7 +404,7 @@ TEST_F(Scene5Test, LayerRestartsAfter600Minus30iTicksWithItsNewHeightFromTheNext
         ASSERT_EQ(run.frames[k].randomState, state) << Moment(k, ticks, 2300);
     }
     // Every layer once by 600 ticks, and layer 19 again at 630.
-    EXPECT_EQ(restarts, kLayers + 1);
+    EXPECT_EQ(restarts, kLayers + 1) << "scene 5, restarts in 632 ticks";
 }
 
 // --- Veils and fog -----------------------------------------------------------------------------------
@@ -413,22 +422,24 @@ void PrintTo(const VeilCase& row, std::ostream* out)
     *out << row.ticks << " ticks at music " << row.musicPos;
 }
 
-class Scene5VeilTest : public Scene5Test, public ::testing::WithParamInterface<VeilCase> {};
+class Scene5VeilTest : public Scene5Test, public ::testing::WithParamInterface<VeilCase> { };
 
 TEST_P(Scene5VeilTest, VeilComesBackOnlyBeyondTheViewerAndBefore2800)
 {
     const VeilCase& row = GetParam();
     const uint32_t ticks = static_cast<uint32_t>(row.ticks);
-    const RecordedScene run = RecordScene(5, ScriptShowing({{0, row.musicPos}, {0, row.musicPos}, {ticks, row.musicPos}}));
+    const RecordedScene run
+        = RecordScene(5, ScriptShowing({{0, row.musicPos}, {0, row.musicPos}, {ticks, row.musicPos}}));
     ASSERT_EQ(run.frames.size(), 3u);
     const std::vector<GlDraw>& draws = run.frames[2].gl.draws;
     ASSERT_GE(draws.size(), kPictureDraws);
-    Scene5Look look{};
+    Scene5Look look {};
     look.ticks = row.ticks;
     look.fogEnd = PhaseAt(row.musicPos) < 2 ? FogEndIn(row.ticks) : FogEndOut(row.ticks);
     std::copy(std::begin(row.depths), std::end(row.depths), look.veilDepth);
     for (int k = 0; k < kVeils; ++k)
-        EXPECT_TRUE(DrawMatches(draws[kLayers + k], VeilRow(k, look).draw, Moment(2, row.ticks, row.musicPos)));
+        EXPECT_TRUE(
+            DrawMatches(draws[kLayers + k], VeilRow(k, look).draw, Moment(2, row.ticks, row.musicPos)));
 }
 
 float Drift(int veil, int ticks)
@@ -436,19 +447,19 @@ float Drift(int veil, int ticks)
     return TickedFloat(kVeilStart[veil], 0.01f, ticks);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Veils, Scene5VeilTest,
-    ::testing::Values(VeilCase{0, 2300, {-14.0f, -18.0f, -22.0f}},
-                      VeilCase{1399, 2799, {Drift(0, 1399), Drift(1, 1399), Drift(2, 1399)}},
-                      VeilCase{1400, 2799, {-12.0f, Drift(1, 1400), Drift(2, 1400)}},
-                      VeilCase{1400, 2800, {Drift(0, 1400), Drift(1, 1400), Drift(2, 1400)}},
-                      VeilCase{2300, 2799, {-12.0f, -12.0f, -12.0f}},
-                      VeilCase{2300, 2900, {Drift(0, 2300), Drift(1, 2300), Drift(2, 2300)}}));
+INSTANTIATE_TEST_SUITE_P(Veils, Scene5VeilTest,
+    ::testing::Values(VeilCase {0, 2300, {-14.0f, -18.0f, -22.0f}},
+        VeilCase {1399, 2799, {Drift(0, 1399), Drift(1, 1399), Drift(2, 1399)}},
+        VeilCase {1400, 2799, {-12.0f, Drift(1, 1400), Drift(2, 1400)}},
+        VeilCase {1400, 2800, {Drift(0, 1400), Drift(1, 1400), Drift(2, 1400)}},
+        VeilCase {2300, 2799, {-12.0f, -12.0f, -12.0f}},
+        VeilCase {2300, 2900, {Drift(0, 2300), Drift(1, 2300), Drift(2, 2300)}}));
 
 TEST_F(Scene5Test, FogEndHeldAt17AndFallingOneNeverPassedBelow1)
 {
-    for (const auto& [musicPos, fogEnd] : {std::pair{2300u, 17.0f}, std::pair{2701u, 1.0f}}) {
-        const RecordedScene run = RecordScene(5, ScriptShowing({{0, musicPos}, {0, musicPos}, {1700, musicPos}}));
+    for (const auto& [musicPos, fogEnd] : {std::pair {2300u, 17.0f}, std::pair {2701u, 1.0f}}) {
+        const RecordedScene run
+            = RecordScene(5, ScriptShowing({{0, musicPos}, {0, musicPos}, {1700, musicPos}}));
         ASSERT_EQ(run.frames.size(), 3u);
         for (const GlDraw& draw : run.frames[2].gl.draws)
             EXPECT_EQ(draw.state.fogEnd, fogEnd) << Moment(2, 1700, musicPos) << ": " << DescribeDraw(draw);
@@ -462,21 +473,11 @@ TEST_F(Scene5Test, SetsUpFogBlendCullingLinesAndProjectionInOrder)
     const RecordedScene run = RecordScene(5, {{0, 2300}});
     ASSERT_EQ(run.frames.size(), 1u);
     const char* setUp[] = {
-        "glFogi(GL_FOG_MODE, GL_LINEAR)",
-        "glFogfv(GL_FOG_COLOR, 1, 1, 1, 1)",
-        "glFogf(GL_FOG_DENSITY, 0.55)",
-        "glHint(GL_FOG_HINT, GL_NICEST)",
-        "glFogf(GL_FOG_START, 0)",
-        "glFogf(GL_FOG_END, 17)",
-        "glEnable(GL_FOG)",
-        "glEnable(GL_BLEND)",
-        "glEnable(GL_CULL_FACE)",
-        "glLineWidth(3)",
-        "glPolygonMode(GL_FRONT_AND_BACK, GL_FILL)",
-        "glMatrixMode(GL_PROJECTION)",
-        "glLoadIdentity()",
-        "gluPerspective(100, 2, 0.10000000149011612, 40)",
-        "glMatrixMode(GL_MODELVIEW)",
+        "glFogi(GL_FOG_MODE, GL_LINEAR)", "glFogfv(GL_FOG_COLOR, 1, 1, 1, 1)", "glFogf(GL_FOG_DENSITY, 0.55)",
+        "glHint(GL_FOG_HINT, GL_NICEST)", "glFogf(GL_FOG_START, 0)", "glFogf(GL_FOG_END, 17)",
+        "glEnable(GL_FOG)", "glEnable(GL_BLEND)", "glEnable(GL_CULL_FACE)", "glLineWidth(3)",
+        "glPolygonMode(GL_FRONT_AND_BACK, GL_FILL)", "glMatrixMode(GL_PROJECTION)", "glLoadIdentity()",
+        "gluPerspective(100, 2, 0.10000000149011612, 40)", "glMatrixMode(GL_MODELVIEW)",
         "glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)", // the first frame begins
     };
     const std::vector<GlCall>& calls = run.frames[0].gl.calls;
@@ -490,23 +491,25 @@ TEST_F(Scene5Test, DrawsEachFrameInTheOrderOfItsSteps)
     const RecordedScene run = RecordScene(5, ScriptShowing({{0, 2351}, {0, 2351}, {100, 2351}}));
     ASSERT_EQ(run.frames.size(), 3u);
     const std::vector<std::string> quad = {"glBegin(GL_QUADS)", "glTexCoord2d", "glVertex3f", "glTexCoord2d",
-                                           "glVertex3f", "glTexCoord2d", "glVertex3f", "glTexCoord2d",
-                                           "glVertex3f", "glEnd()"};
-    std::vector<std::string> expected = {"glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)", "glFogf(GL_FOG_END)",
-                                         "glBlendFunc(GL_ONE, GL_ZERO)", "glBindTexture(GL_TEXTURE_2D, g_texSmall[0])",
-                                         "glColor3ub(108, 100, 240)"};
+        "glVertex3f", "glTexCoord2d", "glVertex3f", "glTexCoord2d", "glVertex3f", "glEnd()"};
+    std::vector<std::string> expected = {"glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)",
+        "glFogf(GL_FOG_END)", "glBlendFunc(GL_ONE, GL_ZERO)", "glBindTexture(GL_TEXTURE_2D, g_texSmall[0])",
+        "glColor3ub(108, 100, 240)"};
     for (int i = 0; i < kLayers; ++i)
-        expected.insert(expected.end(), {"glLoadIdentity()", "glRotatef", "glRotatef", "glTranslatef", "glScalef",
-                                         "glRotatef", "glCallList(g_listAse6)"});
-    expected.insert(expected.end(), {"glDisable(GL_DEPTH_TEST)", "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)",
-                                     "glBindTexture(GL_TEXTURE_2D, g_texShared)", "glColor4ub(255, 100, 200, 25)"});
+        expected.insert(expected.end(),
+            {"glLoadIdentity()", "glRotatef", "glRotatef", "glTranslatef", "glScalef", "glRotatef",
+                "glCallList(g_listAse6)"});
+    expected.insert(expected.end(),
+        {"glDisable(GL_DEPTH_TEST)", "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)",
+            "glBindTexture(GL_TEXTURE_2D, g_texShared)", "glColor4ub(255, 100, 200, 25)"});
     for (int k = 0; k < kVeils; ++k) {
         expected.insert(expected.end(), {"glLoadIdentity()", "glTranslatef", "glRotatef"});
         expected.insert(expected.end(), quad.begin(), quad.end());
     }
     for (const char* texture : {"g_texSet5[0]", "g_texSet5[1]", "g_texSet5[2]"}) {
-        expected.insert(expected.end(), {"glLoadIdentity()", std::string("glBindTexture(GL_TEXTURE_2D, ") + texture + ")",
-                                         "glTranslatef"});
+        expected.insert(expected.end(),
+            {"glLoadIdentity()", std::string("glBindTexture(GL_TEXTURE_2D, ") + texture + ")",
+                "glTranslatef"});
         if (texture != std::string("g_texSet5[2]")) // a group's second picture keeps the colour
             expected.push_back("glColor4f");
         expected.insert(expected.end(), quad.begin(), quad.end());
@@ -524,13 +527,14 @@ TEST_F(Scene5Test, DrawsEachFrameInTheOrderOfItsSteps)
 TEST_F(Scene5Test, EndCueReturnsOneBeforeDrawing)
 {
     const RecordedScene run = RecordScene(5, {{0, 2980}, {100, 2980}, {200, 2980}, {300, 2981}});
+    SCOPED_TRACE("scene 5, three frames at music 2980, then one at 2981");
     EXPECT_EQ(run.result, 1);
     EXPECT_FALSE(run.stoppedByScript);
     EXPECT_EQ(run.frames.size(), 3u);
     size_t clears = 0;
     for (const RecordedSceneFrame& frame : run.frames)
         clears += std::count_if(frame.gl.calls.begin(), frame.gl.calls.end(),
-                                [](const GlCall& call) { return std::string(call.name) == "glClear"; });
+            [](const GlCall& call) { return std::string(call.name) == "glClear"; });
     EXPECT_EQ(clears, 3u);
     EXPECT_TRUE(run.afterLast.calls.empty()) << FormatGlCall(run.afterLast.calls.front());
     EXPECT_EQ(g_randomState, StateAfterDraws(kLayers));
@@ -539,6 +543,7 @@ TEST_F(Scene5Test, EndCueReturnsOneBeforeDrawing)
 TEST_F(Scene5Test, StartingPastTheEndCueDrawsNothingAfterItsSetUp)
 {
     const RecordedScene run = RecordScene(5, {{0, 2981}});
+    SCOPED_TRACE("scene 5, first frame at music 2981");
     EXPECT_EQ(run.result, 1);
     EXPECT_TRUE(run.frames.empty());
     EXPECT_TRUE(run.afterLast.draws.empty());
@@ -553,6 +558,7 @@ TEST_F(Scene5Test, LeavesFogBlendCullingAndItsProjection)
     const RecordedScene run = RecordScene(5, ScriptShowing({{0, 2980}, {0, 2980}, {100, 2980}, {100, 2981}}));
     ASSERT_EQ(run.result, 1);
     ASSERT_EQ(run.frames.size(), 3u);
+    SCOPED_TRACE("scene 5, state on return after frame 2 (100 ticks at music 2980)");
     const GlDrawState& s = run.endState;
     EXPECT_TRUE(s.fog);
     EXPECT_EQ(s.fogMode, static_cast<GLenum>(GL_LINEAR));

@@ -4,7 +4,7 @@
 
 #include "assets.h"
 
-class Scene6PixelTest : public HeadlessShowTest {};
+class Scene6PixelTest : public HeadlessShowTest { };
 
 TEST_F(Scene6PixelTest, PicturesAreFilledAfterTheOutlinePanels)
 {
@@ -27,8 +27,10 @@ TEST_F(Scene6PixelTest, PicturesAreFilledAfterTheOutlinePanels)
     for (int y = 102; y < 378; y += 4) {
         for (int x = 200; x < 640; x += 4) {
             const Rgb pixel = FramePixel(frame, x, y);
-            ASSERT_NEAR(pixel.r, grey, 2) << "scene 6, frame 0 at music 3301, picture 0 at " << x << ", " << y;
-            ASSERT_NEAR(pixel.b, grey, 2) << "scene 6, frame 0 at music 3301, picture 0 at " << x << ", " << y;
+            ASSERT_NEAR(pixel.r, grey, 2)
+                << "scene 6, frame 0 at music 3301, picture 0 at " << x << ", " << y;
+            ASSERT_NEAR(pixel.b, grey, 2)
+                << "scene 6, frame 0 at music 3301, picture 0 at " << x << ", " << y;
         }
     }
 }

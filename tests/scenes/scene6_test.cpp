@@ -55,9 +55,12 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {1, "g_texSet6[1]", -1.3f, 0.85f, -0.83f}, {2, "g_texSet6[2]", -1.1f, 0.6f, -0.83f},
-    {3, "g_texSet6[3]", -1.3f, 0.35f, -0.96f}, {4, "g_texSet6[4]", -1.2f, 0.1f, -0.83f},
-    {5, "g_texSet6[5]", -0.6f, -0.2f, -0.7f},  {6, "g_texSet6[6]", -0.4f, -0.5f, -0.6f},
+    {1, "g_texSet6[1]", -1.3f, 0.85f, -0.83f},
+    {2, "g_texSet6[2]", -1.1f, 0.6f, -0.83f},
+    {3, "g_texSet6[3]", -1.3f, 0.35f, -0.96f},
+    {4, "g_texSet6[4]", -1.2f, 0.1f, -0.83f},
+    {5, "g_texSet6[5]", -0.6f, -0.2f, -0.7f},
+    {6, "g_texSet6[6]", -0.4f, -0.5f, -0.6f},
 };
 
 // Set-up's placement from the first state of the shared sequence: for each panel in
@@ -137,27 +140,29 @@ ExpectedPrimitive PanelRow(int i, const Scene6Look& look)
     const PanelKind& kind = KindOf(i);
     const float r = kind.radius, h = kind.halfSize, d = look.depth[i];
     return {{"panel " + std::to_string(i), "GL_QUADS", kind.polygonMode, true, GL_ONE, GL_ZERO, true, true,
-             GL_LINEAR, 0.0f, 10.0f, 0.55f, 3.0f, "g_texSmall[0]", kind.colour,
-             Rotate(SineProduct(25, sway, 2), 1, 0, 0) + " " + Translate(0, 0, d) + " " +
-                 Translate(SineProduct(7, sway, 20), SineProduct(5, sway, 15), d) + " " +
-                 Rotate(look.angle[i], 0, 0, 1)},
-            {{0, 0, r, -h, -h}, {1, 0, r, -h, h}, {1, 1, r, h, h}, {0, 1, r, h, -h}}};
+                GL_LINEAR, 0.0f, 10.0f, 0.55f, 3.0f, "g_texSmall[0]", kind.colour,
+                Rotate(SineProduct(25, sway, 2), 1, 0, 0) + " " + Translate(0, 0, d) + " "
+                    + Translate(SineProduct(7, sway, 20), SineProduct(5, sway, 15), d) + " "
+                    + Rotate(look.angle[i], 0, 0, 1)},
+        {{0, 0, r, -h, -h}, {1, 0, r, -h, h}, {1, 1, r, h, h}, {0, 1, r, h, -h}}};
 }
 
-ExpectedPrimitive PictureRow(const std::string& object, const std::string& texture, float x, float y,
-                             float z, float alpha)
+ExpectedPrimitive PictureRow(
+    const std::string& object, const std::string& texture, float x, float y, float z, float alpha)
 {
     return {{object, "GL_QUADS", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, true, GL_LINEAR,
-             0.0f, 10.0f, 0.55f, 3.0f, texture, GlColour{1, 1, 1, alpha}, Translate(x, y, z)},
-            PictureQuadCorners(1)};
+                0.0f, 10.0f, 0.55f, 3.0f, texture, GlColour {1, 1, 1, alpha}, Translate(x, y, z)},
+        PictureQuadCorners(1)};
 }
 
 std::vector<ExpectedPrimitive> PictureRows(const Scene6Look& look)
 {
-    std::vector<ExpectedPrimitive> rows{PictureRow("picture 0", "g_texSet6[0]", 0.42f, 0.0f, -0.56f, look.picture0)};
+    std::vector<ExpectedPrimitive> rows {
+        PictureRow("picture 0", "g_texSet6[0]", 0.42f, 0.0f, -0.56f, look.picture0)};
     for (const PictureAlpha& shown : look.pictures) {
         const Picture& p = kPictures[shown.picture - 1];
-        rows.push_back(PictureRow("picture " + std::to_string(p.number), p.texture, p.x, p.y, p.z, shown.alpha));
+        rows.push_back(
+            PictureRow("picture " + std::to_string(p.number), p.texture, p.x, p.y, p.z, shown.alpha));
     }
     return rows;
 }
@@ -174,8 +179,8 @@ std::vector<ExpectedPrimitive> FrameRows(const Scene6Look& look)
 
 std::string Moment(size_t frame, int ticks, uint32_t musicPos)
 {
-    return "scene 6, frame " + std::to_string(frame) + " showing " + std::to_string(ticks) +
-           " ticks at music " + std::to_string(musicPos);
+    return "scene 6, frame " + std::to_string(frame) + " showing " + std::to_string(ticks)
+        + " ticks at music " + std::to_string(musicPos);
 }
 
 // The depth of each panel as drawn (its first translation).
@@ -183,33 +188,36 @@ std::vector<float> DrawnDepths(const std::vector<GlDraw>& draws, const std::stri
 {
     std::vector<float> depths;
     for (int i = 0; i < kPanels && i < static_cast<int>(draws.size()); ++i) {
-        EXPECT_EQ(draws[i].transform.size(), 4u) << moment << ", panel " << i << ": " << DescribeDraw(draws[i]);
+        EXPECT_EQ(draws[i].transform.size(), 4u)
+            << moment << ", panel " << i << ": " << DescribeDraw(draws[i]);
         if (draws[i].transform.size() == 4)
             depths.push_back(draws[i].transform[1].FloatArg(2));
     }
     return depths;
 }
 
-class Scene6Test : public HeadlessShowTest {};
+class Scene6Test : public HeadlessShowTest { };
 
 } // namespace
 
 // --- Every object of every phase ------------------------------------------------------------
 
 class Scene6PhaseTest : public Scene6Test,
-                        public ::testing::WithParamInterface<std::tuple<uint32_t, int>> {};
+                        public ::testing::WithParamInterface<std::tuple<uint32_t, int>> { };
 
 TEST_P(Scene6PhaseTest, EveryObjectMatchesItsRow)
 {
     const auto [musicPos, ticks] = GetParam();
     const int phase = PhaseAt(musicPos);
-    const RecordedScene run = RecordScene(6, ScriptShowing({{0, musicPos}, {0, musicPos}, {static_cast<uint32_t>(ticks), musicPos}}));
+    const RecordedScene run = RecordScene(
+        6, ScriptShowing({{0, musicPos}, {0, musicPos}, {static_cast<uint32_t>(ticks), musicPos}}));
     ASSERT_EQ(run.frames.size(), 3u);
-    EXPECT_EQ(run.frames[0].randomState, StateAfterDraws(2 * kPanels));
+    EXPECT_EQ(run.frames[0].randomState, StateAfterDraws(2 * kPanels))
+        << Moment(0, 0, musicPos) << ": set-up's draws";
 
     // Frames 0 and 1 show the placement, brought back once a frame; frame 2 the ticks.
     const Placement placement = SetUpPlacement();
-    Scene6Look look{0, placement.depth, placement.angle, phase < 2 ? 0.0f : 1.0f, {}};
+    Scene6Look look {0, placement.depth, placement.angle, phase < 2 ? 0.0f : 1.0f, {}};
     if (phase >= 1)
         look.pictures = {{1, 0.0f}};
     BringBack(&look.depth, musicPos);
@@ -227,12 +235,18 @@ TEST_P(Scene6PhaseTest, EveryObjectMatchesItsRow)
     EXPECT_TRUE(DrawsMatchTable(run.frames[2].gl.draws, FrameRows(look), Moment(2, ticks, musicPos)));
 }
 
-// Each phase at the edges of its cues (3000 and 3300 are not yet past), and past 3330
-// where no panel comes back; ticks from one (the rates' first step) to 200 (picture 1
-// not yet stepping).
+// A phase entered in frame 0 through every cue before it, at the edges of the cues
+// (3000 and 3300 are not yet past), and past 3330 where no panel comes back; frame 2
+// shows from one tick (the rates' first step) to 200 (picture 1 not yet stepping).
+std::string MomentName(const ::testing::TestParamInfo<std::tuple<uint32_t, int>>& info)
+{
+    return "Music" + std::to_string(std::get<0>(info.param)) + "After" + std::to_string(std::get<1>(info.param))
+        + "Ticks";
+}
+
 INSTANTIATE_TEST_SUITE_P(Phases, Scene6PhaseTest,
-                         ::testing::Combine(::testing::Values(3000u, 3001u, 3300u, 3301u, 3330u),
-                                            ::testing::Values(0, 1, 37, 200)));
+    ::testing::Combine(::testing::Values(3000u, 3001u, 3300u, 3301u, 3330u), ::testing::Values(0, 1, 37, 200)),
+    MomentName);
 
 // --- The cues, each in the first frame past it ------------------------------------------------
 
@@ -243,18 +257,19 @@ TEST_F(Scene6Test, EachCueActsInTheFirstFramePastIt)
         uint32_t musicPos;
         int phase;
     };
-    const CueFrame frames[] = {{0, 3000, 0},   {0, 3001, 1},   {100, 3300, 1},
-                               {100, 3301, 2}, {300, 3400, 2}, {300, 3401, -1}};
+    const CueFrame frames[]
+        = {{0, 3000, 0}, {0, 3001, 1}, {100, 3300, 1}, {100, 3301, 2}, {300, 3400, 2}, {300, 3401, -1}};
     std::vector<ShownMoment> script;
     for (const CueFrame& f : frames)
         script.push_back({static_cast<uint32_t>(f.ticks), f.musicPos});
     const RecordedScene run = RecordScene(6, ScriptShowing(script));
+    SCOPED_TRACE("scene 6, the frame at music 3401 ends the scene before drawing");
     EXPECT_EQ(run.result, 1);
     ASSERT_EQ(run.frames.size(), 5u); // the frame past 3400 is not drawn
     EXPECT_TRUE(run.afterLast.draws.empty());
 
     const Placement placement = SetUpPlacement();
-    Scene6Look look{0, placement.depth, placement.angle, 0.0f, {}};
+    Scene6Look look {0, placement.depth, placement.angle, 0.0f, {}};
     for (size_t f = 0; f < run.frames.size(); ++f) {
         const CueFrame& at = frames[f];
         Fly(&look.depth, at.ticks - look.ticks);
@@ -262,14 +277,16 @@ TEST_F(Scene6Test, EachCueActsInTheFirstFramePastIt)
         look.ticks = at.ticks;
         look.angle = TurnedAngles(placement, at.ticks);
         // Picture 0 falls from 1 from the frame at 100 ticks that passes 3300.
-        look.picture0 = at.phase < 2 ? TickedFloat(0.0f, 0.003f, at.ticks) : TickedFloat(1.0f, -0.003f, at.ticks - 100);
+        look.picture0
+            = at.phase < 2 ? TickedFloat(0.0f, 0.003f, at.ticks) : TickedFloat(1.0f, -0.003f, at.ticks - 100);
         // Picture 1 rises from the frame that passes 3000; past 1 at 300 ticks it steps,
         // and picture 2 begins at 0.
         if (at.phase >= 1 && at.ticks < 300)
             look.pictures = {{1, TickedFloat(0.0f, 0.005f, at.ticks)}};
         else if (at.phase >= 1)
             look.pictures = {{1, 1.0f}, {2, 0.0f}};
-        EXPECT_TRUE(DrawsMatchTable(run.frames[f].gl.draws, FrameRows(look), Moment(f, at.ticks, at.musicPos)));
+        EXPECT_TRUE(
+            DrawsMatchTable(run.frames[f].gl.draws, FrameRows(look), Moment(f, at.ticks, at.musicPos)));
     }
 }
 
@@ -314,13 +331,13 @@ TEST_F(Scene6Test, PicturesCrossFadeOneAfterAnother)
     const RecordedScene run = RecordScene(6, ScriptShowing(script));
     ASSERT_EQ(run.frames.size(), std::size(chain));
     for (size_t f = 0; f < std::size(chain); ++f) {
-        Scene6Look look{};
+        Scene6Look look {};
         look.picture0 = TickedFloat(0.0f, 0.003f, chain[f].ticks); // above 1 from 334 ticks, as it is
         look.pictures = chain[f].pictures;
         const std::vector<GlDraw>& draws = run.frames[f].gl.draws;
         ASSERT_GE(draws.size(), static_cast<size_t>(kPanels));
-        EXPECT_TRUE(DrawsMatchTable(std::vector<GlDraw>(draws.begin() + kPanels, draws.end()), PictureRows(look),
-                                    Moment(f, chain[f].ticks, 3001)));
+        EXPECT_TRUE(DrawsMatchTable(std::vector<GlDraw>(draws.begin() + kPanels, draws.end()),
+            PictureRows(look), Moment(f, chain[f].ticks, 3001)));
     }
 }
 
@@ -338,12 +355,13 @@ TEST_F(Scene6Test, EveryDepthIsAtMostTwoAfterThreeFramesComingBackOnceAFrame)
     float firstFrameMax = 0.0f, secondFrameMax = 0.0f;
     for (int i = 0; i < kPanels; ++i) {
         const float first = depths[0][i];
-        EXPECT_GE(first, 0.0f) << "panel " << i;
-        EXPECT_LE(first, 19.0f) << "panel " << i;
+        EXPECT_GE(first, 0.0f) << Moment(0, 0, 2990) << ", panel " << i;
+        EXPECT_LE(first, 19.0f) << Moment(0, 0, 2990) << ", panel " << i;
         firstFrameMax = std::max(firstFrameMax, first);
         for (size_t k = 1; k < 4; ++k) {
             const float before = depths[k - 1][i];
-            EXPECT_EQ(depths[k][i], before > 2.0f ? before - 10.0f : before) << Moment(k, 0, 2990) << ", panel " << i;
+            EXPECT_EQ(depths[k][i], before > 2.0f ? before - 10.0f : before)
+                << Moment(k, 0, 2990) << ", panel " << i;
         }
         secondFrameMax = std::max(secondFrameMax, depths[1][i]);
         EXPECT_LE(depths[2][i], 2.0f) << Moment(2, 0, 2990) << ", panel " << i;
@@ -357,7 +375,7 @@ TEST_F(Scene6Test, NoDepthIsReducedFrom3330On)
     // 25 ticks a frame; frame k reads 3328 + k: frames 0 and 1 still bring panels back,
     // none from 3330 on.
     constexpr int kFrames = 40;
-    std::vector<ShownMoment> frames{{0, 3328}};
+    std::vector<ShownMoment> frames {{0, 3328}};
     for (int k = 1; k < kFrames; ++k)
         frames.push_back({static_cast<uint32_t>(25 * (k - 1)), 3328u + static_cast<uint32_t>(k)});
     const RecordedScene run = RecordScene(6, ScriptShowing(frames));
@@ -398,9 +416,9 @@ TEST_F(Scene6Test, PanelZeroNeverTurnsAndEachFliesAtItsOwnSpeed)
         ASSERT_EQ(after.transform.size(), 4u);
         // Angles up to 1000 degrees keep about 4 decimals in 32 bits.
         EXPECT_NEAR(after.transform[3].FloatArg(0) - before.transform[3].FloatArg(0), 100 * row.turn, 5e-3)
-            << "panel " << row.panel;
+            << Moment(2, 100, 3330) << ", panel " << row.panel << "'s turn since frame 0";
         EXPECT_NEAR(after.transform[1].FloatArg(2) - before.transform[1].FloatArg(2), 100 * row.speed, 1e-3)
-            << "panel " << row.panel;
+            << Moment(2, 100, 3330) << ", panel " << row.panel << "'s flight since frame 0";
     }
 }
 
@@ -411,22 +429,11 @@ TEST_F(Scene6Test, SetsUpFogShadingSwitchesLinesAndProjectionInOrder)
     const RecordedScene run = RecordScene(6, {{0, 2990}});
     ASSERT_EQ(run.frames.size(), 1u);
     const char* setUp[] = {
-        "glFogi(GL_FOG_MODE, GL_LINEAR)",
-        "glFogfv(GL_FOG_COLOR, 1, 1, 1, 1)",
-        "glFogf(GL_FOG_DENSITY, 0.55)",
-        "glHint(GL_FOG_HINT, GL_NICEST)",
-        "glFogf(GL_FOG_START, 0)",
-        "glFogf(GL_FOG_END, 10)",
-        "glEnable(GL_FOG)",
-        "glShadeModel(GL_SMOOTH)",
-        "glEnable(GL_DEPTH_TEST)",
-        "glEnable(GL_BLEND)",
-        "glDisable(GL_CULL_FACE)",
-        "glLineWidth(3)",
-        "glPolygonMode(GL_FRONT_AND_BACK, GL_FILL)",
-        "glMatrixMode(GL_PROJECTION)",
-        "glLoadIdentity()",
-        "gluPerspective(100, 2, 0.10000000149011612, 40)",
+        "glFogi(GL_FOG_MODE, GL_LINEAR)", "glFogfv(GL_FOG_COLOR, 1, 1, 1, 1)", "glFogf(GL_FOG_DENSITY, 0.55)",
+        "glHint(GL_FOG_HINT, GL_NICEST)", "glFogf(GL_FOG_START, 0)", "glFogf(GL_FOG_END, 10)",
+        "glEnable(GL_FOG)", "glShadeModel(GL_SMOOTH)", "glEnable(GL_DEPTH_TEST)", "glEnable(GL_BLEND)",
+        "glDisable(GL_CULL_FACE)", "glLineWidth(3)", "glPolygonMode(GL_FRONT_AND_BACK, GL_FILL)",
+        "glMatrixMode(GL_PROJECTION)", "glLoadIdentity()", "gluPerspective(100, 2, 0.10000000149011612, 40)",
         "glMatrixMode(GL_MODELVIEW)",
         "glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)", // the first frame begins
     };
@@ -441,23 +448,25 @@ TEST_F(Scene6Test, DrawsEachFrameInTheOrderOfItsSteps)
     const RecordedScene run = RecordScene(6, ScriptShowing({{0, 3001}, {0, 3001}, {100, 3001}}));
     ASSERT_EQ(run.frames.size(), 3u);
     const std::vector<std::string> quad = {"glBegin(GL_QUADS)", "glTexCoord2d", "glVertex3f", "glTexCoord2d",
-                                           "glVertex3f", "glTexCoord2d", "glVertex3f", "glTexCoord2d",
-                                           "glVertex3f", "glEnd()"};
+        "glVertex3f", "glTexCoord2d", "glVertex3f", "glTexCoord2d", "glVertex3f", "glEnd()"};
     std::vector<std::string> expected = {"glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)",
-                                         "glBlendFunc(GL_ONE, GL_ZERO)", "glBindTexture(GL_TEXTURE_2D, g_texSmall[0])"};
+        "glBlendFunc(GL_ONE, GL_ZERO)", "glBindTexture(GL_TEXTURE_2D, g_texSmall[0])"};
     for (int i = 0; i < kPanels; ++i) {
         const bool outline = KindOf(i).polygonMode == GL_LINE;
-        expected.insert(expected.end(), {"glLoadIdentity()", "glRotatef", "glTranslatef", "glTranslatef", "glRotatef",
-                                         outline ? "glPolygonMode(GL_FRONT_AND_BACK, GL_LINE)"
-                                                 : "glPolygonMode(GL_FRONT_AND_BACK, GL_FILL)",
-                                         outline ? "glColor3ub(0, 0, 0)" : "glColor3ub(147, 106, 26)"});
+        expected.insert(expected.end(),
+            {"glLoadIdentity()", "glRotatef", "glTranslatef", "glTranslatef", "glRotatef",
+                outline ? "glPolygonMode(GL_FRONT_AND_BACK, GL_LINE)"
+                        : "glPolygonMode(GL_FRONT_AND_BACK, GL_FILL)",
+                outline ? "glColor3ub(0, 0, 0)" : "glColor3ub(147, 106, 26)"});
         expected.insert(expected.end(), quad.begin(), quad.end());
     }
-    expected.insert(expected.end(), {"glDisable(GL_DEPTH_TEST)", "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)",
-                                     "glPolygonMode(GL_FRONT_AND_BACK, GL_FILL)"});
+    expected.insert(expected.end(),
+        {"glDisable(GL_DEPTH_TEST)", "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)",
+            "glPolygonMode(GL_FRONT_AND_BACK, GL_FILL)"});
     for (const char* texture : {"g_texSet6[0]", "g_texSet6[1]"}) {
-        expected.insert(expected.end(), {"glLoadIdentity()", std::string("glBindTexture(GL_TEXTURE_2D, ") + texture + ")",
-                                         "glTranslatef", "glColor4f"});
+        expected.insert(expected.end(),
+            {"glLoadIdentity()", std::string("glBindTexture(GL_TEXTURE_2D, ") + texture + ")", "glTranslatef",
+                "glColor4f"});
         expected.insert(expected.end(), quad.begin(), quad.end());
     }
     expected.push_back("glEnable(GL_DEPTH_TEST)");
@@ -473,13 +482,14 @@ TEST_F(Scene6Test, DrawsEachFrameInTheOrderOfItsSteps)
 TEST_F(Scene6Test, EndCueReturnsOneBeforeDrawing)
 {
     const RecordedScene run = RecordScene(6, {{0, 3400}, {100, 3400}, {200, 3400}, {300, 3401}});
+    SCOPED_TRACE("scene 6, three frames at music 3400, then one at 3401");
     EXPECT_EQ(run.result, 1);
     EXPECT_FALSE(run.stoppedByScript);
     EXPECT_EQ(run.frames.size(), 3u);
     size_t clears = 0;
     for (const RecordedSceneFrame& frame : run.frames)
         clears += std::count_if(frame.gl.calls.begin(), frame.gl.calls.end(),
-                                [](const GlCall& call) { return std::string(call.name) == "glClear"; });
+            [](const GlCall& call) { return std::string(call.name) == "glClear"; });
     EXPECT_EQ(clears, 3u);
     EXPECT_TRUE(run.afterLast.calls.empty()) << FormatGlCall(run.afterLast.calls.front());
     EXPECT_EQ(g_randomState, StateAfterDraws(2 * kPanels));
@@ -490,6 +500,7 @@ TEST_F(Scene6Test, LeavesSteadyFogBlendNoCullingAndItsProjection)
     const RecordedScene run = RecordScene(6, {{0, 3400}, {100, 3400}, {200, 3401}});
     ASSERT_EQ(run.result, 1);
     ASSERT_EQ(run.frames.size(), 2u);
+    SCOPED_TRACE("scene 6, state on return after frame 1 (at music 3400)");
     const GlDrawState& s = run.endState;
     EXPECT_TRUE(s.fog);
     EXPECT_EQ(s.fogMode, static_cast<GLenum>(GL_LINEAR));

@@ -247,7 +247,9 @@ std::vector<SceneMoment> ScriptShowing(const std::vector<ShownMoment>& frames)
     // clock no frame shows.
     std::vector<SceneMoment> script;
     for (size_t k = 0; k < frames.size(); ++k) {
-        const uint32_t clockTicks = k == 0 ? 0 : k + 1 < frames.size() ? frames[k + 1].ticks : frames[k].ticks;
+        const uint32_t clockTicks = k == 0                 ? 0
+                                    : k + 1 < frames.size() ? frames[k + 1].ticks
+                                                            : frames[k].ticks;
         script.push_back(SceneMoment{clockTicks * 10u, frames[k].musicPos});
     }
     return script;
@@ -325,7 +327,8 @@ bool SameCorner(const GlVertex& a, const GlVertex& b)
 std::string CallOutline(const GlCall& call)
 {
     const std::string name = call.name;
-    for (const char* pinned : {"glTranslatef", "glRotatef", "glScalef", "glColor4f", "glTexCoord2d", "glVertex3f"}) {
+    for (const char* pinned :
+         {"glTranslatef", "glRotatef", "glScalef", "glColor4f", "glTexCoord2d", "glVertex3f"}) {
         if (name == pinned)
             return name;
     }
