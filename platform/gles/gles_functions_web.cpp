@@ -1,6 +1,7 @@
 // The GLES table filled with emscripten's WebGL 2 calls (the browser build).
 #include "gles_functions.h"
 
+#include <webgl/webgl1.h>
 #include <webgl/webgl2.h>
 
 bool GlesLoadBrowser()
