@@ -3,6 +3,7 @@
 #include "render_session.h"
 
 #include <cstdio>
+#include <exception>
 
 int main(int argc, char** argv)
 {
@@ -16,5 +17,11 @@ int main(int argc, char** argv)
         std::fputs(RenderUsage(), stdout);
         return 0;
     }
-    return RunRender(options);
+    try {
+        return RunRender(options);
+    } catch (const std::exception& failure) {
+        // Unwinding has removed the temporary folder; say what stopped the run.
+        std::fprintf(stderr, "vorlak-render: %s\n", failure.what());
+        return 1;
+    }
 }

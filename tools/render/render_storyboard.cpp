@@ -2,24 +2,13 @@
 #include "render_storyboard.h"
 
 #include "render_png.h"
+#include "show_cues.h"
 
 #include <stb_easy_font.h>
 
 #include <algorithm>
 
 namespace {
-
-// Each scene's phases begin at its start and at every cue before its last one.
-struct ScenePhases {
-    int scene;
-    std::vector<uint32_t> starts;
-};
-
-const ScenePhases kScenePhases[] = {
-    {1, {0, 60, 310, 500, 650}},   {2, {705, 770, 1150, 1270}}, {3, {1300, 1350, 1680, 1730}},
-    {4, {1780, 1900, 2200}},       {5, {2300, 2350, 2700, 2850}}, {6, {2980, 3000, 3300}},
-    {7, {3400, 3600, 3750}},       {8, {3900, 4000, 4250}},
-};
 
 constexpr uint32_t kUnitsAfterCue = 10;
 constexpr int kBandTop = 100;      // rows from the top of the frame
@@ -77,10 +66,10 @@ std::vector<StoryboardShot> CueStoryboard(const MusicFormat& format)
 {
     std::vector<StoryboardShot> shots;
     int row = 0;
-    for (const ScenePhases& phases : kScenePhases) {
-        for (size_t column = 0; column < phases.starts.size(); ++column) {
-            const Moment at = {true, 0.0, phases.starts[column] + uint64_t{kUnitsAfterCue}};
-            const std::string from = std::to_string(phases.starts[column]) + "u";
+    for (const SceneCues& scene : ShowScenes()) {
+        for (size_t column = 0; column < scene.phaseCues.size(); ++column) {
+            const Moment at = {true, 0.0, scene.phaseCues[column] + uint64_t{kUnitsAfterCue}};
+            const std::string from = std::to_string(scene.phaseCues[column]) + "u";
             shots.push_back({MomentSample(at, format), row, static_cast<int>(column),
                              "phase " + std::to_string(column) + " from " + from});
         }
@@ -109,8 +98,8 @@ StoryboardSheet NewStoryboardSheet(const std::vector<StoryboardShot>& shots, boo
         sheet.columns = std::max(sheet.columns, shot.column + 1);
     }
     if (sceneRows) {
-        for (const ScenePhases& phases : kScenePhases)
-            sheet.rowTitles.push_back("Scene " + std::to_string(phases.scene));
+        for (const SceneCues& scene : ShowScenes())
+            sheet.rowTitles.push_back("Scene " + std::to_string(scene.scene));
     }
     sheet.width = TileLeft(sheet, sheet.columns) - kGap + kMargin;
     sheet.height = TileTop(sheet.rows) - kGap + kMargin;
