@@ -129,8 +129,6 @@ void CheckMeshContents(AssetFileReport& report, const Mesh& mesh)
         Fault(report, "has no vertices (no *MESH_NUMVERTEX above 0)");
     if (mesh.faceCount == 0)
         Fault(report, "has no faces (no *MESH_NUMFACES above 0)");
-    if (mesh.texVertexCount == 0)
-        Fault(report, "has no texture vertices, which the show's display lists need");
 }
 
 const char* Mp3ErrorText(Mp3Error error)

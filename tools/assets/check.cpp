@@ -11,8 +11,8 @@ const char kCheckUsage[] =
     "usage: vorlak-assets check DIR\n"
     "Validates the show's files in DIR: \"data\" (its size, and every one of its 113 chunks\n"
     "decoding within its length to its plane size), \"1.ase\" ... \"6.ase\" (they hold mesh\n"
-    "records with vertices, faces and texture vertices, and every face corner lies within\n"
-    "the vertex count) and \"qnd.mp3\" (it decodes; its length, rate and channels, and\n"
+    "records with vertices and faces, and every face corner lies within the vertex\n"
+    "count) and \"qnd.mp3\" (it decodes; its length, rate and channels, and\n"
     "whether it lasts past the show's last cue).\n"
     "Prints one line per file and one per fault. Exit status: 0 every file is sound,\n"
     "1 a fault, 2 wrong arguments or no such folder.\n";
