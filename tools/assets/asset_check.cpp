@@ -143,12 +143,14 @@ const char* Mp3ErrorText(Mp3Error error)
     }
 }
 
-// Decodes the whole stream; the count of bytes of PCM it gave.
+// Decodes the whole stream; the count of bytes of PCM it gave. Progress is told in
+// megabytes, for music of one or more.
 uint64_t DecodeAll(Mp3Stream* stream, const AssetCheckProgress& progress)
 {
     const int64_t expectedFrames = Mp3LengthFrames(stream);
     const uint64_t expectedBytes = expectedFrames > 0 ? static_cast<uint64_t>(expectedFrames) * Mp3FrameBytes(stream) : 0;
     const int totalMegabytes = static_cast<int>(expectedBytes >> 20);
+    const char* step = "decoding qnd.mp3 (MB)";
     std::vector<uint8_t> buffer(1 << 18);
     uint64_t decoded = 0;
     int shown = -1;
@@ -156,10 +158,10 @@ uint64_t DecodeAll(Mp3Stream* stream, const AssetCheckProgress& progress)
         decoded += count;
         const int megabytes = static_cast<int>(decoded >> 20);
         if (progress && megabytes != shown && megabytes < totalMegabytes)
-            progress("decoding qnd.mp3 (MB)", shown = megabytes, totalMegabytes);
+            progress(step, shown = megabytes, totalMegabytes);
     }
-    if (progress)
-        progress("decoding qnd.mp3 (MB)", static_cast<int>(decoded >> 20), static_cast<int>(decoded >> 20));
+    if (progress && totalMegabytes > 0)
+        progress(step, static_cast<int>(decoded >> 20), static_cast<int>(decoded >> 20));
     return decoded;
 }
 
