@@ -10,7 +10,9 @@
 
 #define WINAPI
 #define CALLBACK
+#ifndef APIENTRY
 #define APIENTRY
+#endif
 #define WINGDIAPI
 
 typedef int BOOL;

@@ -3,8 +3,6 @@
 
 #include "virtual_platform.h"
 
-#include <EGL/egl.h>
-
 #include <string>
 
 struct VqDeviceContextRecord;
@@ -37,13 +35,25 @@ struct VqCursorRecord {
 };
 
 struct VqGlContextRecord {
-    EGLContext context;
+    void* context; // the GL behind it, where there is one
     bool alive;
+    // The frame it draws into (framebuffer and renderbuffer names), made on its first
+    // binding and made anew when the output changes.
+    unsigned drawFrame, readFrame, colour, depth, resolvedColour;
+    int width, height, samples;
 };
 
 bool VirtualTakeFailure(VirtualFailure failure);
 // True (once) when the driver asked this operation to fail next.
 void VirtualResetGl();
-// Deletes every context still alive and unbinds; the display and surface stay.
+// Deletes every context still alive and unbinds; the display and surface stay. Also
+// forgets the present hook and the present and GetDC counts.
+void VirtualResetContexts();
+// The context kind's own part of VirtualResetGl.
+bool VirtualIsLiveDc(HDC dc);
+// The device context belongs to a window that exists.
+void VirtualPresent();
+// Counts a present and hands it to the hook; SwapBuffers calls it once the frame is
+// complete.
 void VirtualResetWindows();
 // Forgets classes, windows, messages, boxes, the display mode and the cursor.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct GlCall {
+struct LoggedCall {
     std::string name;         // "glTranslatef"
     std::vector<double> args; // every argument, widened (enums and names as numbers)
 };
@@ -15,12 +15,12 @@ struct GlCall {
 void StartGlRecording();
 // Forgets earlier calls and starts logging.
 void StopGlRecording();
-const std::vector<GlCall>& RecordedGlCalls();
+const std::vector<LoggedCall>& RecordedGlCalls();
 // The calls logged since StartGlRecording, in order.
 void ClearGlRecording();
 // Forgets the calls logged so far; recording stays as it was.
 
-std::vector<GlCall> CallsNamed(const std::vector<GlCall>& calls, const std::string& name);
+std::vector<LoggedCall> CallsNamed(const std::vector<LoggedCall>& calls, const std::string& name);
 // The calls of one entry point, in order.
-size_t CountCalls(const std::vector<GlCall>& calls, const std::string& name, double firstArg);
+size_t CountCalls(const std::vector<LoggedCall>& calls, const std::string& name, double firstArg);
 // How many calls of name have firstArg as their first argument.

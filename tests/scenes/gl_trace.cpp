@@ -6,12 +6,12 @@
 namespace {
 
 bool g_tracing;
-std::vector<GlCall> g_calls;
+std::vector<TracedCall> g_calls;
 
 void Record(const char* name, double a = 0, double b = 0, double c = 0, double d = 0)
 {
     if (g_tracing)
-        g_calls.push_back(GlCall{name, {a, b, c, d}, {}, {}});
+        g_calls.push_back(TracedCall{name, {a, b, c, d}, {}, {}});
 }
 
 // A drawing call, with the matrices it will draw with.
@@ -42,15 +42,15 @@ void GlTraceMark(const char* name)
     Record(name);
 }
 
-const std::vector<GlCall>& GlTraceCalls()
+const std::vector<TracedCall>& GlTraceCalls()
 {
     return g_calls;
 }
 
-std::vector<std::vector<GlCall>> GlTraceFrames()
+std::vector<std::vector<TracedCall>> GlTraceFrames()
 {
-    std::vector<std::vector<GlCall>> frames(1);
-    for (const GlCall& call : g_calls) {
+    std::vector<std::vector<TracedCall>> frames(1);
+    for (const TracedCall& call : g_calls) {
         if (call.name == "present")
             frames.emplace_back();
         else
@@ -65,10 +65,10 @@ Point3 Transform(const float* m, double x, double y, double z)
                   m[2] * x + m[6] * y + m[10] * z + m[14]};
 }
 
-std::vector<GlCall> CallsNamed(const std::vector<GlCall>& calls, const std::string& name)
+std::vector<TracedCall> CallsNamed(const std::vector<TracedCall>& calls, const std::string& name)
 {
-    std::vector<GlCall> named;
-    for (const GlCall& call : calls) {
+    std::vector<TracedCall> named;
+    for (const TracedCall& call : calls) {
         if (call.name == name)
             named.push_back(call);
     }
@@ -201,7 +201,7 @@ void __wrap_gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdou
 
 namespace {
 
-size_t FirstBind(const std::vector<GlCall>& calls, GLuint texture)
+size_t FirstBind(const std::vector<TracedCall>& calls, GLuint texture)
 {
     size_t i = 0;
     while (i < calls.size() && !(calls[i].name == "glBindTexture" && calls[i].args[1] == texture))
@@ -211,10 +211,10 @@ size_t FirstBind(const std::vector<GlCall>& calls, GLuint texture)
 
 } // namespace
 
-std::vector<GlCall> CallsAfterBind(const std::vector<GlCall>& calls, GLuint texture,
+std::vector<TracedCall> CallsAfterBind(const std::vector<TracedCall>& calls, GLuint texture,
                                    const std::string& name, size_t count)
 {
-    std::vector<GlCall> found;
+    std::vector<TracedCall> found;
     size_t i = FirstBind(calls, texture);
     for (++i; i < calls.size() && found.size() < count; ++i) {
         if (calls[i].name == name)
@@ -223,7 +223,7 @@ std::vector<GlCall> CallsAfterBind(const std::vector<GlCall>& calls, GLuint text
     return found;
 }
 
-double ColourAlphaAfterBind(const std::vector<GlCall>& calls, GLuint texture)
+double ColourAlphaAfterBind(const std::vector<TracedCall>& calls, GLuint texture)
 {
     size_t i = FirstBind(calls, texture);
     for (++i; i < calls.size() && calls[i].name != "glBindTexture"; ++i) {

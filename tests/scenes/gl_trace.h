@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-struct GlCall {
+struct TracedCall {
     std::string name;      // "glTranslatef", "present", ...
     double args[4];        // the arguments in order, as doubles; unused ones 0
     float modelview[16];   // for glBegin and glCallList: the matrices they draw with,
@@ -31,17 +31,17 @@ void GlTraceStop();
 // Stops recording; what was recorded stays readable.
 void GlTraceMark(const char* name);
 // Appends a call of this name with no arguments (a frame boundary, say).
-const std::vector<GlCall>& GlTraceCalls();
+const std::vector<TracedCall>& GlTraceCalls();
 // Everything recorded since GlTraceStart, in call order.
-std::vector<std::vector<GlCall>> GlTraceFrames();
+std::vector<std::vector<TracedCall>> GlTraceFrames();
 // The record cut at every "present" mark: entry k holds the calls of frame k (the
 // calls before its present), the last entry whatever came after the last present.
-std::vector<GlCall> CallsNamed(const std::vector<GlCall>& calls, const std::string& name);
+std::vector<TracedCall> CallsNamed(const std::vector<TracedCall>& calls, const std::string& name);
 // The calls of that name, in order.
-std::vector<GlCall> CallsAfterBind(const std::vector<GlCall>& calls, GLuint texture,
+std::vector<TracedCall> CallsAfterBind(const std::vector<TracedCall>& calls, GLuint texture,
                                    const std::string& name, size_t count);
 // The first count calls named name after the texture is first bound (fewer when there
 // are fewer; none when it is not bound).
-double ColourAlphaAfterBind(const std::vector<GlCall>& calls, GLuint texture);
+double ColourAlphaAfterBind(const std::vector<TracedCall>& calls, GLuint texture);
 // The alpha of the first glColor4f after the texture is first bound; -1 when the texture
 // is not bound or no glColor4f follows before the next bind.

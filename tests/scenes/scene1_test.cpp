@@ -18,11 +18,11 @@ struct CubeDraw {
     int alpha;
 };
 
-std::vector<CubeDraw> CubesOf(const std::vector<GlCall>& calls)
+std::vector<CubeDraw> CubesOf(const std::vector<LoggedCall>& calls)
 {
     std::vector<CubeDraw> cubes;
     bool scaled = false;
-    for (const GlCall& call : calls) {
+    for (const LoggedCall& call : calls) {
         if (call.name == "glTranslatef" && call.args[0] == 3.0 && call.args[2] == -3.0) {
             cubes.push_back({float(call.args[1]), 0.0f, -1});
             scaled = false;
@@ -38,24 +38,24 @@ std::vector<CubeDraw> CubesOf(const std::vector<GlCall>& calls)
 }
 
 // The wireframe mesh is drawn in its own colour, once per frame at most.
-bool MeshDrawn(const std::vector<GlCall>& calls)
+bool MeshDrawn(const std::vector<LoggedCall>& calls)
 {
     return !CallsWithArgs(calls, "glColor3ub", {20, 104, 146}).empty();
 }
 
 // The alpha of the picture quad, or NAN when it is not drawn.
-double PictureAlpha(const std::vector<GlCall>& calls)
+double PictureAlpha(const std::vector<LoggedCall>& calls)
 {
     if (CallsWithArgs(calls, "glTranslatef", {6.5f, -2.2f, -3.5f}).empty())
         return NAN;
-    const std::vector<GlCall> colours = CallsNamed(calls, "glColor4f");
+    const std::vector<LoggedCall> colours = CallsNamed(calls, "glColor4f");
     return colours.size() == 1 ? colours[0].args[3] : -100.0;
 }
 
 // The fog end the mesh pass sets (the first of the frame).
-double MeshFogEnd(const std::vector<GlCall>& calls)
+double MeshFogEnd(const std::vector<LoggedCall>& calls)
 {
-    const std::vector<GlCall> fogs = CallsWithArgs(calls, "glFogf", {GL_FOG_END});
+    const std::vector<LoggedCall> fogs = CallsWithArgs(calls, "glFogf", {GL_FOG_END});
     return fogs.empty() ? NAN : fogs[0].args[1];
 }
 
@@ -83,7 +83,7 @@ TEST_F(Scene1Test, SetUpPresentsABlankWhiteBandThenTheInitialState)
     EXPECT_EQ(CallsWithArgs(blank.calls, "glClear", {GL_COLOR_BUFFER_BIT}).size(), 1u);
     EXPECT_TRUE(CallsNamed(blank.calls, "glCallList").empty());
 
-    const std::vector<GlCall>& first = run.frames[1].calls;
+    const std::vector<LoggedCall>& first = run.frames[1].calls;
     EXPECT_EQ(CallsWithArgs(first, "glTranslatef", {-9.0f, 0.0f, -30.0f}).size(), 1u);
     const std::vector<CubeDraw> cubes = CubesOf(first);
     ASSERT_EQ(cubes.size(), 8u);
@@ -94,7 +94,7 @@ TEST_F(Scene1Test, SetUpPresentsABlankWhiteBandThenTheInitialState)
     EXPECT_TRUE(std::isnan(PictureAlpha(first)));
     EXPECT_EQ(CountCalls(first, "glCallList", g_listAse2), 1u);
     EXPECT_EQ(CountCalls(first, "glCallList", g_listCube), 8u);
-    const std::vector<GlCall> binds = CallsNamed(first, "glBindTexture");
+    const std::vector<LoggedCall> binds = CallsNamed(first, "glBindTexture");
     ASSERT_EQ(binds.size(), 2u); // the mesh's, then the cubes'
     EXPECT_EQ(binds[0].args[1], g_texSmall[0]);
     EXPECT_EQ(binds[1].args[1], g_texSmall[1]);
@@ -116,7 +116,7 @@ TEST_P(Scene1PhaseTest, FirstFrameAtPosition)
     const uint32_t pos = row.musicPos;
     const SceneRun run = RunSceneScript(1, {{0, pos}, {0, pos}, {20000, pos}, {20000, pos}});
     ASSERT_EQ(run.frames.size(), 4u);
-    const std::vector<GlCall>& first = run.frames[1].calls;
+    const std::vector<LoggedCall>& first = run.frames[1].calls;
     if (std::isnan(row.pictureAlpha))
         EXPECT_TRUE(std::isnan(PictureAlpha(first)));
     else
@@ -231,7 +231,7 @@ TEST_F(Scene1Test, MeshDriftsOnTheSineAndStopsAtMinus14)
         RunSceneScript(1, {{0, 0}, {0, 0}, {12340, 0}, {12340, 0}, {17000, 0}, {17000, 0}});
     ASSERT_EQ(run.frames.size(), 6u);
     const float rotX = Stepped(0.0f, 0.2f, 1234), rotZ = Stepped(0.0f, 0.15f, 1234);
-    const std::vector<GlCall> moved = CallsNamed(run.frames[3].calls, "glTranslatef");
+    const std::vector<LoggedCall> moved = CallsNamed(run.frames[3].calls, "glTranslatef");
     ASSERT_FALSE(moved.empty());
     EXPECT_EQ(moved[0].args[0], static_cast<float>(7.5 * std::sin(rotX / 40.0) - 9.0));
     EXPECT_EQ(moved[0].args[1], static_cast<float>(5.0 * std::sin(rotZ / 40.0)));

@@ -18,13 +18,13 @@ const float kGroupAt[6][2] = {{-1.02f, 0.0f}, {-0.14f, 0.4f}, {-1.12f, 0.08f},
                               {0.67f, -0.15f}, {-0.3f, -0.4f}, {-0.1f, -0.73f}};
 
 // The alpha of picture group k (0: the first picture), or NAN when it is not drawn.
-double GroupAlpha(const std::vector<GlCall>& calls, int k)
+double GroupAlpha(const std::vector<LoggedCall>& calls, int k)
 {
     const auto quad = FindQuadAt(QuadsDrawn(calls), kGroupAt[k][0], kGroupAt[k][1], kDepth);
     return quad ? quad->alpha : NAN;
 }
 
-std::vector<int> GroupsDrawn(const std::vector<GlCall>& calls)
+std::vector<int> GroupsDrawn(const std::vector<LoggedCall>& calls)
 {
     std::vector<int> groups;
     for (int k = 1; k <= 5; ++k) {
@@ -34,21 +34,21 @@ std::vector<int> GroupsDrawn(const std::vector<GlCall>& calls)
     return groups;
 }
 
-bool TowerDrawn(const std::vector<GlCall>& calls)
+bool TowerDrawn(const std::vector<LoggedCall>& calls)
 {
     return !CallsWithArgs(calls, "glColor3ub", {152, 68, 186}).empty();
 }
 
-double ShadeAlpha(const std::vector<GlCall>& calls)
+double ShadeAlpha(const std::vector<LoggedCall>& calls)
 {
     const auto shade = FindQuadAt(QuadsDrawn(calls), -6.0f, 3.0f, -9.0f);
     return shade ? shade->alpha : NAN;
 }
 
-std::vector<double> FogEnds(const std::vector<GlCall>& calls)
+std::vector<double> FogEnds(const std::vector<LoggedCall>& calls)
 {
     std::vector<double> ends;
-    for (const GlCall& call : CallsWithArgs(calls, "glFogf", {GL_FOG_END}))
+    for (const LoggedCall& call : CallsWithArgs(calls, "glFogf", {GL_FOG_END}))
         ends.push_back(call.args[1]);
     return ends;
 }
@@ -69,7 +69,7 @@ TEST_P(Scene2PhaseTest, FirstFrameAtPosition)
     const PhaseRow row = GetParam();
     const SceneRun run = RunSceneScript(2, {{0, row.musicPos}});
     ASSERT_EQ(run.frames.size(), 1u);
-    const std::vector<GlCall> calls = SinceLastClear(run.frames[0].calls);
+    const std::vector<LoggedCall> calls = SinceLastClear(run.frames[0].calls);
     EXPECT_EQ(TowerDrawn(calls), row.tower);
     const std::vector<double> fogEnds =
         row.tower ? std::vector<double>{row.towerFog, 17.0} : std::vector<double>{17.0};
@@ -112,8 +112,8 @@ TEST_F(Scene2Test, ChainAdvancesOneGroupPerFrameHoweverManyTicks)
     for (int n = 1; n <= 5; ++n) {
         // The n-th frame after a long span: group n has faded in and turns to fading out,
         // group n + 1 starts at 0 (and group n - 1 is drawn a last time, faded out).
-        const std::vector<GlCall>& advancing = run.frames[2 * n].calls;
-        const std::vector<GlCall>& settled = run.frames[2 * n + 1].calls;
+        const std::vector<LoggedCall>& advancing = run.frames[2 * n].calls;
+        const std::vector<LoggedCall>& settled = run.frames[2 * n + 1].calls;
         SCOPED_TRACE(n);
         std::vector<int> shown = {n};
         if (n < 5)
@@ -184,9 +184,9 @@ TEST_F(Scene2Test, TowerLayersSwellOnTheWaveAndTurnAtTheirOwnRates)
                              0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0.1f};
     const int ticks = 777;
     const SceneRun run = RunSceneScript(2, {{0, 0}, {ticks * 10, 0}, {ticks * 10, 0}});
-    const std::vector<GlCall>& calls = run.frames[2].calls;
+    const std::vector<LoggedCall>& calls = run.frames[2].calls;
     const float waveTime = Stepped(0.0f, 0.4f, ticks);
-    const std::vector<GlCall> turns = CallsWithArgs(calls, "glRotatef", {});
+    const std::vector<LoggedCall> turns = CallsWithArgs(calls, "glRotatef", {});
     EXPECT_EQ(CountCalls(calls, "glCallList", g_listAse4), 15u);
     for (int i = 0; i < 15; ++i) {
         SCOPED_TRACE(i);

@@ -17,11 +17,11 @@ struct TilePlace {
 };
 
 // The tiles' own translations: each is followed by the lift to the ceiling copy.
-std::vector<TilePlace> TilesOf(const std::vector<GlCall>& calls)
+std::vector<TilePlace> TilesOf(const std::vector<LoggedCall>& calls)
 {
     std::vector<TilePlace> tiles;
     for (size_t i = 0; i + 1 < calls.size(); ++i) {
-        const GlCall& next = calls[i + 1];
+        const LoggedCall& next = calls[i + 1];
         if (calls[i].name == "glTranslatef" && next.name == "glTranslatef" && next.args[0] == 0.0 &&
             next.args[1] == 8.0 && next.args[2] == 0.0)
             tiles.push_back({float(calls[i].args[0]), float(calls[i].args[2])});
@@ -34,11 +34,11 @@ struct PulseDraw {
     int alpha;
 };
 
-std::vector<PulseDraw> PulsesOf(const std::vector<GlCall>& calls)
+std::vector<PulseDraw> PulsesOf(const std::vector<LoggedCall>& calls)
 {
     std::vector<PulseDraw> pulses;
     float scale = NAN;
-    for (const GlCall& call : calls) {
+    for (const LoggedCall& call : calls) {
         if (call.name == "glScalef")
             scale = float(call.args[0]);
         if (call.name == "glColor4ub" && call.args[0] == 40.0 && call.args[1] == 100.0)
@@ -47,7 +47,7 @@ std::vector<PulseDraw> PulsesOf(const std::vector<GlCall>& calls)
     return pulses;
 }
 
-double FirstPictureAlpha(const std::vector<GlCall>& calls)
+double FirstPictureAlpha(const std::vector<LoggedCall>& calls)
 {
     const auto quad = FindQuadAt(QuadsDrawn(calls), 0.98f, 0.0f, -0.83f);
     return quad ? quad->alpha : NAN;
@@ -137,7 +137,7 @@ TEST_F(Scene3Test, PulsesShareOneTumblingPlaceAndTheTilesOneSway)
 {
     const int ticks = 555;
     const SceneRun run = RunSceneScript(3, {{0, 0}, {ticks * 10, 0}, {ticks * 10, 0}});
-    const std::vector<GlCall>& calls = run.frames[2].calls;
+    const std::vector<LoggedCall>& calls = run.frames[2].calls;
     const float tumbleX = Stepped(0.0f, -0.14f, ticks);
     const float x = static_cast<float>(std::sin(tumbleX / 10.0) * 4.0 - 5.0);
     const float y = static_cast<float>(std::sin(tumbleX / 15.0) * 4.0);
@@ -167,7 +167,7 @@ TEST_P(Scene3PhaseTest, FirstFrameAtPositionAndLater)
     const uint32_t pos = row.musicPos;
     const SceneRun run = RunSceneScript(3, {{0, pos}, {20000, pos}, {20000, pos}});
     ASSERT_EQ(run.frames.size(), 3u);
-    const std::vector<GlCall> first = SinceLastClear(run.frames[0].calls);
+    const std::vector<LoggedCall> first = SinceLastClear(run.frames[0].calls);
     EXPECT_EQ(FirstPictureAlpha(first), row.pictureAlpha);
     const auto group1 = FindQuadAt(QuadsDrawn(first), 0.58f, 0.66f, -0.83f);
     EXPECT_EQ(group1.has_value(), row.chain);

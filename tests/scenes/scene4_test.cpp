@@ -66,11 +66,11 @@ void Move(std::vector<SparkModel>& sparks, int ticks)
 }
 
 // The first corner of every sprite: (x + 0.7, y + 0.7, z - 10).
-std::vector<GlCall> SpriteCorners(const std::vector<GlCall>& calls)
+std::vector<LoggedCall> SpriteCorners(const std::vector<LoggedCall>& calls)
 {
-    std::vector<GlCall> corners;
+    std::vector<LoggedCall> corners;
     bool strip = false;
-    for (const GlCall& call : calls) {
+    for (const LoggedCall& call : calls) {
         if (call.name == "glBegin")
             strip = call.args[0] == GL_TRIANGLE_STRIP;
         else if (strip && call.name == "glVertex3f") {
@@ -81,9 +81,9 @@ std::vector<GlCall> SpriteCorners(const std::vector<GlCall>& calls)
     return corners;
 }
 
-void ExpectSpritesAt(const std::vector<GlCall>& calls, const std::vector<SparkModel>& sparks)
+void ExpectSpritesAt(const std::vector<LoggedCall>& calls, const std::vector<SparkModel>& sparks)
 {
-    const std::vector<GlCall> corners = SpriteCorners(calls);
+    const std::vector<LoggedCall> corners = SpriteCorners(calls);
     ASSERT_EQ(corners.size(), sparks.size());
     for (size_t i = 0; i < sparks.size(); ++i) {
         const float* p = sparks[i].position;
@@ -92,15 +92,15 @@ void ExpectSpritesAt(const std::vector<GlCall>& calls, const std::vector<SparkMo
     }
 }
 
-int SparkAlpha(const std::vector<GlCall>& calls)
+int SparkAlpha(const std::vector<LoggedCall>& calls)
 {
-    const std::vector<GlCall> colours = CallsWithArgs(calls, "glColor4ub", {170, 253, 251});
+    const std::vector<LoggedCall> colours = CallsWithArgs(calls, "glColor4ub", {170, 253, 251});
     return colours.size() == 1 ? int(colours[0].args[3]) : -1;
 }
 
-double FogEnd(const std::vector<GlCall>& calls)
+double FogEnd(const std::vector<LoggedCall>& calls)
 {
-    const std::vector<GlCall> fogs = CallsWithArgs(SinceLastClear(calls), "glFogf", {GL_FOG_END});
+    const std::vector<LoggedCall> fogs = CallsWithArgs(SinceLastClear(calls), "glFogf", {GL_FOG_END});
     return fogs.size() == 1 ? fogs[0].args[1] : NAN;
 }
 
@@ -147,7 +147,7 @@ TEST_F(Scene4Test, AllSparksAreRebornInOneFrameAndSeenInTheNext)
     ExpectSpritesAt(run.frames[3].calls, sparks);
     EXPECT_EQ(SparkAlpha(run.frames[3].calls), 255);
     EXPECT_EQ(run.frames[3].randomState, rebirth.randomState);
-    for (const GlCall& corner : SpriteCorners(run.frames[3].calls))
+    for (const LoggedCall& corner : SpriteCorners(run.frames[3].calls))
         EXPECT_LE(std::fabs(corner.args[0]), 2.7);
 }
 
@@ -204,7 +204,7 @@ TEST_P(Scene4PhaseTest, FirstFrameAtPosition)
     const PhaseRow row = GetParam();
     const SceneRun run = RunSceneScript(4, {{0, row.musicPos}});
     ASSERT_EQ(run.frames.size(), 1u);
-    const std::vector<GlCall> calls = SinceLastClear(run.frames[0].calls);
+    const std::vector<LoggedCall> calls = SinceLastClear(run.frames[0].calls);
     EXPECT_EQ(FogEnd(calls), row.fogEnd);
     const std::vector<QuadDraw> quads = QuadsDrawn(calls);
     const auto first = FindQuadAt(quads, -0.98f, 0.0f, -0.83f);

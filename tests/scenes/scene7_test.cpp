@@ -17,10 +17,10 @@ constexpr int kLinks = 100;
 constexpr int kShapes = 12;
 
 // How far from the chain's anchor (1, 0, -4) each square's centre lies in one frame.
-std::vector<double> LinkDistancesOf(const std::vector<GlCall>& frame)
+std::vector<double> LinkDistancesOf(const std::vector<TracedCall>& frame)
 {
     std::vector<double> distances;
-    for (const GlCall& call : CallsNamed(frame, "glBegin")) {
+    for (const TracedCall& call : CallsNamed(frame, "glBegin")) {
         if (distances.size() == static_cast<size_t>(kLinks))
             break;
         const Point3 centre = Transform(call.modelview, 0.0, 0.0, 2.0);
@@ -36,12 +36,12 @@ struct ShapeCalls {
 };
 
 // The twelve shapes of one frame: the calls from each translation to its glCallList.
-std::vector<ShapeCalls> ShapesOf(const std::vector<GlCall>& frame)
+std::vector<ShapeCalls> ShapesOf(const std::vector<TracedCall>& frame)
 {
     std::vector<ShapeCalls> shapes;
     ShapeCalls shape{};
     bool inShapes = false;
-    for (const GlCall& call : frame) {
+    for (const TracedCall& call : frame) {
         if (call.name == "glBindTexture" && call.args[1] == g_texSmall[1])
             inShapes = true;
         if (!inShapes)
@@ -60,7 +60,7 @@ std::vector<ShapeCalls> ShapesOf(const std::vector<GlCall>& frame)
     return shapes;
 }
 
-std::vector<std::vector<GlCall>> TracedRun(const std::vector<FramePlan>& plan)
+std::vector<std::vector<TracedCall>> TracedRun(const std::vector<FramePlan>& plan)
 {
     GlTraceStart();
     RunScenePlan(7, plan);
@@ -94,7 +94,7 @@ TEST_P(Scene7BallTest, ChainIsABallOfSquaresOnceTheSpacingIsZero)
     const BallCase& row = GetParam();
     std::vector<FramePlan> plan = ShowAfterTicks(row.ticks, row.firstPos);
     plan[2].musicPos = row.laterPos;
-    const std::vector<std::vector<GlCall>> frames = TracedRun(plan);
+    const std::vector<std::vector<TracedCall>> frames = TracedRun(plan);
     ASSERT_GE(frames.size(), 3u);
     const std::vector<double> distances = LinkDistancesOf(frames[2]);
     ASSERT_EQ(distances.size(), static_cast<size_t>(kLinks));
@@ -135,7 +135,7 @@ class Scene7ShapeAlphaTest : public Scene7Test, public ::testing::WithParamInter
 TEST_P(Scene7ShapeAlphaTest, ShapeAlphaWrapsModulo256)
 {
     const ShapeAlphaCase& row = GetParam();
-    const std::vector<std::vector<GlCall>> frames = TracedRun(ShowAfterTicks(row.ticks, row.musicPos));
+    const std::vector<std::vector<TracedCall>> frames = TracedRun(ShowAfterTicks(row.ticks, row.musicPos));
     ASSERT_GE(frames.size(), 3u);
     const std::vector<ShapeCalls> shapes = ShapesOf(frames[2]);
     ASSERT_EQ(shapes.size(), static_cast<size_t>(kShapes));
@@ -169,7 +169,7 @@ TEST_F(Scene7Test, ShapePastThreeComesBackToMinusThreeInThatFrameOnlyBefore3780)
 TEST_F(Scene7Test, ShapeSwellsWhileCrossingTheWindowFromMinusOneTo2Point5)
 {
     // 7 ticks a frame: frame k shows shape 10 at -3 + 0.07 (k - 1).
-    const std::vector<std::vector<GlCall>> frames = TracedRun(SteadyPlan(82, 7, 3500));
+    const std::vector<std::vector<TracedCall>> frames = TracedRun(SteadyPlan(82, 7, 3500));
     ASSERT_GE(frames.size(), 82u);
     double largest = 0.0;
     for (size_t k = 2; k < 82; ++k) {
@@ -206,7 +206,7 @@ class Scene7PhaseTest : public Scene7Test, public ::testing::WithParamInterface<
 TEST_P(Scene7PhaseTest, PictureAlphasFollowThePhase)
 {
     const Scene7PhaseCase& row = GetParam();
-    const std::vector<std::vector<GlCall>> frames = TracedRun(ShowAfterTicks(100, row.musicPos));
+    const std::vector<std::vector<TracedCall>> frames = TracedRun(ShowAfterTicks(100, row.musicPos));
     ASSERT_GE(frames.size(), 3u);
     EXPECT_NEAR(ColourAlphaAfterBind(frames[0], g_texSet7[0]), row.firstOverlay, 1e-4);
     EXPECT_NEAR(ColourAlphaAfterBind(frames[2], g_texSet7[0]), row.laterOverlay, 1e-4);

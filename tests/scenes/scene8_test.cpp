@@ -12,9 +12,9 @@
 namespace {
 
 // The alpha byte of the mesh drawn with this texture; -1 when it is not drawn.
-double MeshAlphaOf(const std::vector<GlCall>& frame, GLuint texture)
+double MeshAlphaOf(const std::vector<TracedCall>& frame, GLuint texture)
 {
-    const std::vector<GlCall> colours = CallsAfterBind(frame, texture, "glColor4ub", 1);
+    const std::vector<TracedCall> colours = CallsAfterBind(frame, texture, "glColor4ub", 1);
     return colours.empty() ? -1.0 : colours[0].args[3];
 }
 
@@ -26,7 +26,7 @@ std::vector<FramePlan> PlanTo(uint32_t ticks, uint32_t firstPos, uint32_t laterP
     return plan;
 }
 
-std::vector<std::vector<GlCall>> TracedRun(const std::vector<FramePlan>& plan)
+std::vector<std::vector<TracedCall>> TracedRun(const std::vector<FramePlan>& plan)
 {
     GlTraceStart();
     RunScenePlan(8, plan);
@@ -75,7 +75,7 @@ class Scene8MeshAlphaTest : public Scene8Test, public ::testing::WithParamInterf
 TEST_P(Scene8MeshAlphaTest, MeshAlphaBytesRiseFallAndAreHeld)
 {
     const MeshAlphaCase& row = GetParam();
-    const std::vector<std::vector<GlCall>> frames = TracedRun(PlanTo(row.ticks, row.firstPos, row.laterPos));
+    const std::vector<std::vector<TracedCall>> frames = TracedRun(PlanTo(row.ticks, row.firstPos, row.laterPos));
     ASSERT_GE(frames.size(), 3u);
     EXPECT_EQ(MeshAlphaOf(frames[2], g_texSmall[1]), row.far);
     EXPECT_EQ(MeshAlphaOf(frames[2], g_texSmall[2]), row.near);
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Alphas, Scene8MeshAlphaTest,
 TEST_F(Scene8Test, MeshAlphaBytesStayWithinTheirBoundsThroughTheScene)
 {
     // 17 ticks and 3 positions a frame from 3950 to past 4500.
-    const std::vector<std::vector<GlCall>> frames = TracedRun(SteadyPlan(190, 17, 3950, 3));
+    const std::vector<std::vector<TracedCall>> frames = TracedRun(SteadyPlan(190, 17, 3950, 3));
     ASSERT_GE(frames.size(), 185u);
     double farMax = 0, nearMax = 0, farMin = 255, nearMin = 255;
     for (size_t k = 0; k + 1 < frames.size(); ++k) {
@@ -129,14 +129,14 @@ TEST_F(Scene8Test, FarMeshThroughA110DegreeViewEverythingAfterThrough45)
     });
     GlTraceStop();
     for (size_t k = 0; k < 2; ++k) {
-        const std::vector<GlCall> frame = GlTraceFrames()[k];
-        const std::vector<GlCall> lists = CallsNamed(frame, "glCallList");
+        const std::vector<TracedCall> frame = GlTraceFrames()[k];
+        const std::vector<TracedCall> lists = CallsNamed(frame, "glCallList");
         ASSERT_EQ(lists.size(), 2u);
         EXPECT_EQ(lists[0].args[0], g_listAse3);
         EXPECT_TRUE(IsPerspective(lists[0].projection, 110.0, 25.0));
         EXPECT_EQ(lists[1].args[0], g_listAse5);
         EXPECT_TRUE(IsPerspective(lists[1].projection, 45.0, 25.0));
-        for (const GlCall& quad : CallsNamed(frame, "glBegin"))
+        for (const TracedCall& quad : CallsNamed(frame, "glBegin"))
             EXPECT_TRUE(IsPerspective(quad.projection, 45.0, 25.0));
         EXPECT_TRUE(modelviewCurrent[k]);
     }
@@ -185,13 +185,13 @@ class Scene8PhaseTest : public Scene8Test, public ::testing::WithParamInterface<
 TEST_P(Scene8PhaseTest, WallAndChainAlphasFollowThePhase)
 {
     const Scene8PhaseCase& row = GetParam();
-    const std::vector<std::vector<GlCall>> frames = TracedRun(ShowAfterTicks(100, row.musicPos));
+    const std::vector<std::vector<TracedCall>> frames = TracedRun(ShowAfterTicks(100, row.musicPos));
     ASSERT_GE(frames.size(), 3u);
     // One colour, set before the wall's first picture, serves all three.
-    const std::vector<GlCall> firstColours = CallsNamed(frames[0], "glColor4f");
+    const std::vector<TracedCall> firstColours = CallsNamed(frames[0], "glColor4f");
     ASSERT_FALSE(firstColours.empty());
     EXPECT_NEAR(firstColours[0].args[3], row.firstWall, 1e-4);
-    const std::vector<GlCall> laterColours = CallsNamed(frames[2], "glColor4f");
+    const std::vector<TracedCall> laterColours = CallsNamed(frames[2], "glColor4f");
     ASSERT_FALSE(laterColours.empty());
     EXPECT_NEAR(laterColours[0].args[3], row.laterWall, 1e-4);
     EXPECT_EQ(ColourAlphaAfterBind(frames[2], g_texSet8[0]), -1.0);

@@ -93,30 +93,30 @@ int DrawsBetween(uint32_t from, uint32_t to, int limit)
     return -1;
 }
 
-std::vector<GlCall> SinceLastClear(const std::vector<GlCall>& calls)
+std::vector<LoggedCall> SinceLastClear(const std::vector<LoggedCall>& calls)
 {
     size_t start = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
         if (calls[i].name == "glClear")
             start = i;
     }
-    return std::vector<GlCall>(calls.begin() + static_cast<std::ptrdiff_t>(start), calls.end());
+    return std::vector<LoggedCall>(calls.begin() + static_cast<std::ptrdiff_t>(start), calls.end());
 }
 
-bool DrawsAnything(const std::vector<GlCall>& calls)
+bool DrawsAnything(const std::vector<LoggedCall>& calls)
 {
-    for (const GlCall& call : calls) {
+    for (const LoggedCall& call : calls) {
         if (call.name == "glClear" || call.name == "glBegin" || call.name == "glCallList")
             return true;
     }
     return false;
 }
 
-std::vector<GlCall> CallsWithArgs(const std::vector<GlCall>& calls, const std::string& name,
+std::vector<LoggedCall> CallsWithArgs(const std::vector<LoggedCall>& calls, const std::string& name,
                                   const std::vector<float>& leadingArgs)
 {
-    std::vector<GlCall> found;
-    for (const GlCall& call : calls) {
+    std::vector<LoggedCall> found;
+    for (const LoggedCall& call : calls) {
         if (call.name != name || call.args.size() < leadingArgs.size())
             continue;
         bool same = true;
@@ -128,13 +128,13 @@ std::vector<GlCall> CallsWithArgs(const std::vector<GlCall>& calls, const std::s
     return found;
 }
 
-std::vector<QuadDraw> QuadsDrawn(const std::vector<GlCall>& calls)
+std::vector<QuadDraw> QuadsDrawn(const std::vector<LoggedCall>& calls)
 {
     std::vector<QuadDraw> quads;
-    const GlCall* placed = nullptr;
+    const LoggedCall* placed = nullptr;
     double alpha = NAN;
     GLuint texture = 0;
-    for (const GlCall& call : calls) {
+    for (const LoggedCall& call : calls) {
         if (call.name == "glTranslatef") {
             placed = &call;
         } else if (call.name == "glColor4f") {

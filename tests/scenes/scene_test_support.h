@@ -30,7 +30,7 @@ struct FrameState {
 };
 
 struct FrameRecord {
-    std::vector<GlCall> calls;   // made while this frame was produced
+    std::vector<LoggedCall> calls;   // made while this frame was produced
     FrameState state;
     uint32_t randomState;        // g_randomState at present
     std::vector<uint8_t> pixels; // only for the frames asked for
@@ -39,7 +39,7 @@ struct FrameRecord {
 struct SceneRun {
     int result;
     std::vector<FrameRecord> frames; // one per present
-    std::vector<GlCall> lastCalls;   // made after the last present, before the return
+    std::vector<LoggedCall> lastCalls;   // made after the last present, before the return
     FrameState endState;             // GL state when the routine had returned
     bool frameLimitHit;              // the script ran out before the scene ended
 };
@@ -61,12 +61,12 @@ int DrawsBetween(uint32_t from, uint32_t to, int limit = 100000);
 // How many draws of the shared generator lead from state from to state to; -1 when
 // more than limit.
 
-std::vector<GlCall> SinceLastClear(const std::vector<GlCall>& calls);
+std::vector<LoggedCall> SinceLastClear(const std::vector<LoggedCall>& calls);
 // The calls from the last glClear on: the drawing of a frame without the set-up.
-bool DrawsAnything(const std::vector<GlCall>& calls);
+bool DrawsAnything(const std::vector<LoggedCall>& calls);
 // Some glClear, glBegin or glCallList is among the calls.
 
-std::vector<GlCall> CallsWithArgs(const std::vector<GlCall>& calls, const std::string& name,
+std::vector<LoggedCall> CallsWithArgs(const std::vector<LoggedCall>& calls, const std::string& name,
                                   const std::vector<float>& leadingArgs);
 // The calls of name whose first arguments are leadingArgs. The expected values are held
 // as 32-bit floats, so a value narrowed by the test stays narrowed (enums, names and
@@ -80,7 +80,7 @@ struct QuadDraw {
     GLuint texture;
 };
 
-std::vector<QuadDraw> QuadsDrawn(const std::vector<GlCall>& calls);
+std::vector<QuadDraw> QuadsDrawn(const std::vector<LoggedCall>& calls);
 // Every GL_QUADS primitive that follows a glTranslatef, in drawing order.
 std::optional<QuadDraw> FindQuadAt(const std::vector<QuadDraw>& quads, float x, float y, float z);
 // The first quad placed at exactly (x, y, z), if any.

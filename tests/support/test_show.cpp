@@ -4,6 +4,7 @@
 #include "assets.h"
 #include "bass.h"
 #include "frame_loop.h"
+#include "gl_record.h"
 #include "scene_common.h"
 #include "scenes.h"
 #include "shell.h"
@@ -56,6 +57,7 @@ void ResetHeadlessShow()
     VirtualReset();
     VirtualAudioReset();
     VirtualSetQuiet(true);
+    GlRecordReset();
     std::memset(g_keys, 0, sizeof g_keys);
     g_hwnd = NULL;
     g_hdc = NULL;
@@ -148,7 +150,7 @@ int HeadlessWinMain(const HeadlessDriver& driver)
 
 std::vector<uint8_t> ReadFrame()
 {
-    std::vector<uint8_t> frame(static_cast<size_t>(kVirtualFrameWidth) * kVirtualFrameHeight * 3);
+    std::vector<uint8_t> frame(static_cast<size_t>(VirtualOutputWidth()) * VirtualOutputHeight() * 3);
     VirtualReadFrame(frame.data());
     return frame;
 }

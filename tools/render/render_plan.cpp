@@ -115,7 +115,7 @@ void PlanOutputs(const RenderOptions& options, RenderPlan* plan)
             plan->outputs.push_back({kind, named.first, *named.second});
     }
     if (options.hasShotAt)
-        plan->outputs.push_back({OutputKind::Shot, "--shot-at", (fs::path(options.assetsDir) / "shot.tga").string()});
+        plan->outputs.push_back({OutputKind::Shot, "--shot-at", (fs::current_path() / "shot.tga").string()});
 }
 
 // The path with every symbolic link of its existing part followed, for comparing.

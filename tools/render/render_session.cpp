@@ -11,6 +11,7 @@
 #include "render_workspace.h"
 #include "show_cues.h"
 
+#include "asset_folder.h"
 #include "shell.h"
 #include "virtual_audio.h"
 #include "virtual_platform.h"
@@ -225,7 +226,7 @@ bool OpenOutputs(RenderRun* run)
     run->writingVideo = !options.videoFile.empty();
     run->writingWav = !options.wavFile.empty();
     if (run->plan.musicNeeded)
-        run->music = OpenMusic("qnd.mp3");
+        run->music = OpenMusic(AssetPath("qnd.mp3"));
     if (run->writingWav && !OpenWav(run))
         return false;
     std::string error;
@@ -280,9 +281,10 @@ void PlaceShots(RenderRun* run, uint64_t frame, bool* read)
     const uint64_t sample = Sample(*run, frame);
     while (run->nextShot < run->plan.shots.size() && sample >= run->plan.shots[run->nextShot].sample) {
         ReadFrameOnce(run, read);
-        const std::string caption = "f" + std::to_string(frame) + " " +
-                                    FormatClock(FrameMilliseconds(frame, run->options.fps)) + " " +
-                                    std::to_string(SampleMusicPos(sample, run->plan.format)) + "u";
+        // Built in steps: GCC 12 warns falsely about one long concatenation here.
+        std::string caption = "f";
+        caption += std::to_string(frame) + " " + FormatClock(FrameMilliseconds(frame, run->options.fps)) +
+                   " " + std::to_string(SampleMusicPos(sample, run->plan.format)) + "u";
         PlaceStoryboardFrame(&run->sheet, run->plan.shots[run->nextShot], run->frame.data(), caption);
         ++run->nextShot;
     }
@@ -427,7 +429,7 @@ std::string Summary(const RenderRun& run)
                   static_cast<double>(run.frames) / std::max(seconds, 1e-3), SignalWords());
     std::string summary = text;
     if (run.shotPressed)
-        summary += "; Up held in frame " + std::to_string(run.plan.shotFrame) + " (shot.tga in the asset folder)";
+        summary += "; Up held in frame " + std::to_string(run.plan.shotFrame) + " (shot.tga in the current folder)";
     return summary;
 }
 
@@ -503,7 +505,7 @@ int RunRender(const RenderOptions& options)
     WorkspaceGuard guard{&run.workspace};
     if (const int status = Prepare(&run); status >= 0)
         return status;
-    std::filesystem::current_path(run.options.assetsDir);
+    SetAssetFolder(run.options.assetsDir);
     if (!StartHeadlessShow()) {
         std::fprintf(stderr, "vorlak-render: the show did not start (see the message above)\n");
         return 1;

@@ -2,7 +2,7 @@
 #include "render_storyboard.h"
 
 #include "render_png.h"
-#include "show_cues.h"
+#include "show_phases.h"
 
 #include <stb_easy_font.h>
 
@@ -66,10 +66,10 @@ std::vector<StoryboardShot> CueStoryboard(const MusicFormat& format)
 {
     std::vector<StoryboardShot> shots;
     int row = 0;
-    for (const SceneCues& scene : ShowScenes()) {
-        for (size_t column = 0; column < scene.phaseCues.size(); ++column) {
-            const Moment at = {true, 0.0, scene.phaseCues[column] + uint64_t{kUnitsAfterCue}};
-            const std::string from = std::to_string(scene.phaseCues[column]) + "u";
+    for (const ScenePhases& phases : ShowScenePhases()) {
+        for (size_t column = 0; column < phases.starts.size(); ++column) {
+            const Moment at = {true, 0.0, phases.starts[column] + uint64_t{kUnitsAfterCue}};
+            const std::string from = std::to_string(phases.starts[column]) + "u";
             shots.push_back({MomentSample(at, format), row, static_cast<int>(column),
                              "phase " + std::to_string(column) + " from " + from});
         }
@@ -98,8 +98,8 @@ StoryboardSheet NewStoryboardSheet(const std::vector<StoryboardShot>& shots, boo
         sheet.columns = std::max(sheet.columns, shot.column + 1);
     }
     if (sceneRows) {
-        for (const SceneCues& scene : ShowScenes())
-            sheet.rowTitles.push_back("Scene " + std::to_string(scene.scene));
+        for (const ScenePhases& phases : ShowScenePhases())
+            sheet.rowTitles.push_back("Scene " + std::to_string(phases.scene));
     }
     sheet.width = TileLeft(sheet, sheet.columns) - kGap + kMargin;
     sheet.height = TileTop(sheet.rows) - kGap + kMargin;

@@ -1,4 +1,4 @@
-// The show's cue table and the timeline printed from it.
+// Moments of the show's cues, and the timeline printed from them.
 #include "show_cues.h"
 
 #include "render_progress.h"
@@ -6,12 +6,6 @@
 #include <cstdio>
 
 namespace {
-
-const std::vector<SceneCues> kShowScenes = {
-    {1, {0, 60, 310, 500, 650}},    {2, {705, 770, 1150, 1270}}, {3, {1300, 1350, 1680, 1730}},
-    {4, {1780, 1900, 2200}},        {5, {2300, 2350, 2700, 2850}}, {6, {2980, 3000, 3300}},
-    {7, {3400, 3600, 3750}},        {8, {3900, 4000, 4250}},
-};
 
 std::string TimelineLine(const std::string& what, uint32_t cue, const MusicFormat& format, const FrameRate& rate)
 {
@@ -25,14 +19,9 @@ std::string TimelineLine(const std::string& what, uint32_t cue, const MusicForma
 
 } // namespace
 
-const std::vector<SceneCues>& ShowScenes()
-{
-    return kShowScenes;
-}
-
 uint32_t SceneStartCue(int scene)
 {
-    return kShowScenes[static_cast<size_t>(scene - 1)].phaseCues.front();
+    return ShowScenePhases()[static_cast<size_t>(scene - 1)].starts.front();
 }
 
 uint32_t SceneEndCue(int scene)
@@ -58,10 +47,10 @@ std::string FormatTimeline(const MusicFormat& format, const FrameRate& rate)
     char heading[160];
     std::snprintf(heading, sizeof heading, "%-18s %7s  %9s  %7s\n", "scene, phase", "cue", "begins", "frame");
     text += heading;
-    for (const SceneCues& scene : kShowScenes) {
-        for (size_t phase = 0; phase < scene.phaseCues.size(); ++phase) {
+    for (const ScenePhases& scene : ShowScenePhases()) {
+        for (size_t phase = 0; phase < scene.starts.size(); ++phase) {
             const std::string what = "scene " + std::to_string(scene.scene) + ", phase " + std::to_string(phase);
-            text += TimelineLine(what, scene.phaseCues[phase], format, rate);
+            text += TimelineLine(what, scene.starts[phase], format, rate);
         }
     }
     return text + TimelineLine("end of the show", kShowEndCue, format, rate);

@@ -1,27 +1,16 @@
-// The show's scenes and their phases as the music cues them: the one table the
-// renderer's timeline, storyboard, --scene and show end are read from.
+// Moments of the show's scenes and phases on the music (from the one table of them,
+// show_phases.h): when each begins, when the show ends, and the timeline printed from
+// them.
 #pragma once
 
 #include "render_timeline.h"
+#include "show_phases.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 constexpr int kSceneCount = 8;
-constexpr uint32_t kShowEndCue = 4500; // scene 8's last cue: the show ends once it is passed
 
-// One scene: where each of its phases begins, in music units. The first is the scene's
-// start (0, the first note, for scene 1; else the previous scene's last cue), then every
-// cue inside the scene; the scene ends once the next scene's first cue (kShowEndCue for
-// scene 8) is passed.
-struct SceneCues {
-    int scene;
-    std::vector<uint32_t> phaseCues;
-};
-
-const std::vector<SceneCues>& ShowScenes();
-// Scenes 1 to 8 in show order.
 uint32_t SceneStartCue(int scene);
 uint32_t SceneEndCue(int scene);
 // The cue whose passing begins scene 1 ... 8 (0 for scene 1), and its last cue.
