@@ -238,12 +238,25 @@ TEST_F(RenderProgramTest, StandardOutputCarriesTheDataAndStderrTheMessages)
     ASSERT_EQ(wav.size(), 44u + 44100u * 4u);
     EXPECT_EQ(wav.substr(40, 4), std::string("\x10\xB1\x02\x00", 4)); // data size 176 400
     EXPECT_NE(ReadWholeFile(out + "/stderr.txt").find("30 captured"), std::string::npos);
+    // Standard output that is a file takes even a container that seeks back.
     pid = StartProgram({"--assets", assets, "--fps", "10", "--from", "1", "--to", "2", "--video", "-",
-                        "--video-format", "matroska"},
-                       out + "/stderr.txt", {}, out + "/stdout.mkv");
+                        "--video-format", "mp4"},
+                       out + "/stderr.txt", {}, out + "/stdout.mp4");
     ASSERT_EQ(WaitStatus(pid), 0) << ReadWholeFile(out + "/stderr.txt");
-    EXPECT_EQ(Probe(out + "/stdout.mkv", "v", "nb_read_frames"), "10");
-    EXPECT_EQ(Probe(out + "/stdout.mkv", "a", "codec_type"), "audio");
+    EXPECT_EQ(Probe(out + "/stdout.mp4", "v", "nb_read_frames"), "10");
+    EXPECT_EQ(Probe(out + "/stdout.mp4", "a", "codec_type"), "audio");
+    // And a pipe takes a container that streams.
+    const std::string command = std::string(VORLAK_RENDER_PROGRAM) + " --assets '" + assets +
+                                "' --fps 10 --from 1 --to 2 --video - --video-format matroska 2>'" + out + "/stderr.txt'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string video;
+    char buffer[65536];
+    for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        video.append(buffer, count);
+    EXPECT_EQ(pclose(pipe), 0) << ReadWholeFile(out + "/stderr.txt");
+    ASSERT_TRUE(WriteTextFile(out + "/piped.mkv", video));
+    EXPECT_EQ(Probe(out + "/piped.mkv", "v", "nb_read_frames"), "10");
 }
 
 TEST_F(RenderProgramTest, WavIsTheMusicOfTheIntervalSampleAligned)

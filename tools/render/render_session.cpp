@@ -56,7 +56,7 @@ struct RenderRun {
     std::string wavPath;   // where the WAV is written: the temporary folder, or "-"
     WavFile wav;
     bool writingVideo;
-    std::string videoPath; // where ffmpeg writes: the temporary folder, or "pipe:1"
+    std::string videoPath; // where ffmpeg writes: the temporary folder, or standard output
     VideoPipe video;
     size_t nextShot;
     StoryboardSheet sheet;
@@ -230,7 +230,7 @@ bool OpenOutputs(RenderRun* run)
     if (run->writingWav && !OpenWav(run))
         return false;
     std::string error;
-    run->videoPath = options.videoFile == "-" ? "pipe:1" : WorkspaceFile(run->workspace, VideoFileName(options, "video"));
+    run->videoPath = options.videoFile == "-" ? VideoStdoutName() : WorkspaceFile(run->workspace, VideoFileName(options, "video"));
     if (run->writingVideo && !VideoStart(&run->video, options.encoder, Streams(*run), run->videoPath, &error)) {
         Fail(run, error);
         return false;

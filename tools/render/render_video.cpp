@@ -441,11 +441,16 @@ bool CheckVideoSettings(const EncoderSettings& settings, const VideoStreams& str
     return false;
 }
 
+std::string VideoStdoutName()
+{
+    return OutputIsPipe(true) ? "pipe:1" : "/dev/stdout";
+}
+
 bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
                 const std::string& output, std::string* error)
 {
     ChildFds child;
-    child.keepStdout = output == "pipe:1";
+    child.keepStdout = output == VideoStdoutName();
     return StartEncoder(video, settings, streams, output, child, error);
 }
 

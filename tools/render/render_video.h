@@ -56,10 +56,13 @@ struct VideoPipe {
     size_t musicSent = 0;              // bytes of it already written
 };
 
+std::string VideoStdoutName();
+// The output name by which ffmpeg writes the renderer's standard output: "/dev/stdout"
+// when it is a file (so containers that seek can be written), else "pipe:1".
 bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
                 const std::string& output, std::string* error);
 // Starts ffmpeg in its own process group (Ctrl+C reaches only the renderer) writing
-// output, or standard output for "pipe:1"; its own messages go to stderr.
+// output, or standard output for a VideoStdoutName(); its own messages go to stderr.
 bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp, const std::vector<int16_t>& pcm);
 // Sends one frame, bottom row first as GL reads it, and the music that lasts as long;
 // false when ffmpeg has gone.
