@@ -354,8 +354,3 @@ const char* RenderUsage()
 {
     return kUsage;
 }
-
-bool WritesToStdout(const RenderOptions& options)
-{
-    return options.wavFile == "-" || options.videoFile == "-";
-}

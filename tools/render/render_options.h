@@ -37,5 +37,3 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* opt
 // value, options that do not go together, or no output asked for ("nothing to do").
 const char* RenderUsage();
 // The --help text.
-bool WritesToStdout(const RenderOptions& options);
-// --wav or --video is "-": standard output carries data, so only stderr takes messages.
