@@ -239,3 +239,202 @@ std::vector<const GlDraw*> DrawsOf(const std::vector<GlDraw>& draws, const std::
     }
     return found;
 }
+
+std::vector<SceneMoment> ScriptShowing(const std::vector<FrameShowing>& frames)
+{
+    // Frame k + 1 shows the ticks counted by frame k's clock reading.
+    std::vector<SceneMoment> script;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const uint32_t ticks = k + 1 < frames.size() ? frames[k + 1].ticks : frames[k].ticks;
+        script.push_back(SceneMoment{10u * ticks, frames[k].musicPos});
+    }
+    return script;
+}
+
+std::string NamedCallText(const GlCall& call)
+{
+    const std::string name = call.name;
+    if (name == "glBindTexture" && call.argCount == 2)
+        return name + "(" + FormatGlArg(call.args[0]) + ", " +
+               TextureGlobal(static_cast<GLuint>(call.args[1].bits)) + ")";
+    if (name == "glCallList" && call.argCount == 1)
+        return name + "(" + ListGlobal(static_cast<GLuint>(call.args[0].bits)) + ")";
+    return FormatGlCall(call);
+}
+
+namespace {
+
+// "glRotatef(90, 0, 1, 0)" as its name and arguments.
+std::vector<std::string> CallParts(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text) {
+        if (c == '(' || c == ',' || c == ')') {
+            parts.push_back(part);
+            part.clear();
+        } else if (c != ' ') {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+bool LineMatches(const std::string& expected, const std::string& got)
+{
+    const std::vector<std::string> want = CallParts(expected);
+    const std::vector<std::string> have = CallParts(got);
+    if (want.size() != have.size())
+        return false;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] != "*" && want[i] != have[i])
+            return false;
+    }
+    return true;
+}
+
+std::string VertexText(const GlVertex& v)
+{
+    return "(" + Shortest(v.s) + ", " + Shortest(v.t) + ") at (" + Shortest(v.x) + ", " + Shortest(v.y) +
+           ", " + Shortest(v.z) + ")";
+}
+
+std::string PerspectiveText(const GlPerspective& p)
+{
+    std::ostringstream out;
+    out.precision(17);
+    out << p.fovy << ", " << p.aspect << ", " << p.zNear << ", " << p.zFar;
+    return out.str();
+}
+
+} // namespace
+
+::testing::AssertionResult CallsFollow(const std::vector<GlCall>& calls, size_t first,
+                                       const std::vector<std::string>& expected,
+                                       const std::string& moment)
+{
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const size_t index = first + i;
+        if (index >= calls.size())
+            return ::testing::AssertionFailure() << moment << ": call " << index << " missing, expected "
+                                                 << expected[i];
+        const std::string got = NamedCallText(calls[index]);
+        if (!LineMatches(expected[i], got))
+            return ::testing::AssertionFailure() << moment << ", call " << index << ": expected "
+                                                 << expected[i] << ", got " << got;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult CornersMatch(const GlDraw& draw, const std::vector<GlVertex>& corners,
+                                        const std::string& moment)
+{
+    std::ostringstream out;
+    bool same = draw.vertices.size() == corners.size();
+    if (!same)
+        out << "\n    corners: expected " << corners.size() << ", got " << draw.vertices.size();
+    for (size_t i = 0; same && i < corners.size(); ++i)
+        Mismatch(&out, &same, ("corner " + std::to_string(i)).c_str(), VertexText(corners[i]),
+                 VertexText(draw.vertices[i]));
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << moment << " (call " << draw.call << ", " << draw.what << " of "
+                                         << WhatText(draw) << "):" << out.str();
+}
+
+::testing::AssertionResult ViewMatches(const GlDraw& draw, const ExpectedView& view,
+                                       const std::string& moment)
+{
+    std::ostringstream out;
+    bool same = true;
+    Mismatch(&out, &same, "culling", view.cullFace ? "on" : "off", draw.state.cullFace ? "on" : "off");
+    Mismatch(&out, &same, "projection", PerspectiveText(view.projection),
+             PerspectiveText(draw.state.projection));
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << moment << " (call " << draw.call << ", " << draw.what << " of "
+                                         << WhatText(draw) << "):" << out.str();
+}
+
+float Stepped(float start, float step, uint32_t ticks)
+{
+    for (uint32_t i = 0; i < ticks; ++i)
+        start += step;
+    return start;
+}
+
+std::vector<GlVertex> PictureQuadCorners(float h)
+{
+    return {{0, 0, -h, -h, 0}, {1, 0, h, -h, 0}, {1, 1, h, h, 0}, {0, 1, -h, h, 0}};
+}
+
+std::vector<std::string> QuadCalls(const std::vector<GlVertex>& corners)
+{
+    std::vector<std::string> calls = {"glBegin(GL_QUADS)"};
+    for (const GlVertex& v : corners) {
+        calls.push_back("glTexCoord2d(" + Shortest(v.s) + ", " + Shortest(v.t) + ")");
+        calls.push_back(Call("glVertex3f", {v.x, v.y, v.z}));
+    }
+    calls.push_back("glEnd()");
+    return calls;
+}
+
+std::optional<float> ColourAfterBind(const std::vector<GlCall>& calls, const std::string& texture)
+{
+    bool bound = false;
+    for (const GlCall& call : calls) {
+        const std::string name = call.name;
+        if (name == "glBindTexture") {
+            if (bound)
+                return std::nullopt;
+            bound = TextureGlobal(static_cast<GLuint>(call.args[1].bits)) == texture;
+        } else if (bound && name == "glColor4f") {
+            return call.FloatArg(3);
+        }
+    }
+    return std::nullopt;
+}
+
+DrawReading TransformArg(size_t draw, size_t transformCall, int arg)
+{
+    return [=](const std::vector<GlDraw>& draws) { return draws.at(draw).transform.at(transformCall).FloatArg(arg); };
+}
+
+DrawReading AlphaOfTexture(const std::string& texture)
+{
+    return [=](const std::vector<GlDraw>& draws) {
+        for (const GlDraw& draw : draws) {
+            if (TextureGlobal(draw.state.boundTexture) == texture)
+                return draw.state.colour.a;
+        }
+        return std::nanf("");
+    };
+}
+
+void ExpectRates(const RecordedScene& run, const std::vector<FrameShowing>& frames,
+                 const std::vector<RateRow>& rates, const std::string& scene)
+{
+    for (const RateRow& rate : rates) {
+        ASSERT_LT(rate.to, run.frames.size()) << scene << ", " << rate.what;
+        const float from = rate.read(run.frames[rate.from].gl.draws);
+        const float to = rate.read(run.frames[rate.to].gl.draws);
+        const double ticks = static_cast<double>(frames[rate.to].ticks) - frames[rate.from].ticks;
+        EXPECT_NEAR((to - from) / ticks, rate.perTick, std::fabs(rate.perTick) * 0.02)
+            << scene << ", " << rate.what << " from frame " << rate.from << " (" << frames[rate.from].ticks
+            << " ticks, " << from << ") to frame " << rate.to << " (" << frames[rate.to].ticks << " ticks, " << to
+            << ")";
+    }
+}
+
+void PaintTexture(GLuint texture, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    const uint8_t texel[4] = {r, g, b, a};
+    uint8_t image[16];
+    for (int i = 0; i < 16; ++i)
+        image[i] = texel[i % 4];
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, image);
+}

@@ -16,6 +16,8 @@
 #include "test_support.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,3 +100,75 @@ std::string DescribeDraw(const GlDraw& draw);
 // One line: what is drawn and the state it is drawn with.
 std::vector<const GlDraw*> DrawsOf(const std::vector<GlDraw>& draws, const std::string& what);
 // The draws whose ListGlobal (for list calls) or primitive name (glEnd) is what.
+
+// --- Frames by the ticks they show, calls in order, corners and view --------------------------
+
+struct FrameShowing {
+    uint32_t ticks;    // scene ticks applied before this frame is drawn
+    uint32_t musicPos; // g_musicPos of the frame
+};
+std::vector<SceneMoment> ScriptShowing(const std::vector<FrameShowing>& frames);
+// The script under which frame k is drawn after frames[k].ticks ticks at its music
+// position. A frame's ticks are applied after its present, so frames 0 and 1 both show
+// 0 ticks; the ticks must not go down.
+
+std::string NamedCallText(const GlCall& call);
+// FormatGlCall with the texture of glBindTexture and the list of glCallList named by
+// their globals: "glBindTexture(GL_TEXTURE_2D, g_texSet7[2])", "glCallList(g_listAse3)".
+::testing::AssertionResult CallsFollow(const std::vector<GlCall>& calls, size_t first,
+                                       const std::vector<std::string>& expected,
+                                       const std::string& moment);
+// From calls[first] on, each call read as NamedCallText equals the next expected line;
+// an argument written "*" in a line stands for any value. On a difference the message
+// names the moment, the call's index, the expected line and the call made.
+::testing::AssertionResult CornersMatch(const GlDraw& draw, const std::vector<GlVertex>& corners,
+                                        const std::string& moment);
+// The primitive's corners, in order, each texture coordinate and position exactly.
+
+// What a row of a table says of culling and the projection.
+struct ExpectedView {
+    bool cullFace;            // back faces culled
+    GlPerspective projection; // the last gluPerspective: fovy, aspect, near, far
+};
+::testing::AssertionResult ViewMatches(const GlDraw& draw, const ExpectedView& view,
+                                       const std::string& moment);
+// Culling and every argument of the projection in force at the draw, exactly; the
+// message names the moment, the call and each differing field.
+
+// --- Values stepped per tick, picture quads, colours after a bind, rates ---------------------
+
+float Stepped(float start, float step, uint32_t ticks);
+// start with step added once a tick, in 32-bit arithmetic, as the scenes step their
+// values (a falling value takes a negative step).
+std::vector<GlVertex> PictureQuadCorners(float halfSize);
+// The picture quad's corners: texture (0, 0) at (-h, -h, 0), (1, 0) at (h, -h, 0),
+// (1, 1) at (h, h, 0), (0, 1) at (-h, h, 0).
+std::vector<std::string> QuadCalls(const std::vector<GlVertex>& corners);
+// The calls of one GL_QUADS primitive with these corners, as CallsFollow reads them:
+// glBegin, then glTexCoord2d and glVertex3f for each corner, then glEnd.
+std::optional<float> ColourAfterBind(const std::vector<GlCall>& calls, const std::string& texture);
+// The alpha of the first glColor4f after the texture (by its global) is first bound;
+// nothing when it is not bound or the next bind comes first.
+
+using DrawReading = std::function<float(const std::vector<GlDraw>&)>;
+DrawReading TransformArg(size_t draw, size_t transformCall, int arg);
+// Argument arg of a transform call of the frame's draw number draw.
+DrawReading AlphaOfTexture(const std::string& texture);
+// The colour alpha of the frame's first draw with this texture bound; NaN when none.
+
+// A per-tick rate read from two frames of one run.
+struct RateRow {
+    const char* what; // "shapes' turn about x"
+    size_t from, to;  // frames of the run
+    DrawReading read;
+    double perTick;   // the change a tick, with its sign
+};
+void ExpectRates(const RecordedScene& run, const std::vector<FrameShowing>& frames,
+                 const std::vector<RateRow>& rates, const std::string& scene);
+// For each row, the reading's change from frame `from` to frame `to` divided by the
+// ticks between them is perTick within 2% of it; a failure names the scene, the
+// quantity, both frames with their ticks and readings.
+
+void PaintTexture(GLuint texture, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+// Gives the texture object a 2 x 2 image of one colour (nearest filtering), so a
+// pixel test does not depend on the asset files. Call it after start-up.
