@@ -91,7 +91,7 @@ ExpectedDraw PictureRow(const Picture& picture, float alpha)
             Translate(picture.x, picture.y, picture.z)};
 }
 
-// --- The Part's rules that depend on the frames -------------------------------------------------
+// --- The scene's rules that depend on the frames ------------------------------------------------
 
 struct LinkAngles {
     float x[kLinks], y[kLinks], z[kLinks];
