@@ -238,12 +238,17 @@ const float kStart = 1.4f; // the chain's first spacing
 // fades in, at 800 ticks picture 4 fades out (picture 3 is drawn once more in that
 // frame, the step changing only at picture 4).
 // Phase 2 reached at 1500 ticks (picture 3 turning then), past 3780 no shape comes back.
+// Shape 11 first seen inside the window at x = 2.45 swells from there, and stops at 2.7.
 const Scene7Run kScene7Runs[] = {
     {"phase 0",
      {{0, 3500}, {0, 3500}, {625, 3500}, {725, 3500}},
      {{0, "phase 0, the start", kStart, 0, {}, {}},
       {2, "phase 0", Stepped(kStart, -0.001f, 625), Stepped(0, 0.002f, 625), {}, {}},
       {3, "phase 0, swelling", Stepped(kStart, -0.001f, 725), Stepped(0, 0.002f, 725), {}, {}}}},
+    {"phase 0, entering the window late",
+     {{0, 3500}, {0, 3500}, {495, 3500}, {520, 3500}},
+     {{2, "phase 0, shape 11 at 2.45", Stepped(kStart, -0.001f, 495), Stepped(0, 0.002f, 495), {}, {}},
+      {3, "phase 0, shape 11 past the window", Stepped(kStart, -0.001f, 520), Stepped(0, 0.002f, 520), {}, {}}}},
     {"phase 1",
      {{0, 3601}, {0, 3601}, {150, 3650}, {400, 3700}, {550, 3700}, {800, 3740}, {950, 3745}},
      {{0, "phase 1, picture 3 starts", kStart, 0, 0.0f, {}},
@@ -412,22 +417,22 @@ const std::vector<FrameShowing> kRateFrames = {{0, 3601},   {0, 3601},   {137, 3
                                                {763, 3770}, {920, 3780}, {1071, 3790}};
 
 const std::vector<RateRow> kScene7Rates = {
-    {"shapes' turn about x", 2, 3, TransformArg(kLinks, 1, 0), -0.14},
-    {"shapes' turn about y", 2, 3, TransformArg(kLinks, 2, 0), 0.18},
-    {"shapes' turn about z", 2, 3, TransformArg(kLinks, 3, 0), -0.22},
-    {"square 0's turn about x", 2, 8, TransformArg(0, 2, 0), 0.04},
-    {"square 0's turn about y", 2, 8, TransformArg(0, 3, 0), -0.067},
-    {"square 0's turn about z", 2, 8, TransformArg(0, 4, 0), 0.033},
-    {"shape 0's x", 2, 8, TransformArg(kLinks, 0, 0), 0.01},
-    {"shape 11's swelling phase", 4, 5, PulsePhaseOfShape11, 0.009},
-    {"chain spacing", 2, 5, TransformArg(0, 1, 2), -0.001},
-    {"chain spacing after 3750", 7, 10, TransformArg(0, 1, 2), 0.006},
-    {"overlay fading in", 2, 5, AlphaOfTexture("g_texSet7[0]"), 0.002},
-    {"overlay fading out", 7, 8, AlphaOfTexture("g_texSet7[0]"), -0.003},
-    {"picture 3 fading in", 2, 3, AlphaOfTexture("g_texSet7[3]"), 0.003},
-    {"picture 3 fading out", 6, 7, AlphaOfTexture("g_texSet7[3]"), -0.003},
-    {"picture 4 fading in", 6, 7, AlphaOfTexture("g_texSet7[4]"), 0.003},
-    {"picture 4 fading out", 9, 10, AlphaOfTexture("g_texSet7[4]"), -0.003},
+    {"shapes' turn, shape 0's glRotatef(*, 1, 0, 0)", 2, 3, TransformArg(kLinks, 1, 0), -0.14},
+    {"shapes' turn, shape 0's glRotatef(*, 0, 1, 0)", 2, 3, TransformArg(kLinks, 2, 0), 0.18},
+    {"shapes' turn, shape 0's glRotatef(*, 0, 0, 1)", 2, 3, TransformArg(kLinks, 3, 0), -0.22},
+    {"linkAngleX, square 0's glRotatef(*, 1, 0, 0)", 2, 8, TransformArg(0, 2, 0), 0.04},
+    {"linkAngleY, square 0's glRotatef(*, 0, 1, 0)", 2, 8, TransformArg(0, 3, 0), -0.067},
+    {"linkAngleZ, square 0's glRotatef(*, 0, 0, 1)", 2, 8, TransformArg(0, 4, 0), 0.033},
+    {"shapeX, shape 0's glTranslatef(*, 0, -3)", 2, 8, TransformArg(kLinks, 0, 0), 0.01},
+    {"pulsePhase, shape 11's second glScalef", 4, 5, PulsePhaseOfShape11, 0.009},
+    {"linkSpacing, square 0's glTranslatef(0, 0, *)", 2, 5, TransformArg(0, 1, 2), -0.001},
+    {"linkSpacingOut, square 0's glTranslatef(0, 0, *)", 7, 10, TransformArg(0, 1, 2), 0.006},
+    {"fadeIn[0], picture 0's glColor4f", 2, 5, AlphaOfTexture("g_texSet7[0]"), 0.002},
+    {"fadeOut[0], picture 0's glColor4f", 7, 8, AlphaOfTexture("g_texSet7[0]"), -0.003},
+    {"fadeIn[1], picture 3's glColor4f", 2, 3, AlphaOfTexture("g_texSet7[3]"), 0.003},
+    {"fadeOut[1], picture 3's glColor4f", 6, 7, AlphaOfTexture("g_texSet7[3]"), -0.003},
+    {"fadeIn[2], picture 4's glColor4f", 6, 7, AlphaOfTexture("g_texSet7[4]"), 0.003},
+    {"fadeOut[2], picture 4's glColor4f", 9, 10, AlphaOfTexture("g_texSet7[4]"), -0.003},
 };
 
 } // namespace
@@ -485,10 +490,12 @@ TEST_P(Scene7BallTest, ChainIsABallOfSquaresOnceTheSpacingIsZero)
     double farthestFromTwo = 0.0;
     for (double distance : distances)
         farthestFromTwo = std::max(farthestFromTwo, std::fabs(distance - 2.0));
+    const std::string moment = "scene 7, frame 2 at " + std::to_string(row.laterPos) + "u after " +
+                               std::to_string(row.ticks) + " ticks, the squares' glEnd, farthest from 2 units";
     if (row.ball)
-        EXPECT_LT(farthestFromTwo, 1e-4);
+        EXPECT_LT(farthestFromTwo, 1e-4) << moment;
     else
-        EXPECT_GT(farthestFromTwo, 0.01);
+        EXPECT_GT(farthestFromTwo, 0.01) << moment;
 }
 
 INSTANTIATE_TEST_SUITE_P(Spacing, Scene7BallTest,
@@ -553,7 +560,9 @@ TEST_P(Scene7ShapeAlphaTest, ShapeAlphaWrapsModulo256)
     const ShapeAlphaCase& row = GetParam();
     const std::vector<ShapeCalls> shapes = ShapesAfter(row.ticks, row.musicPos);
     ASSERT_EQ(shapes.size(), static_cast<size_t>(kShapes));
-    EXPECT_EQ(shapes[row.shape].alpha, row.alpha) << "scene 7 at x = " << shapes[row.shape].x;
+    EXPECT_EQ(shapes[row.shape].alpha, row.alpha)
+        << "scene 7, frame 2 at " << row.musicPos << "u after " << row.ticks << " ticks, shape " << row.shape
+        << "'s glColor4ub at x = " << shapes[row.shape].x;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -570,6 +579,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Scene7Test, ShapePastThreeComesBackToMinusThreeInThatFrameOnlyBefore3780)
 {
     // After 560 ticks shape 11 is at 3.1 and shape 10 at 2.6.
+    SCOPED_TRACE("scene 7, frame 2 at 3779u after 560 ticks, the shapes' glTranslatef and glColor4ub");
     const std::vector<ShapeCalls> before = ShapesAfter(560, 3779);
     ASSERT_EQ(before.size(), static_cast<size_t>(kShapes));
     EXPECT_EQ(before[11].x, -3.0f);
@@ -579,6 +589,7 @@ TEST_F(Scene7Test, ShapePastThreeComesBackToMinusThreeInThatFrameOnlyBefore3780)
 
 TEST_F(Scene7Test, ShapePastThreeKeepsDriftingFrom3780)
 {
+    SCOPED_TRACE("scene 7, frame 2 at 3780u after 560 ticks, shape 11's glTranslatef");
     const std::vector<ShapeCalls> after = ShapesAfter(560, 3780);
     ASSERT_EQ(after.size(), static_cast<size_t>(kShapes));
     EXPECT_NEAR(after[11].x, 3.1, 1e-3);
@@ -598,15 +609,17 @@ TEST_F(Scene7Test, ShapeSwellsWhileCrossingTheWindowFromMinusOneTo2Point5)
         ASSERT_EQ(shapes.size(), static_cast<size_t>(kShapes));
         const ShapeCalls& shape = shapes[10];
         const bool inside = k >= 30 && k <= 79; // x from -0.97 to 2.46
-        ASSERT_EQ(shape.scales.size(), inside ? 2u : 1u) << "scene 7, frame " << k << ", x = " << shape.x;
-        EXPECT_EQ(shape.scales[0], 0.02f);
+        const std::string moment = "scene 7, frame " + std::to_string(k) + " at 3500u after " +
+                                   std::to_string(7 * (k - 1)) + " ticks, shape 10's glScalef";
+        ASSERT_EQ(shape.scales.size(), inside ? 2u : 1u) << moment << ", x = " << shape.x;
+        EXPECT_EQ(shape.scales[0], 0.02f) << moment;
         if (!inside)
             continue;
         const double swell = 1.0 + 2.5 * std::sin(0.009 * 7 * static_cast<double>(k - 30));
-        EXPECT_NEAR(shape.scales[1], swell, 1e-3) << "scene 7, frame " << k;
+        EXPECT_NEAR(shape.scales[1], swell, 1e-3) << moment;
         largest = std::max(largest, shape.scales[1]);
     }
-    EXPECT_NEAR(largest, 3.5, 1e-3);
+    EXPECT_NEAR(largest, 3.5, 1e-3) << "scene 7 at 3500u, shape 10's largest glScalef";
 }
 
 namespace {
@@ -643,15 +656,18 @@ TEST_P(Scene7CueTest, EachCueTakesEffectInTheFirstFramePastIt)
     for (const auto& m : moments) {
         const std::string moment = "scene 7, frame " + std::to_string(m.frame) + " at " + std::to_string(m.pos) + "u";
         const std::vector<GlCall>& calls = run.frames[m.frame].gl.calls;
-        EXPECT_NEAR(ColourAfterBind(calls, "g_texSet7[0]").value_or(-1), m.overlay, 1e-4) << moment;
+        EXPECT_NEAR(ColourAfterBind(calls, "g_texSet7[0]").value_or(-1), m.overlay, 1e-4)
+            << moment << ", picture 0's glColor4f";
         // Pictures 1 and 2 of the overlay take picture 0's colour; picture 4 is not drawn.
-        EXPECT_FALSE(ColourAfterBind(calls, "g_texSet7[1]").has_value()) << moment;
-        EXPECT_FALSE(ColourAfterBind(calls, "g_texSet7[2]").has_value()) << moment;
-        EXPECT_NEAR(ColourAfterBind(calls, "g_texSet7[3]").value_or(-1), m.picture3, 1e-4) << moment;
-        EXPECT_FALSE(ColourAfterBind(calls, "g_texSet7[4]").has_value()) << moment;
+        EXPECT_FALSE(ColourAfterBind(calls, "g_texSet7[1]").has_value()) << moment << ", a glColor4f of picture 1";
+        EXPECT_FALSE(ColourAfterBind(calls, "g_texSet7[2]").has_value()) << moment << ", a glColor4f of picture 2";
+        EXPECT_NEAR(ColourAfterBind(calls, "g_texSet7[3]").value_or(-1), m.picture3, 1e-4)
+            << moment << ", picture 3's glColor4f (-1: not drawn)";
+        EXPECT_FALSE(ColourAfterBind(calls, "g_texSet7[4]").has_value()) << moment << ", a glColor4f of picture 4";
         const std::vector<GlDraw>& draws = run.frames[m.frame].gl.draws;
         ASSERT_FALSE(draws.empty()) << moment;
-        EXPECT_NEAR(draws[0].transform.at(1).FloatArg(2), m.spacing, 1e-4) << moment << ", chain spacing";
+        EXPECT_NEAR(draws[0].transform.at(1).FloatArg(2), m.spacing, 1e-4)
+            << moment << ", square 0's glTranslatef(0, 0, spacing)";
     }
 }
 
@@ -703,15 +719,17 @@ TEST_P(EndFrameShotTest, OnlyScene7WritesNoScreenshotInTheFrameThatEndsIt)
     const RecordedScene running = RecordScene(row.scene, {{0, row.endPos}, {10, row.endPos}, {20, row.endPos + 1}});
     EXPECT_EQ(running.result, 1);
     ASSERT_EQ(running.frames.size(), 2u);
-    EXPECT_EQ(ReadPixelsIn(running.frames[1].gl.calls), 1u) << "scene " << row.scene << " at " << row.endPos << "u";
+    EXPECT_EQ(ReadPixelsIn(running.frames[1].gl.calls), 1u)
+        << "scene " << row.scene << ", frame 1 at " << row.endPos << "u, glReadPixels of the screenshot";
     EXPECT_EQ(ReadPixelsIn(running.afterLast.calls), row.shotInEndFrame ? 1u : 0u)
-        << "scene " << row.scene << ", the frame at " << row.endPos + 1 << "u";
+        << "scene " << row.scene << ", the frame at " << row.endPos + 1 << "u, glReadPixels of the screenshot";
     // A run of the end frame alone writes the file or not.
     std::filesystem::remove("shot.tga");
     const RecordedScene ending = RecordScene(row.scene, {{0, row.endPos + 1}});
     EXPECT_EQ(ending.result, 1);
     EXPECT_TRUE(ending.frames.empty());
-    EXPECT_EQ(std::filesystem::exists("shot.tga"), row.shotInEndFrame) << "scene " << row.scene;
+    EXPECT_EQ(std::filesystem::exists("shot.tga"), row.shotInEndFrame)
+        << "scene " << row.scene << ", the frame at " << row.endPos + 1 << "u alone, shot.tga";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, EndFrameShotTest,
@@ -720,6 +738,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, EndFrameShotTest,
 
 TEST_F(Scene7Test, EndCueReturnsOneBeforeDrawing)
 {
+    SCOPED_TRACE("scene 7, three frames at 3900u, then one at 3901u");
     const RecordedScene run = RecordScene(7, {{0, 3900}, {100, 3900}, {200, 3900}, {300, 3901}});
     EXPECT_EQ(run.result, 1);
     EXPECT_FALSE(run.stoppedByScript);
@@ -729,7 +748,7 @@ TEST_F(Scene7Test, EndCueReturnsOneBeforeDrawing)
         for (const GlCall& call : frame.gl.calls)
             clears += std::string(call.name) == "glClear" ? 1 : 0;
     }
-    EXPECT_EQ(clears, 3u);
+    EXPECT_EQ(clears, 3u) << "glClear";
     EXPECT_TRUE(run.afterLast.calls.empty()) << "scene 7 called " << NamedCallText(run.afterLast.calls.at(0))
                                              << " in the frame past 3900u";
     // The 300 draws of the shared generator are made at set-up, before the first frame.
@@ -740,6 +759,7 @@ TEST_F(Scene7Test, EndCueReturnsOneBeforeDrawing)
 
 TEST_F(Scene7Test, LeavesFarFogBlendCullingFillAndItsProjection)
 {
+    SCOPED_TRACE("scene 7, the state left after its end cue at 3901u");
     const RecordedScene run = RecordScene(7, {{0, 3900}, {100, 3900}, {200, 3901}});
     ASSERT_EQ(run.result, 1);
     const GlDrawState& s = run.endState;

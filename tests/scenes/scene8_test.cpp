@@ -316,21 +316,21 @@ const std::vector<FrameShowing> kRateFrames = {{0, 4001},    {0, 4001},    {137,
                                                {1700, 4350}, {1913, 4400}, {2099, 4450}};
 
 const std::vector<RateRow> kScene8Rates = {
-    {"spinA", 2, 7, TransformArg(0, 1, 0), -0.14},
-    {"spinB", 2, 7, TransformArg(0, 2, 0), 0.18},
-    {"spinC", 2, 7, TransformArg(0, 3, 0), -0.22},
-    {"far mesh alpha rising", 2, 7, MeshAlpha(0), 0.1},
-    {"near mesh alpha rising", 2, 7, MeshAlpha(1), 0.2},
-    {"far mesh alpha falling", 8, 12, MeshAlpha(0), -0.1},
-    {"near mesh alpha falling", 8, 12, MeshAlpha(1), -0.2},
-    {"wall fading in", 2, 7, AlphaOfTexture("g_texSet8[0]"), 0.001},
-    {"wall fading out", 8, 9, AlphaOfTexture("g_texSet8[0]"), -0.0015},
-    {"chain picture 1 fading in", 2, 3, AlphaOfTexture("g_texSet8[3]"), 0.002},
-    {"chain picture 1 fading out", 5, 6, AlphaOfTexture("g_texSet8[3]"), -0.002},
-    {"chain picture 2 fading in", 5, 6, AlphaOfTexture("g_texSet8[4]"), 0.002},
-    {"chain picture 2 fading out", 8, 9, AlphaOfTexture("g_texSet8[4]"), -0.002},
-    {"chain picture 3 fading in", 8, 9, AlphaOfTexture("g_texSet8[5]"), 0.002},
-    {"chain picture 3 fading out", 11, 12, AlphaOfTexture("g_texSet8[5]"), -0.002},
+    {"spinA, far mesh's glRotatef(*, 1, 0, 0)", 2, 7, TransformArg(0, 1, 0), -0.14},
+    {"spinB, far mesh's glRotatef(*, 0, 1, 0)", 2, 7, TransformArg(0, 2, 0), 0.18},
+    {"spinC, far mesh's glRotatef(*, 0, 0, 1)", 2, 7, TransformArg(0, 3, 0), -0.22},
+    {"ase3AlphaIn, far mesh's glColor4ub", 2, 7, MeshAlpha(0), 0.1},
+    {"ase5AlphaIn, near mesh's glColor4ub", 2, 7, MeshAlpha(1), 0.2},
+    {"ase3AlphaOut, far mesh's glColor4ub", 8, 12, MeshAlpha(0), -0.1},
+    {"ase5AlphaOut, near mesh's glColor4ub", 8, 12, MeshAlpha(1), -0.2},
+    {"fadeIn[0], the wall's glColor4f", 2, 7, AlphaOfTexture("g_texSet8[0]"), 0.001},
+    {"fadeOut[0], the wall's glColor4f", 8, 9, AlphaOfTexture("g_texSet8[0]"), -0.0015},
+    {"fadeIn[1], chain picture 1's glColor4f", 2, 3, AlphaOfTexture("g_texSet8[3]"), 0.002},
+    {"fadeOut[1], chain picture 1's glColor4f", 5, 6, AlphaOfTexture("g_texSet8[3]"), -0.002},
+    {"fadeIn[2], chain picture 2's glColor4f", 5, 6, AlphaOfTexture("g_texSet8[4]"), 0.002},
+    {"fadeOut[2], chain picture 2's glColor4f", 8, 9, AlphaOfTexture("g_texSet8[4]"), -0.002},
+    {"fadeIn[3], chain picture 3's glColor4f", 8, 9, AlphaOfTexture("g_texSet8[5]"), 0.002},
+    {"fadeOut[3], chain picture 3's glColor4f", 11, 12, AlphaOfTexture("g_texSet8[5]"), -0.002},
 };
 
 } // namespace
@@ -378,13 +378,18 @@ TEST_P(Scene8MeshAlphaTest, MeshAlphaBytesRiseFallAndAreHeld)
         RecordScene(8, ScriptShowing({{0, row.firstPos}, {0, row.firstPos}, {row.ticks, row.laterPos}}));
     ASSERT_EQ(run.frames.size(), 3u);
     const std::vector<GlDraw>& draws = run.frames[2].gl.draws;
-    EXPECT_EQ(MeshAlphaOf(draws, "g_listAse3"), row.far) << "scene 8, far mesh";
-    EXPECT_EQ(MeshAlphaOf(draws, "g_listAse5"), row.near) << "scene 8, near mesh";
+    const std::string moment = "scene 8, frame 2 at " + std::to_string(row.laterPos) + "u after " +
+                               std::to_string(row.ticks) + " ticks";
+    EXPECT_EQ(MeshAlphaOf(draws, "g_listAse3"), row.far) << moment << ", far mesh's glColor4ub";
+    EXPECT_EQ(MeshAlphaOf(draws, "g_listAse5"), row.near) << moment << ", near mesh's glColor4ub";
 }
 
 INSTANTIATE_TEST_SUITE_P(Alphas, Scene8MeshAlphaTest,
                          ::testing::Values(MeshAlphaCase{0, 3950, 3950, 0, 0},
                                            MeshAlphaCase{640, 3950, 3950, 63, 127},
+                                           // Just below the holds: 127.49 and 252.99.
+                                           MeshAlphaCase{1275, 3950, 3950, 127, 254},
+                                           MeshAlphaCase{1265, 3950, 3950, 126, 252},
                                            MeshAlphaCase{1300, 3950, 3950, 128, 254},
                                            MeshAlphaCase{1300, 4001, 4001, 128, 254},
                                            // Both cues in the first frame.
@@ -404,6 +409,7 @@ TEST_F(Scene8Test, MeshAlphaBytesStayWithinTheirBoundsThroughTheScene)
     EXPECT_EQ(run.result, 1);
     ASSERT_EQ(run.frames.size(), 184u);
     int farMax = 0, nearMax = 0, farMin = 255, nearMin = 255;
+    SCOPED_TRACE("scene 8, 17 ticks and 3u a frame from 3950u, the meshes' glColor4ub");
     for (size_t k = 0; k < run.frames.size(); ++k) {
         const int far = MeshAlphaOf(run.frames[k].gl.draws, "g_listAse3");
         const int near = MeshAlphaOf(run.frames[k].gl.draws, "g_listAse5");
@@ -496,10 +502,11 @@ TEST_P(Scene8CueTest, EachCueTakesEffectInTheFirstFramePastIt)
         const std::string moment = "scene 8, frame " + std::to_string(m.frame) + " at " + std::to_string(m.pos) + "u";
         const std::vector<GlCall>& calls = run.frames[m.frame].gl.calls;
         // One colour, set before the wall's first picture, serves all three.
-        EXPECT_NEAR(WallAlpha(calls), m.wall, 1e-4) << moment;
-        EXPECT_FALSE(ColourAfterBind(calls, "g_texSet8[0]").has_value()) << moment;
-        EXPECT_NEAR(ColourAfterBind(calls, "g_texSet8[3]").value_or(-1), m.chain, 1e-4) << moment;
-        EXPECT_FALSE(ColourAfterBind(calls, "g_texSet8[4]").has_value()) << moment;
+        EXPECT_NEAR(WallAlpha(calls), m.wall, 1e-4) << moment << ", the wall's glColor4f";
+        EXPECT_FALSE(ColourAfterBind(calls, "g_texSet8[0]").has_value()) << moment << ", a glColor4f after the wall's bind";
+        EXPECT_NEAR(ColourAfterBind(calls, "g_texSet8[3]").value_or(-1), m.chain, 1e-4)
+            << moment << ", chain picture 1's glColor4f (-1: not drawn)";
+        EXPECT_FALSE(ColourAfterBind(calls, "g_texSet8[4]").has_value()) << moment << ", a glColor4f of chain picture 2";
     }
 }
 
@@ -516,6 +523,7 @@ INSTANTIATE_TEST_SUITE_P(Cues, Scene8CueTest,
 
 TEST_F(Scene8Test, EndCueReturnsOneBeforeDrawing)
 {
+    SCOPED_TRACE("scene 8, three frames at 4500u, then one at 4501u");
     const RecordedScene run = RecordScene(8, {{0, 4500}, {100, 4500}, {200, 4500}, {300, 4501}});
     EXPECT_EQ(run.result, 1);
     EXPECT_FALSE(run.stoppedByScript);
@@ -525,7 +533,7 @@ TEST_F(Scene8Test, EndCueReturnsOneBeforeDrawing)
         for (const GlCall& call : frame.gl.calls)
             clears += std::string(call.name) == "glClear" ? 1 : 0;
     }
-    EXPECT_EQ(clears, 3u);
+    EXPECT_EQ(clears, 3u) << "glClear";
     EXPECT_TRUE(run.afterLast.calls.empty()) << "scene 8 called " << NamedCallText(run.afterLast.calls.at(0))
                                              << " in the frame past 4500u";
     ASSERT_FALSE(run.frames.empty());
@@ -534,6 +542,7 @@ TEST_F(Scene8Test, EndCueReturnsOneBeforeDrawing)
 
 TEST_F(Scene8Test, LeavesFogBlendCullingLineWidthTwoAndThe45DegreeProjection)
 {
+    SCOPED_TRACE("scene 8, the state left after its end cue at 4501u");
     const RecordedScene run = RecordScene(8, {{0, 4500}, {100, 4500}, {200, 4501}});
     ASSERT_EQ(run.result, 1);
     const GlDrawState& s = run.endState;
