@@ -6,15 +6,6 @@
 
 namespace {
 
-// The grey of a black picture at this alpha (clamped to 0..1) and eye depth over the
-// white band, in white linear fog from 0 to fogEnd.
-int BlackPictureOverWhite(double alpha, double fogEnd, double depth)
-{
-    const double opacity = alpha < 0.0 ? 0.0 : alpha > 1.0 ? 1.0 : alpha;
-    const double fogFactor = (fogEnd - depth) / fogEnd;
-    return static_cast<int>(255.0 * (1.0 - opacity * fogFactor) + 0.5);
-}
-
 class Scene7PixelTest : public HeadlessShowTest {};
 
 } // namespace
@@ -23,16 +14,16 @@ TEST_F(Scene7PixelTest, OverlayCoversTheWholeBandInTheFrameThatPassesBothCues)
 {
     ASSERT_EQ(HeadlessStartShow(), 1);
     for (GLuint texture : g_texSmall)
-        PaintTexture(texture, 255, 255, 255);
+        FillTexture(texture, 255, 255, 255, 255);
     for (GLuint texture : g_texSet7)
-        PaintTexture(texture, 0, 0, 0);
+        FillTexture(texture, 0, 0, 0, 255);
     // Picture 2 lies at depth 1, where a unit quad covers the whole 45-degree view.
     const RecordedScene run = RecordScene(7, {{0, 3751}}, {0});
     ASSERT_EQ(run.frames.size(), 1u);
     const std::vector<uint8_t>& frame = run.frames[0].pixels;
     ASSERT_FALSE(frame.empty());
     EXPECT_TRUE(BarsAreBlack(frame));
-    const int grey = BlackPictureOverWhite(1.0, 25.0, 1.0);
+    const int grey = FoggedBlackOverWhite(1.0, 25.0, 1.0);
     for (int y = 100; y < 380; y += 3) {
         for (int x = 0; x < 640; x += 3)
             ASSERT_NEAR(FramePixel(frame, x, y).g, grey, 2) << "scene 7 at 3751u, pixel " << x << ", " << y;

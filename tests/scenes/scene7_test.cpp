@@ -59,9 +59,9 @@ float Swell(float pulsePhase)
 
 ExpectedDraw ShapeRow(int j, const Shape& shape, uint32_t ticks)
 {
-    std::string transform = Translate(shape.x, 0, -3) + " " + Rotate(Stepped(0, -0.14f, ticks), 1, 0, 0) + " " +
-                            Rotate(Stepped(0, 0.18f, ticks), 0, 1, 0) + " " +
-                            Rotate(Stepped(0, -0.22f, ticks), 0, 0, 1) + " " + Scale(0.02f, 0.02f, 0.02f);
+    std::string transform = Translate(shape.x, 0, -3) + " " + Rotate(TickedFloat(0, -0.14f, ticks), 1, 0, 0) + " " +
+                            Rotate(TickedFloat(0, 0.18f, ticks), 0, 1, 0) + " " +
+                            Rotate(TickedFloat(0, -0.22f, ticks), 0, 0, 1) + " " + Scale(0.02f, 0.02f, 0.02f);
     if (shape.pulsing) {
         const float s = Swell(shape.pulsePhase);
         transform += " " + Scale(s, s, s);
@@ -115,17 +115,17 @@ LinkAngles StartAngles()
 // The shapes as each frame draws them: put back to -3 past x = 3 before 3780, swelling
 // from phase 0 on entering -1 < x < 2.5 and no longer outside it; x +0.01 and the
 // swelling phase +0.009 a tick.
-std::vector<std::array<Shape, kShapes>> ShapesThrough(const std::vector<FrameShowing>& frames)
+std::vector<std::array<Shape, kShapes>> ShapesThrough(const std::vector<ShownMoment>& frames)
 {
     std::array<Shape, kShapes> shapes{};
     for (int j = 0; j < kShapes; ++j)
         shapes[j].x = static_cast<float>(j * 0.5 - 8);
     std::vector<std::array<Shape, kShapes>> drawn;
     uint32_t ticks = 0;
-    for (const FrameShowing& frame : frames) {
+    for (const ShownMoment& frame : frames) {
         for (Shape& shape : shapes) {
-            shape.x = Stepped(shape.x, 0.01f, frame.ticks - ticks);
-            shape.pulsePhase = Stepped(shape.pulsePhase, 0.009f, frame.ticks - ticks);
+            shape.x = TickedFloat(shape.x, 0.01f, frame.ticks - ticks);
+            shape.pulsePhase = TickedFloat(shape.pulsePhase, 0.009f, frame.ticks - ticks);
             if (frame.musicPos < kNoWrapFrom && shape.x > 3)
                 shape.x = -3;
             const bool inside = shape.x > -1 && shape.x < 2.5f;
@@ -150,9 +150,9 @@ struct Scene7Frame {
     std::optional<float> picture3, picture4;
 };
 
-std::string MomentOf(const std::vector<FrameShowing>& frames, const Scene7Frame& row)
+std::string MomentOf(const std::vector<ShownMoment>& frames, const Scene7Frame& row)
 {
-    const FrameShowing& frame = frames[row.frame];
+    const ShownMoment& frame = frames[row.frame];
     return "scene 7, frame " + std::to_string(row.frame) + " (" + row.what + ") at " +
            std::to_string(frame.musicPos) + "u after " + std::to_string(frame.ticks) + " ticks";
 }
@@ -176,8 +176,8 @@ void ExpectChain(const std::vector<GlDraw>& draws, uint32_t ticks, float spacing
                              << " followed by its own four calls";
         GlDraw own = draw;
         own.transform.assign(draw.transform.begin() + static_cast<long>(ownFrom), draw.transform.end());
-        const ExpectedDraw row = ChainSquare(i, spacing, Stepped(start.x[i], 0.04f, ticks),
-                                             Stepped(start.y[i], -0.067f, ticks), Stepped(start.z[i], 0.033f, ticks));
+        const ExpectedDraw row = ChainSquare(i, spacing, TickedFloat(start.x[i], 0.04f, ticks),
+                                             TickedFloat(start.y[i], -0.067f, ticks), TickedFloat(start.z[i], 0.033f, ticks));
         const ::testing::AssertionResult matches = DrawMatches(own, row, moment);
         const ::testing::AssertionResult view = ViewMatches(draw, kChainView, moment);
         const ::testing::AssertionResult corners = CornersMatch(draw, kLinkCorners, moment);
@@ -196,7 +196,7 @@ void ExpectPicture(const GlDraw& draw, const Picture& picture, float alpha, cons
     EXPECT_TRUE(CornersMatch(draw, kUnitQuad, moment));
 }
 
-void ExpectScene7Frame(const RecordedScene& run, const std::vector<FrameShowing>& frames, const Scene7Frame& row)
+void ExpectScene7Frame(const RecordedScene& run, const std::vector<ShownMoment>& frames, const Scene7Frame& row)
 {
     const std::string moment = MomentOf(frames, row);
     ASSERT_LT(row.frame, run.frames.size()) << moment;
@@ -222,7 +222,7 @@ void ExpectScene7Frame(const RecordedScene& run, const std::vector<FrameShowing>
 // A run and the frames of it held against the tables.
 struct Scene7Run {
     const char* name;
-    std::vector<FrameShowing> frames;
+    std::vector<ShownMoment> frames;
     std::vector<Scene7Frame> checked;
 };
 
@@ -243,29 +243,29 @@ const Scene7Run kScene7Runs[] = {
     {"phase 0",
      {{0, 3500}, {0, 3500}, {625, 3500}, {725, 3500}},
      {{0, "phase 0, the start", kStart, 0, {}, {}},
-      {2, "phase 0", Stepped(kStart, -0.001f, 625), Stepped(0, 0.002f, 625), {}, {}},
-      {3, "phase 0, swelling", Stepped(kStart, -0.001f, 725), Stepped(0, 0.002f, 725), {}, {}}}},
+      {2, "phase 0", TickedFloat(kStart, -0.001f, 625), TickedFloat(0, 0.002f, 625), {}, {}},
+      {3, "phase 0, swelling", TickedFloat(kStart, -0.001f, 725), TickedFloat(0, 0.002f, 725), {}, {}}}},
     {"phase 0, entering the window late",
      {{0, 3500}, {0, 3500}, {495, 3500}, {520, 3500}},
-     {{2, "phase 0, shape 11 at 2.45", Stepped(kStart, -0.001f, 495), Stepped(0, 0.002f, 495), {}, {}},
-      {3, "phase 0, shape 11 past the window", Stepped(kStart, -0.001f, 520), Stepped(0, 0.002f, 520), {}, {}}}},
+     {{2, "phase 0, shape 11 at 2.45", TickedFloat(kStart, -0.001f, 495), TickedFloat(0, 0.002f, 495), {}, {}},
+      {3, "phase 0, shape 11 past the window", TickedFloat(kStart, -0.001f, 520), TickedFloat(0, 0.002f, 520), {}, {}}}},
     {"phase 1",
      {{0, 3601}, {0, 3601}, {150, 3650}, {400, 3700}, {550, 3700}, {800, 3740}, {950, 3745}},
      {{0, "phase 1, picture 3 starts", kStart, 0, 0.0f, {}},
-      {2, "phase 1, picture 3 fading in", Stepped(kStart, -0.001f, 150), Stepped(0, 0.002f, 150),
-       Stepped(0, 0.003f, 150), {}},
-      {3, "phase 1, step 2 begins", Stepped(kStart, -0.001f, 400), Stepped(0, 0.002f, 400), 1.0f, 0.0f},
-      {4, "phase 1, step 2", Stepped(kStart, -0.001f, 550), Stepped(0, 0.002f, 550), Stepped(1, -0.003f, 150),
-       Stepped(0, 0.003f, 150)},
-      {5, "phase 1, step 3 begins", Stepped(kStart, -0.001f, 800), Stepped(0, 0.002f, 800),
-       Stepped(1, -0.003f, 400), 1.0f},
-      {6, "phase 1, step 3", Stepped(kStart, -0.001f, 950), Stepped(0, 0.002f, 950), {}, Stepped(1, -0.003f, 150)}}},
+      {2, "phase 1, picture 3 fading in", TickedFloat(kStart, -0.001f, 150), TickedFloat(0, 0.002f, 150),
+       TickedFloat(0, 0.003f, 150), {}},
+      {3, "phase 1, step 2 begins", TickedFloat(kStart, -0.001f, 400), TickedFloat(0, 0.002f, 400), 1.0f, 0.0f},
+      {4, "phase 1, step 2", TickedFloat(kStart, -0.001f, 550), TickedFloat(0, 0.002f, 550), TickedFloat(1, -0.003f, 150),
+       TickedFloat(0, 0.003f, 150)},
+      {5, "phase 1, step 3 begins", TickedFloat(kStart, -0.001f, 800), TickedFloat(0, 0.002f, 800),
+       TickedFloat(1, -0.003f, 400), 1.0f},
+      {6, "phase 1, step 3", TickedFloat(kStart, -0.001f, 950), TickedFloat(0, 0.002f, 950), {}, TickedFloat(1, -0.003f, 150)}}},
     {"phase 2",
      {{0, 3700}, {0, 3700}, {1500, 3751}, {1700, 3800}, {2000, 3850}},
      {{2, "phase 2 begins", 0, 1, 1.0f, 0.0f},
-      {3, "phase 2", Stepped(0, 0.006f, 200), Stepped(1, -0.003f, 200), Stepped(1, -0.003f, 200),
-       Stepped(0, 0.003f, 200)},
-      {4, "phase 2, step 3 begins", Stepped(0, 0.006f, 500), Stepped(1, -0.003f, 500), Stepped(1, -0.003f, 500),
+      {3, "phase 2", TickedFloat(0, 0.006f, 200), TickedFloat(1, -0.003f, 200), TickedFloat(1, -0.003f, 200),
+       TickedFloat(0, 0.003f, 200)},
+      {4, "phase 2, step 3 begins", TickedFloat(0, 0.006f, 500), TickedFloat(1, -0.003f, 500), TickedFloat(1, -0.003f, 500),
        1.0f}}},
 };
 
@@ -377,7 +377,7 @@ TEST_F(Scene7Test, SetUpAndEveryFrameMakeTheirCallsInOrder)
 {
     // Frame 0 follows set-up; frame 2 swells shapes 2 to 8 and draws pictures 3 and 4,
     // frame 4 picture 4 alone.
-    const std::vector<FrameShowing> frames = {{0, 3601}, {0, 3601}, {625, 3700}, {1000, 3700}, {1100, 3700}};
+    const std::vector<ShownMoment> frames = {{0, 3601}, {0, 3601}, {625, 3700}, {1000, 3700}, {1100, 3700}};
     const RecordedScene run = RecordScene(7, ScriptShowing(frames));
     ASSERT_EQ(run.frames.size(), frames.size());
     const std::vector<std::array<Shape, kShapes>> shapes = ShapesThrough(frames);
@@ -412,7 +412,7 @@ float PulsePhaseOfShape11(const std::vector<GlDraw>& draws)
 
 // Phase 1 from the start, step 2 at 351 ticks, phase 2 at 450, step 3 at 763; the
 // spans are long and uneven so that no other rate gives the same change.
-const std::vector<FrameShowing> kRateFrames = {{0, 3601},   {0, 3601},   {137, 3650}, {289, 3700},
+const std::vector<ShownMoment> kRateFrames = {{0, 3601},   {0, 3601},   {137, 3650}, {289, 3700},
                                                {351, 3700}, {412, 3700}, {450, 3751}, {611, 3760},
                                                {763, 3770}, {920, 3780}, {1071, 3790}};
 

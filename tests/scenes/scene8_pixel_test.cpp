@@ -13,9 +13,9 @@ protected:
     {
         ASSERT_EQ(HeadlessStartShow(), 1);
         for (GLuint texture : g_texSmall)
-            PaintTexture(texture, 255, 255, 255);
+            FillTexture(texture, 255, 255, 255, 255);
         for (GLuint texture : g_texSet8)
-            PaintTexture(texture, 0, 0, 0);
+            FillTexture(texture, 0, 0, 0, 255);
     }
 };
 
@@ -42,9 +42,9 @@ TEST_F(Scene8PixelTest, FirstFrameIsABlankWhiteBand)
 TEST_F(Scene8PixelTest, TwoWallPicturesFillTheBandFromEdgeToEdge)
 {
     StartAndPaint();
-    PaintTexture(g_texSet8[0], 255, 0, 0);
-    PaintTexture(g_texSet8[1], 0, 0, 255);
-    PaintTexture(g_texSet8[2], 0, 0, 0, 0);
+    FillTexture(g_texSet8[0], 255, 0, 0, 255);
+    FillTexture(g_texSet8[1], 0, 0, 255, 255);
+    FillTexture(g_texSet8[2], 0, 0, 0, 0);
     const RecordedScene run = RecordScene(8, ScriptShowing({{0, 3950}, {0, 3950}, {1100, 3950}}), {2});
     ASSERT_EQ(run.frames.size(), 3u);
     const std::vector<uint8_t>& frame = run.frames[2].pixels;

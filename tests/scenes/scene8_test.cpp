@@ -21,13 +21,13 @@ const std::vector<GlVertex> kPictureQuad = PictureQuadCorners(1);
 // `from` and held at least 1; truncated toward zero.
 int RisingByte(float step, uint32_t ticks, float most)
 {
-    const float value = Stepped(0, step, ticks);
+    const float value = TickedFloat(0, step, ticks);
     return static_cast<int>(value > most ? most : value);
 }
 
 int FallingByte(float from, float step, uint32_t ticks)
 {
-    const float value = Stepped(from, step, ticks);
+    const float value = TickedFloat(from, step, ticks);
     return static_cast<int>(value < 1 ? 1 : value);
 }
 
@@ -38,7 +38,7 @@ struct Spins {
 
 Spins SpinsAfter(uint32_t ticks)
 {
-    return {Stepped(0, -0.14f, ticks), Stepped(0, 0.18f, ticks), Stepped(0, -0.22f, ticks)};
+    return {TickedFloat(0, -0.14f, ticks), TickedFloat(0, 0.18f, ticks), TickedFloat(0, -0.22f, ticks)};
 }
 
 // --- The objects' rows -----------------------------------------------------------------------
@@ -99,9 +99,9 @@ void ExpectPicture(const GlDraw& draw, const Picture& picture, float alpha, cons
     EXPECT_TRUE(CornersMatch(draw, kPictureQuad, moment));
 }
 
-void ExpectScene8Frame(const RecordedScene& run, const std::vector<FrameShowing>& frames, const Scene8Frame& row)
+void ExpectScene8Frame(const RecordedScene& run, const std::vector<ShownMoment>& frames, const Scene8Frame& row)
 {
-    const FrameShowing& shown = frames[row.frame];
+    const ShownMoment& shown = frames[row.frame];
     const std::string moment = "scene 8, frame " + std::to_string(row.frame) + " (" + row.what + ") at " +
                                std::to_string(shown.musicPos) + "u after " + std::to_string(shown.ticks) + " ticks";
     ASSERT_LT(row.frame, run.frames.size()) << moment;
@@ -126,7 +126,7 @@ void ExpectScene8Frame(const RecordedScene& run, const std::vector<FrameShowing>
 
 struct Scene8Run {
     const char* name;
-    std::vector<FrameShowing> frames;
+    std::vector<ShownMoment> frames;
     std::vector<Scene8Frame> checked;
 };
 
@@ -138,9 +138,9 @@ void PrintTo(const Scene8Run& run, std::ostream* out)
 // The meshes' rising alpha bytes and the wall's rising alpha after this many ticks.
 int FarIn(uint32_t ticks) { return RisingByte(0.1f, ticks, 128); }
 int NearIn(uint32_t ticks) { return RisingByte(0.2f, ticks, 254); }
-float WallIn(uint32_t ticks) { return Stepped(0, 0.001f, ticks); }
-float ChainIn(uint32_t ticks) { return Stepped(0, 0.002f, ticks); }
-float ChainOut(uint32_t ticks) { return Stepped(1, -0.002f, ticks); }
+float WallIn(uint32_t ticks) { return TickedFloat(0, 0.001f, ticks); }
+float ChainIn(uint32_t ticks) { return TickedFloat(0, 0.002f, ticks); }
+float ChainOut(uint32_t ticks) { return TickedFloat(1, -0.002f, ticks); }
 
 // Phase 0: blank at the start, the meshes held at 128 and 254 by 1300 ticks.
 // Phase 1 from the first frame: each chain step changes 600 ticks after the last (the
@@ -167,10 +167,10 @@ const Scene8Run kScene8Runs[] = {
     {"phase 2",
      {{0, 4100}, {0, 4100}, {300, 4251}, {450, 4300}, {2100, 4400}},
      {{2, "phase 2 begins", 128, 254, 1, {ChainIn(300)}},
-      {3, "phase 2", FallingByte(128, -0.1f, 150), FallingByte(254, -0.2f, 150), Stepped(1, -0.0015f, 150),
+      {3, "phase 2", FallingByte(128, -0.1f, 150), FallingByte(254, -0.2f, 150), TickedFloat(1, -0.0015f, 150),
        {ChainIn(450)}},
       {4, "phase 2, meshes held at 1", FallingByte(128, -0.1f, 1800), FallingByte(254, -0.2f, 1800),
-       Stepped(1, -0.0015f, 1800), {1.0f, 0.0f}}}},
+       TickedFloat(1, -0.0015f, 1800), {1.0f, 0.0f}}}},
 };
 
 class Scene8Test : public HeadlessShowTest {};
@@ -278,7 +278,7 @@ TEST_F(Scene8Test, SetUpAndEveryFrameMakeTheirCallsInOrder)
 {
     // Frame 0 follows set-up; chain steps change in frames 2, 3 and 5, so frame 2 draws
     // chain pictures 1 and 2, frame 3 all three and frame 6 picture 3 alone.
-    const std::vector<FrameShowing> frames = {{0, 4001},    {0, 4001},    {1200, 4100}, {2000, 4100},
+    const std::vector<ShownMoment> frames = {{0, 4001},    {0, 4001},    {1200, 4100}, {2000, 4100},
                                               {2100, 4100}, {2800, 4100}, {2900, 4100}};
     const RecordedScene run = RecordScene(8, ScriptShowing(frames));
     ASSERT_EQ(run.frames.size(), frames.size());
@@ -311,7 +311,7 @@ DrawReading MeshAlpha(size_t draw)
 // Phase 1 from the start; chain steps at 577, 1111 and 1700 ticks, phase 2 at 1300. The
 // spans are long and uneven so that no other rate gives the same change, and the mesh
 // alphas are read before they are held.
-const std::vector<FrameShowing> kRateFrames = {{0, 4001},    {0, 4001},    {137, 4100},  {389, 4150},  {577, 4200},
+const std::vector<ShownMoment> kRateFrames = {{0, 4001},    {0, 4001},    {137, 4100},  {389, 4150},  {577, 4200},
                                                {731, 4240},  {905, 4245},  {1111, 4248}, {1300, 4251}, {1523, 4300},
                                                {1700, 4350}, {1913, 4400}, {2099, 4450}};
 

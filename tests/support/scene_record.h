@@ -101,16 +101,67 @@ std::string DescribeDraw(const GlDraw& draw);
 std::vector<const GlDraw*> DrawsOf(const std::vector<GlDraw>& draws, const std::string& what);
 // The draws whose ListGlobal (for list calls) or primitive name (glEnd) is what.
 
-// --- Frames by the ticks they show, calls in order, corners and view --------------------------
+// --- Scripts by the ticks each frame shows ---------------------------------------------------
 
-struct FrameShowing {
-    uint32_t ticks;    // scene ticks applied before this frame is drawn
+struct ShownMoment {
+    uint32_t ticks;    // 10 ms ticks of animation the frame shows, counted from the scene's start
     uint32_t musicPos; // g_musicPos of the frame
 };
-std::vector<SceneMoment> ScriptShowing(const std::vector<FrameShowing>& frames);
-// The script under which frame k is drawn after frames[k].ticks ticks at its music
-// position. A frame's ticks are applied after its present, so frames 0 and 1 both show
-// 0 ticks; the ticks must not go down.
+
+std::vector<SceneMoment> ScriptShowing(const std::vector<ShownMoment>& frames);
+// The script under which frame k draws the state after frames[k].ticks ticks at
+// frames[k].musicPos. A frame draws what the ticks of the frames before it left, and the
+// loop counts ticks from the clock of its first frame, so frames 0 and 1 both show the
+// set-up state: their ticks must be 0, and the ticks must not decrease.
+
+// --- Whole frames against a table --------------------------------------------------------------
+
+// A row of a frame's table: the draw, and for a glBegin primitive the corners the
+// scene gives, each texture coordinate and position in order (empty for a list call).
+struct ExpectedPrimitive {
+    ExpectedDraw draw;
+    std::vector<GlVertex> corners;
+};
+
+::testing::AssertionResult CornersMatch(const GlDraw& draw, const std::vector<GlVertex>& corners,
+                                        const std::string& moment);
+// The primitive has exactly these corners, in this order, texture coordinates included.
+::testing::AssertionResult DrawsMatchTable(const std::vector<GlDraw>& draws,
+                                           const std::vector<ExpectedPrimitive>& rows,
+                                           const std::string& moment);
+// Draw i against row i (DrawMatches, then CornersMatch where the row has corners), and
+// as many draws as rows; the message gives every differing row and every draw without
+// a row or row without a draw.
+std::string CallOutline(const GlCall& call);
+// A call as FormatGlCall writes it, with texture and list names written as their
+// globals ("glBindTexture(GL_TEXTURE_2D, g_texSet5[3])", "glCallList(g_listAse6)"),
+// except the calls whose arguments draws and tables pin, written as the name alone:
+// glTranslatef, glRotatef, glScalef, glColor4f, glTexCoord2d, glVertex3f, and
+// glFogf(GL_FOG_END) as "glFogf(GL_FOG_END)". For holding a frame's call order against
+// the order a scene is drawn in.
+
+// --- Pictures that pixel checks can count on (programs drawn with Mesa) -------------------------
+
+void FillTexture(GLuint texture, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// Gives the texture object a 2 x 2 image of one colour with nearest filtering, so what
+// a picture shows does not depend on the asset files. Leaves it bound.
+GLuint EmptyDisplayList();
+// A new display list that draws nothing.
+uint8_t FoggedBlackOverWhite(double alpha, double fogEnd, double depth);
+// The grey a black picture at this alpha (clamped to 0..1) and eye depth leaves on the
+// white band in white linear fog from 0 to fogEnd (rounded to a byte).
+
+// --- The Parts' arithmetic, for expected values -------------------------------------------------
+
+float TickedFloat(float start, float perTick, int ticks);
+// start with perTick added `ticks` times in 32-bit floats, as a scene steps its state.
+float SineProduct(double amplitude, float time, double divisor);
+// amplitude x sin(time / divisor) in 64 bits, narrowed to the 32-bit float GL is given.
+std::vector<GlVertex> PictureQuadCorners(float halfSize);
+// The picture quad: texture (0, 0) at (-h, -h, 0), (1, 0) at (h, -h, 0), (1, 1) at
+// (h, h, 0), (0, 1) at (-h, h, 0).
+
+// --- Calls in order, the view at a draw, colours after a bind, rates --------------------------
 
 std::string NamedCallText(const GlCall& call);
 // FormatGlCall with the texture of glBindTexture and the list of glCallList named by
@@ -119,11 +170,12 @@ std::string NamedCallText(const GlCall& call);
                                        const std::vector<std::string>& expected,
                                        const std::string& moment);
 // From calls[first] on, each call read as NamedCallText equals the next expected line;
-// an argument written "*" in a line stands for any value. On a difference the message
-// names the moment, the call's index, the expected line and the call made.
-::testing::AssertionResult CornersMatch(const GlDraw& draw, const std::vector<GlVertex>& corners,
-                                        const std::string& moment);
-// The primitive's corners, in order, each texture coordinate and position exactly.
+// an argument written "*" in a line stands for any value (the tables pin those). On a
+// difference the message names the moment, the call's index, the expected line and
+// the call made.
+std::vector<std::string> QuadCalls(const std::vector<GlVertex>& corners);
+// The lines of one GL_QUADS primitive with these corners, as CallsFollow reads them:
+// glBegin, then glTexCoord2d and glVertex3f for each corner, then glEnd.
 
 // What a row of a table says of culling and the projection.
 struct ExpectedView {
@@ -135,17 +187,6 @@ struct ExpectedView {
 // Culling and every argument of the projection in force at the draw, exactly; the
 // message names the moment, the call and each differing field.
 
-// --- Values stepped per tick, picture quads, colours after a bind, rates ---------------------
-
-float Stepped(float start, float step, uint32_t ticks);
-// start with step added once a tick, in 32-bit arithmetic, as the scenes step their
-// values (a falling value takes a negative step).
-std::vector<GlVertex> PictureQuadCorners(float halfSize);
-// The picture quad's corners: texture (0, 0) at (-h, -h, 0), (1, 0) at (h, -h, 0),
-// (1, 1) at (h, h, 0), (0, 1) at (-h, h, 0).
-std::vector<std::string> QuadCalls(const std::vector<GlVertex>& corners);
-// The calls of one GL_QUADS primitive with these corners, as CallsFollow reads them:
-// glBegin, then glTexCoord2d and glVertex3f for each corner, then glEnd.
 std::optional<float> ColourAfterBind(const std::vector<GlCall>& calls, const std::string& texture);
 // The alpha of the first glColor4f after the texture (by its global) is first bound;
 // nothing when it is not bound or the next bind comes first.
@@ -158,17 +199,13 @@ DrawReading AlphaOfTexture(const std::string& texture);
 
 // A per-tick rate read from two frames of one run.
 struct RateRow {
-    const char* what; // "shapes' turn about x"
+    const char* what; // the value and the call it is read from
     size_t from, to;  // frames of the run
     DrawReading read;
     double perTick;   // the change a tick, with its sign
 };
-void ExpectRates(const RecordedScene& run, const std::vector<FrameShowing>& frames,
+void ExpectRates(const RecordedScene& run, const std::vector<ShownMoment>& frames,
                  const std::vector<RateRow>& rates, const std::string& scene);
 // For each row, the reading's change from frame `from` to frame `to` divided by the
-// ticks between them is perTick within 2% of it; a failure names the scene, the
-// quantity, both frames with their ticks and readings.
-
-void PaintTexture(GLuint texture, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
-// Gives the texture object a 2 x 2 image of one colour (nearest filtering), so a
-// pixel test does not depend on the asset files. Call it after start-up.
+// ticks between them is perTick within 2% of it; a failure names the scene, the value
+// and its call, both frames with their ticks and readings.
