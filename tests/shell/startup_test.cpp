@@ -11,6 +11,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -111,6 +112,14 @@ TEST_F(StartupTest, WindowIsABorderless640x480PopupAtTheOriginWithTheDisplaySwit
     EXPECT_TRUE(VirtualAudioPlaying());
 }
 
+// A float as it would be written in the source: "0.13".
+std::string ShortestText(float value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
 // The fixture's meshes are boxes of half-size 4 + 2n file units ("n.ase"): start-up reads
 // them in its order and scales each by its factor, and the lists are compiled from the
 // scaled corners.
@@ -147,7 +156,7 @@ TEST_F(StartupTest, MeshesAreReadInTheirOrderAndScaledByTheirFactors)
             EXPECT_EQ(std::vector<float>({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}),
                       std::vector<float>(3, expected))
                 << row.list << " corner " << i << ": expected the box of half-size " << row.halfSize
-                << " scaled by " << row.scale;
+                << " scaled by " << ShortestText(row.scale);
         }
     }
 }
