@@ -1,6 +1,6 @@
 // Tests of InitRenderResources on the virtual backend: texture names, lists, the GL
-// state it leaves, the cube list, mesh lists as copies, and the textures of a real
-// archive.
+// state it leaves, the cube list's corners and winding as compiled, mesh lists as
+// compiled and as copies, and the textures of a real archive.
 #include "gl_fixture.h"
 
 #include <GL/gl.h>
