@@ -239,3 +239,109 @@ std::vector<const GlDraw*> DrawsOf(const std::vector<GlDraw>& draws, const std::
     }
     return found;
 }
+
+std::vector<GlVertex> PictureQuadCorners(float halfSize)
+{
+    const float h = halfSize;
+    return {{0, 0, -h, -h, 0}, {1, 0, h, -h, 0}, {1, 1, h, h, 0}, {0, 1, -h, h, 0}};
+}
+
+namespace {
+
+std::string CornerText(const GlVertex& corner)
+{
+    return "(" + Shortest(corner.s) + ", " + Shortest(corner.t) + ") at (" + Shortest(corner.x) + ", " +
+           Shortest(corner.y) + ", " + Shortest(corner.z) + ")";
+}
+
+} // namespace
+
+::testing::AssertionResult CornersMatch(const GlDraw& draw, const std::vector<GlVertex>& corners,
+                                        const std::string& moment, const std::string& object)
+{
+    std::ostringstream out;
+    bool same = true;
+    Mismatch(&out, &same, "corners", std::to_string(corners.size()), std::to_string(draw.vertices.size()));
+    for (size_t i = 0; i < corners.size() && i < draw.vertices.size(); ++i) {
+        const std::string field = "corner " + std::to_string(i);
+        Mismatch(&out, &same, field.c_str(), CornerText(corners[i]), CornerText(draw.vertices[i]));
+    }
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << moment << ", " << object << " (call " << draw.call << ", "
+                                         << draw.what << " of " << WhatText(draw) << "):" << out.str();
+}
+
+std::string NamedCallText(const GlCall& call)
+{
+    const std::string name = call.name;
+    if (name == "glBindTexture" && call.argCount == 2)
+        return name + "(" + FormatGlArg(call.args[0]) + ", " +
+               TextureGlobal(static_cast<GLuint>(call.Number(1))) + ")";
+    if (name == "glCallList" && call.argCount == 1)
+        return name + "(" + ListGlobal(static_cast<GLuint>(call.Number(0))) + ")";
+    return FormatGlCall(call);
+}
+
+float Stepped(float start, float step, int ticks)
+{
+    for (int i = 0; i < ticks; ++i)
+        start += step;
+    return start;
+}
+
+std::vector<SceneMoment> ScriptShowing(const std::vector<ShownMoment>& loopFrames, int setUpPresents)
+{
+    // The ticks a frame applies after it is drawn are those its clock reading adds to the
+    // previous frame's, so each loop frame carries the clock of the frame after it.
+    if (loopFrames.size() > 1 && (loopFrames[0].ticks != 0 || loopFrames[1].ticks != 0))
+        ADD_FAILURE() << "a scene's first two loop frames show its initial state (0 ticks)";
+    std::vector<SceneMoment> script(static_cast<size_t>(setUpPresents), SceneMoment{0, 0});
+    for (size_t i = 0; i < loopFrames.size(); ++i) {
+        const ShownMoment& next = loopFrames[i + 1 < loopFrames.size() ? i + 1 : i];
+        script.push_back({static_cast<uint32_t>(next.ticks) * 10u, loopFrames[i].musicPos});
+    }
+    return script;
+}
+
+::testing::AssertionResult FrameMatches(const std::vector<GlDraw>& draws, const std::vector<TableRow>& rows,
+                                        const std::string& moment)
+{
+    std::ostringstream out;
+    bool same = true;
+    if (draws.size() != rows.size()) {
+        same = false;
+        out << "\n  " << moment << ": " << rows.size() << " objects expected, " << draws.size() << " drawn:";
+        for (const GlDraw& draw : draws)
+            out << "\n    " << DescribeDraw(draw);
+    }
+    for (size_t i = 0; i < rows.size() && i < draws.size(); ++i) {
+        const ::testing::AssertionResult drawn = DrawMatches(draws[i], rows[i].draw, moment);
+        if (!drawn) {
+            same = false;
+            out << "\n  " << drawn.message();
+        }
+        if (rows[i].corners.empty())
+            continue;
+        const ::testing::AssertionResult cornered = CornersMatch(draws[i], rows[i].corners, moment, rows[i].draw.object);
+        if (!cornered) {
+            same = false;
+            out << "\n  " << cornered.message();
+        }
+    }
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << out.str();
+}
+
+std::vector<float> PerspectiveMatrix(double fovy, double aspect, double zNear, double zFar)
+{
+    const double f = 1.0 / std::tan(fovy * M_PI / 360.0);
+    std::vector<float> m(16, 0.0f);
+    m[0] = static_cast<float>(f / aspect);
+    m[5] = static_cast<float>(f);
+    m[10] = static_cast<float>((zFar + zNear) / (zNear - zFar));
+    m[11] = -1.0f;
+    m[14] = static_cast<float>(2.0 * zFar * zNear / (zNear - zFar));
+    return m;
+}

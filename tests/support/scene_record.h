@@ -98,3 +98,47 @@ std::string DescribeDraw(const GlDraw& draw);
 // One line: what is drawn and the state it is drawn with.
 std::vector<const GlDraw*> DrawsOf(const std::vector<GlDraw>& draws, const std::string& what);
 // The draws whose ListGlobal (for list calls) or primitive name (glEnd) is what.
+
+// --- Corners and readable calls ---------------------------------------------------------------
+
+std::vector<GlVertex> PictureQuadCorners(float halfSize);
+// The picture quad's corners in drawing order: texture (0, 0) at (-h, -h, 0), (1, 0) at
+// (h, -h, 0), (1, 1) at (h, h, 0), (0, 1) at (-h, h, 0).
+::testing::AssertionResult CornersMatch(const GlDraw& draw, const std::vector<GlVertex>& corners,
+                                        const std::string& moment, const std::string& object);
+// Every corner of a glBegin/glEnd primitive (texture coordinate, then position) against
+// the expected ones, exactly and in order; the message names the moment, the object,
+// the draw call and each differing corner.
+std::string NamedCallText(const GlCall& call);
+// FormatGlCall with bound textures and called lists named by their globals:
+// "glBindTexture(GL_TEXTURE_2D, g_texSet3[0])", "glCallList(g_listAse1)".
+
+// --- Frames held against a table ----------------------------------------------------------------
+
+float Stepped(float start, float step, int ticks);
+// start with step added ticks times in 32-bit float arithmetic, as a per-tick update does.
+
+struct ShownMoment {
+    int ticks;         // ticks of animation applied before the frame is drawn
+    uint32_t musicPos; // g_musicPos of the frame
+};
+
+std::vector<SceneMoment> ScriptShowing(const std::vector<ShownMoment>& loopFrames, int setUpPresents = 0);
+// The script under which the scene's loop frames show these tick counts at these music
+// positions, after setUpPresents presents of the scene's own set-up (at music 0). A
+// scene's first two loop frames both show its initial state, so loopFrames[0] and
+// loopFrames[1] must give 0 ticks (a test failure is added otherwise).
+
+struct TableRow {
+    ExpectedDraw draw;
+    std::vector<GlVertex> corners; // a quad's corners in order; empty: not checked
+};
+
+::testing::AssertionResult FrameMatches(const std::vector<GlDraw>& draws, const std::vector<TableRow>& rows,
+                                        const std::string& moment);
+// The frame draws exactly the rows' objects, in order: the number of draws, then each
+// draw against its row (DrawMatches, and CornersMatch where the row has corners). One
+// message lists every difference.
+
+std::vector<float> PerspectiveMatrix(double fovy, double aspect, double zNear, double zFar);
+// The column-major matrix gluPerspective multiplies in, as 32-bit floats.
