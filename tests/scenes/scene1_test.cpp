@@ -18,11 +18,19 @@ constexpr int kOutside = -1; // a cube outside the band: no pulse scale
 constexpr float kCubeStart[8] = {8.0f, 9.25f, 10.5f, 11.75f, 13.0f, 14.25f, 15.5f, 16.75f};
 
 // The set-up presents one blank band before the loop's first frame.
-constexpr int kSetUpPresents = 1;
+constexpr size_t kSetUpPresents = 1;
+
+// The script of a run whose loop frames show these moments, after the blank band.
+std::vector<SceneMoment> Scene1Script(const std::vector<ShownMoment>& loopFrames)
+{
+    std::vector<SceneMoment> script = ScriptShowing(loopFrames);
+    script.insert(script.begin(), SceneMoment{0, 0});
+    return script;
+}
 
 float Fall(float from, int ticks)
 {
-    return Stepped(from, -0.008f, ticks);
+    return TickedFloat(from, -0.008f, ticks);
 }
 
 // --- One frame as the table writes it ---------------------------------------------------------
@@ -43,14 +51,14 @@ struct Scene1Frame {
 // rotX, rotY, rotZ after the ticks, about x, y and z in that order.
 std::string Turns(int ticks)
 {
-    return Rotate(Stepped(0.0f, 0.2f, ticks), 1, 0, 0) + " " + Rotate(Stepped(0.0f, -0.25f, ticks), 0, 1, 0) +
-           " " + Rotate(Stepped(0.0f, 0.15f, ticks), 0, 0, 1);
+    return Rotate(TickedFloat(0.0f, 0.2f, ticks), 1, 0, 0) + " " + Rotate(TickedFloat(0.0f, -0.25f, ticks), 0, 1, 0) +
+           " " + Rotate(TickedFloat(0.0f, 0.15f, ticks), 0, 0, 1);
 }
 
-TableRow MeshRow(int ticks, float fogEnd)
+ExpectedPrimitive MeshRow(int ticks, float fogEnd)
 {
-    const float rotX = Stepped(0.0f, 0.2f, ticks), rotZ = Stepped(0.0f, 0.15f, ticks);
-    const float meshZ = std::min(Stepped(-30.0f, 0.01f, ticks), -14.0f);
+    const float rotX = TickedFloat(0.0f, 0.2f, ticks), rotZ = TickedFloat(0.0f, 0.15f, ticks);
+    const float meshZ = std::min(TickedFloat(-30.0f, 0.01f, ticks), -14.0f);
     const std::string place = Translate(static_cast<float>(7.5 * std::sin(rotX / 40.0) - 9.0),
                                         static_cast<float>(5.0 * std::sin(rotZ / 40.0)), meshZ);
     return {{"wireframe mesh", "g_listAse2", GL_LINE, true, GL_ONE, GL_ZERO, true, true, GL_LINEAR, 0.0f, fogEnd,
@@ -58,7 +66,7 @@ TableRow MeshRow(int ticks, float fogEnd)
             {}};
 }
 
-TableRow PictureRow(float alpha)
+ExpectedPrimitive PictureRow(float alpha)
 {
     return {{"picture", "GL_QUADS", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, true, GL_LINEAR,
              0.0f, 15.0f, 0.55f, 5.0f, "g_texScene1", GlColour{1, 1, 1, alpha}, Translate(6.5f, -2.2f, -3.5f)},
@@ -73,11 +81,11 @@ int CubeAlpha(float y)
     return static_cast<uint8_t>(static_cast<int32_t>(alpha));
 }
 
-TableRow CubeRow(int i, int ticks, const CubeAt& cube)
+ExpectedPrimitive CubeRow(int i, int ticks, const CubeAt& cube)
 {
     std::string transform = Translate(3, cube.y, -3) + " " + Turns(ticks) + " " + Scale(0.06f, 0.06f, 0.06f);
     if (cube.pulseTicks != kOutside) {
-        const float pulse = Stepped(0.0f, 0.02f, cube.pulseTicks);
+        const float pulse = TickedFloat(0.0f, 0.02f, cube.pulseTicks);
         const float s = static_cast<float>(1.5 * std::sin(pulse / 1.5) + 3.0);
         transform += " " + Scale(s, s, s);
     }
@@ -87,9 +95,9 @@ TableRow CubeRow(int i, int ticks, const CubeAt& cube)
             {}};
 }
 
-std::vector<TableRow> RowsOf(const Scene1Frame& frame)
+std::vector<ExpectedPrimitive> RowsOf(const Scene1Frame& frame)
 {
-    std::vector<TableRow> rows;
+    std::vector<ExpectedPrimitive> rows;
     if (!std::isnan(frame.meshFogEnd))
         rows.push_back(MeshRow(frame.at.ticks, frame.meshFogEnd));
     if (!std::isnan(frame.pictureAlpha))
@@ -111,7 +119,7 @@ std::vector<SceneMoment> ScriptOf(const std::vector<Scene1Frame>& frames, std::v
     for (const Scene1Frame& frame : frames)
         shown.push_back(frame.at);
     shown.insert(shown.end(), after.begin(), after.end());
-    return ScriptShowing(shown, kSetUpPresents);
+    return Scene1Script(shown);
 }
 
 void ExpectFramesMatch(const RecordedScene& run, const std::vector<Scene1Frame>& frames)
@@ -119,7 +127,7 @@ void ExpectFramesMatch(const RecordedScene& run, const std::vector<Scene1Frame>&
     ASSERT_GE(run.frames.size(), frames.size() + kSetUpPresents);
     for (size_t i = 0; i < frames.size(); ++i) {
         const size_t present = i + kSetUpPresents;
-        EXPECT_TRUE(FrameMatches(run.frames[present].gl.draws, RowsOf(frames[i]), MomentText(frames[i], present)));
+        EXPECT_TRUE(DrawsMatchTable(run.frames[present].gl.draws, RowsOf(frames[i]), MomentText(frames[i], present)));
         for (const GlDraw& draw : run.frames[present].gl.draws) {
             EXPECT_TRUE(draw.state.fog && draw.state.texture2d && !draw.state.cullFace) << MomentText(frames[i], present);
             EXPECT_EQ(std::vector<float>(draw.state.fogColour, draw.state.fogColour + 4),
@@ -153,7 +161,7 @@ const std::vector<Scene1Frame>& FirstPhases()
          {{Fall(8.0f, 600), 200}, {Fall(9.25f, 600), 0}, {Fall(10.5f, 600), kOutside},
           {Fall(11.75f, 600), kOutside}, {Fall(13.0f, 600), kOutside}, {Fall(14.25f, 600), kOutside},
           {Fall(15.5f, 600), kOutside}, {Fall(16.75f, 600), kOutside}}},
-        {"phase 1, picture fading in", {777, 61}, 15.0f, Stepped(0.0f, 0.001f, 177),
+        {"phase 1, picture fading in", {777, 61}, 15.0f, TickedFloat(0.0f, 0.001f, 177),
          {{Fall(8.0f, 777), 377}, {Fall(9.25f, 777), 177}, {Fall(10.5f, 777), 0},
           {Fall(11.75f, 777), kOutside}, {Fall(13.0f, 777), kOutside}, {Fall(14.25f, 777), kOutside},
           {Fall(15.5f, 777), kOutside}, {Fall(16.75f, 777), kOutside}}},
@@ -161,12 +169,12 @@ const std::vector<Scene1Frame>& FirstPhases()
          {{Fall(8.0f, 777), 377}, {Fall(9.25f, 777), 177}, {Fall(10.5f, 777), 0},
           {Fall(11.75f, 777), kOutside}, {Fall(13.0f, 777), kOutside}, {Fall(14.25f, 777), kOutside},
           {Fall(15.5f, 777), kOutside}, {Fall(16.75f, 777), kOutside}}},
-        {"phase 2, picture fading out", {1020, 311}, 15.0f, Stepped(1.0f, -0.001f, 243),
+        {"phase 2, picture fading out", {1020, 311}, 15.0f, TickedFloat(1.0f, -0.001f, 243),
          {{Fall(8.0f, 1020), 620}, {Fall(9.25f, 1020), 420}, {Fall(10.5f, 1020), 243},
           {Fall(11.75f, 1020), 0}, {Fall(13.0f, 1020), 0}, {Fall(14.25f, 1020), kOutside},
           {Fall(15.5f, 1020), kOutside}, {Fall(16.75f, 1020), kOutside}}},
         {"picture alpha below 0: drawn a last time, cubes 0 to 2 wrap", {2021, 311}, 15.0f,
-         Stepped(1.0f, -0.001f, 1244),
+         TickedFloat(1.0f, -0.001f, 1244),
          {{5.0f, kOutside}, {5.0f, kOutside}, {5.0f, kOutside}, {Fall(11.75f, 2021), 1001},
           {Fall(13.0f, 2021), 1001}, {Fall(14.25f, 2021), 0}, {Fall(15.5f, 2021), 0}, {Fall(16.75f, 2021), 0}}},
         {"phase 3, picture gone, cube 3 wraps", {2100, 311}, 15.0f, kNone,
@@ -188,7 +196,7 @@ const std::vector<Scene1Frame>& LastPhases()
         {"phase 2, no tick yet", {0, 320}, 15.0f, 1.0f,
          {{8.0f, kOutside}, {9.25f, kOutside}, {10.5f, kOutside}, {11.75f, kOutside},
           {13.0f, kOutside}, {14.25f, kOutside}, {15.5f, kOutside}, {16.75f, kOutside}}},
-        {"phase 2, picture fading out", {500, 320}, 15.0f, Stepped(1.0f, -0.001f, 500),
+        {"phase 2, picture fading out", {500, 320}, 15.0f, TickedFloat(1.0f, -0.001f, 500),
          {{Fall(8.0f, 500), 0}, {Fall(9.25f, 500), kOutside}, {Fall(10.5f, 500), kOutside},
           {Fall(11.75f, 500), kOutside}, {Fall(13.0f, 500), kOutside}, {Fall(14.25f, 500), kOutside},
           {Fall(15.5f, 500), kOutside}, {Fall(16.75f, 500), kOutside}}},
@@ -207,11 +215,11 @@ const std::vector<Scene1Frame>& LastPhases()
          {{Fall(8.0f, 2000), kOutside}, {Fall(9.25f, 2000), kOutside}, {Fall(10.5f, 2000), kOutside},
           {Fall(11.75f, 2000), 500}, {Fall(13.0f, 2000), 500}, {Fall(14.25f, 2000), 500},
           {Fall(15.5f, 2000), 500}, {Fall(16.75f, 2000), 500}}},
-        {"phase 5, fog closing", {2200, 651}, Stepped(15.0f, -0.04f, 200), kNone,
+        {"phase 5, fog closing", {2200, 651}, TickedFloat(15.0f, -0.04f, 200), kNone,
          {{Fall(8.0f, 2200), kOutside}, {Fall(9.25f, 2200), kOutside}, {Fall(10.5f, 2200), kOutside},
           {Fall(11.75f, 2200), kOutside}, {Fall(13.0f, 2200), 700}, {Fall(14.25f, 2200), 700},
           {Fall(15.5f, 2200), 700}, {Fall(16.75f, 2200), 700}}},
-        {"fog end below 0.1: mesh drawn a last time", {2373, 651}, Stepped(15.0f, -0.04f, 373), kNone,
+        {"fog end below 0.1: mesh drawn a last time", {2373, 651}, TickedFloat(15.0f, -0.04f, 373), kNone,
          {{Fall(8.0f, 2373), kOutside}, {Fall(9.25f, 2373), kOutside}, {Fall(10.5f, 2373), kOutside},
           {Fall(11.75f, 2373), kOutside}, {Fall(13.0f, 2373), kOutside}, {Fall(14.25f, 2373), 873},
           {Fall(15.5f, 2373), 873}, {Fall(16.75f, 2373), 873}}},
@@ -243,23 +251,21 @@ TEST_F(Scene1Test, EveryObjectOfPhases4To6IsDrawnAsTheTableSaysThenPast705TheSce
 
 // --- The calls themselves ------------------------------------------------------------------------
 
-// A call as the order test reads it: transforms and colours by name only (the tables hold
-// their values), everything else in full with textures and lists named.
-std::string OrderText(const GlCall& call)
-{
-    const std::string name = call.name;
-    for (const char* valued : {"glTranslatef", "glRotatef", "glScalef", "glColor4f", "glColor4ub"}) {
-        if (name == valued)
-            return name;
-    }
-    return NamedCallText(call);
-}
-
+// A call as the order test reads it: CallOutline, and the cubes' colour by name alone
+// (the tables hold its alpha).
 std::vector<std::string> OrderTexts(const std::vector<GlCall>& calls)
 {
     std::vector<std::string> texts;
     for (const GlCall& call : calls)
-        texts.push_back(OrderText(call));
+        texts.push_back(std::string(call.name) == "glColor4ub" ? "glColor4ub" : CallOutline(call));
+    return texts;
+}
+
+std::vector<std::string> CallTexts(const std::vector<GlCall>& calls)
+{
+    std::vector<std::string> texts;
+    for (const GlCall& call : calls)
+        texts.push_back(FormatGlCall(call));
     return texts;
 }
 
@@ -279,7 +285,7 @@ TEST_F(Scene1Test, SetUpMakesItsCallsInOrderAndPresentsABlankBand)
         "glLineWidth(5)",
         "glClear(GL_COLOR_BUFFER_BIT)",
     };
-    EXPECT_EQ(OrderTexts(run.frames[0].gl.calls), setUp);
+    EXPECT_EQ(CallTexts(run.frames[0].gl.calls), setUp);
     EXPECT_TRUE(run.frames[0].gl.draws.empty());
 
     // The first loop frame: the mesh at z = -30 and every cube above the band.
@@ -297,7 +303,7 @@ TEST_F(Scene1Test, SetUpMakesItsCallsInOrderAndPresentsABlankBand)
     std::vector<std::string> binds;
     for (const GlCall& call : run.frames[1].gl.calls) {
         if (std::string(call.name) == "glBindTexture")
-            binds.push_back(NamedCallText(call));
+            binds.push_back(CallOutline(call));
     }
     EXPECT_EQ(binds, (std::vector<std::string>{"glBindTexture(GL_TEXTURE_2D, g_texSmall[0])",
                                                "glBindTexture(GL_TEXTURE_2D, g_texSmall[1])"}));
@@ -306,12 +312,11 @@ TEST_F(Scene1Test, SetUpMakesItsCallsInOrderAndPresentsABlankBand)
 TEST_F(Scene1Test, EachFrameMakesItsCallsInOrder)
 {
     // Phase 1 with cube 0 and 1 pulsing and cube 2 just entered: every optional step drawn.
-    const RecordedScene run = RecordScene(1, ScriptShowing({{0, 61}, {0, 61}, {400, 61}, {600, 61}, {777, 61}},
-                                                           kSetUpPresents));
+    const RecordedScene run = RecordScene(1, Scene1Script({{0, 61}, {0, 61}, {400, 61}, {600, 61}, {777, 61}}));
     ASSERT_EQ(run.frames.size(), 6u);
     std::vector<std::string> expected = {
         "glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)",
-        "glFogf(GL_FOG_END, 15)",
+        "glFogf(GL_FOG_END)",
         "glBlendFunc(GL_ONE, GL_ZERO)",
         "glBindTexture(GL_TEXTURE_2D, g_texSmall[0])",
         "glPolygonMode(GL_FRONT_AND_BACK, GL_LINE)",
@@ -326,13 +331,11 @@ TEST_F(Scene1Test, EachFrameMakesItsCallsInOrder)
         "glBindTexture(GL_TEXTURE_2D, g_texScene1)",
         "glColor4f",
         "glBegin(GL_QUADS)",
-        "glTexCoord2d(0, 0)", "glVertex3f(-2, -2, 0)",
-        "glTexCoord2d(1, 0)", "glVertex3f(2, -2, 0)",
-        "glTexCoord2d(1, 1)", "glVertex3f(2, 2, 0)",
-        "glTexCoord2d(0, 1)", "glVertex3f(-2, 2, 0)",
+        "glTexCoord2d", "glVertex3f", "glTexCoord2d", "glVertex3f",
+        "glTexCoord2d", "glVertex3f", "glTexCoord2d", "glVertex3f",
         "glEnd()",
         "glDisable(GL_DEPTH_TEST)",
-        "glFogf(GL_FOG_END, 25)",
+        "glFogf(GL_FOG_END)",
         "glBindTexture(GL_TEXTURE_2D, g_texSmall[1])",
     };
     for (int i = 0; i < 8; ++i) {
@@ -441,7 +444,7 @@ TEST_P(Scene1PhaseTest, FirstFrameAtPosition)
         EXPECT_EQ(later[0].y, 5.0f) << moment << ", 2000 ticks on";
     else
         EXPECT_EQ(later[0].y, Fall(8.0f, 2000)) << moment << ", 2000 ticks on";
-    EXPECT_EQ(FirstFogEnd(run.frames[3]), row.fogCloses ? Stepped(15.0f, -0.04f, 2000) : 15.0f)
+    EXPECT_EQ(FirstFogEnd(run.frames[3]), row.fogCloses ? TickedFloat(15.0f, -0.04f, 2000) : 15.0f)
         << moment << ", 2000 ticks on";
 }
 
@@ -477,8 +480,8 @@ TEST_F(Scene1Test, EndCueReturnsOneWithoutDrawingAfterTheBlankBand)
 
 TEST_F(Scene1Test, PictureFadesInThenOutThenIsGone)
 {
-    const float in = Stepped(0.0f, 0.001f, 500);
-    const float out = Stepped(1.0f, -0.001f, 1001);
+    const float in = TickedFloat(0.0f, 0.001f, 500);
+    const float out = TickedFloat(1.0f, -0.001f, 1001);
     ASSERT_LT(out, 0.0f);
     const RecordedScene run = RecordScene(1, {{0, 61},
                                               {0, 61},
@@ -556,13 +559,13 @@ TEST_F(Scene1Test, MeshDriftsOnTheSineAndStopsAtMinus14)
     const RecordedScene run =
         RecordScene(1, {{0, 0}, {0, 0}, {12340, 0}, {12340, 0}, {17000, 0}, {17000, 0}});
     ASSERT_EQ(run.frames.size(), 6u);
-    const float rotX = Stepped(0.0f, 0.2f, 1234), rotZ = Stepped(0.0f, 0.15f, 1234);
+    const float rotX = TickedFloat(0.0f, 0.2f, 1234), rotZ = TickedFloat(0.0f, 0.15f, 1234);
     const std::vector<const GlDraw*> moved = DrawsOf(run.frames[3].gl.draws, "g_listAse2");
     ASSERT_EQ(moved.size(), 1u);
     const GlCall& place = moved[0]->transform.at(0);
     EXPECT_EQ(place.FloatArg(0), static_cast<float>(7.5 * std::sin(rotX / 40.0) - 9.0));
     EXPECT_EQ(place.FloatArg(1), static_cast<float>(5.0 * std::sin(rotZ / 40.0)));
-    EXPECT_EQ(place.FloatArg(2), Stepped(-30.0f, 0.01f, 1234));
+    EXPECT_EQ(place.FloatArg(2), TickedFloat(-30.0f, 0.01f, 1234));
     const std::vector<const GlDraw*> held = DrawsOf(run.frames[5].gl.draws, "g_listAse2");
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0]->transform.at(0).FloatArg(2), -14.0f);
@@ -580,8 +583,8 @@ TEST_F(Scene1Test, CubesFallAwayFromPhase4On)
 TEST_F(Scene1Test, FogClosesOnTheMeshInPhase5UntilItIsGone)
 {
     // 15 - 372 x 0.04 is still above 0.1; one tick more and the mesh is drawn a last time.
-    ASSERT_GE(Stepped(15.0f, -0.04f, 372), 0.1f);
-    ASSERT_LT(Stepped(15.0f, -0.04f, 373), 0.1f);
+    ASSERT_GE(TickedFloat(15.0f, -0.04f, 372), 0.1f);
+    ASSERT_LT(TickedFloat(15.0f, -0.04f, 373), 0.1f);
     const RecordedScene run = RecordScene(1, {{0, 501},
                                               {0, 501},
                                               {0, 651},
@@ -591,9 +594,9 @@ TEST_F(Scene1Test, FogClosesOnTheMeshInPhase5UntilItIsGone)
                                               {3730, 651}});
     ASSERT_EQ(run.frames.size(), 7u);
     EXPECT_EQ(FirstFogEnd(run.frames[2]), 15.0);
-    EXPECT_EQ(FirstFogEnd(run.frames[4]), Stepped(15.0f, -0.04f, 372));
+    EXPECT_EQ(FirstFogEnd(run.frames[4]), TickedFloat(15.0f, -0.04f, 372));
     EXPECT_TRUE(MeshDrawn(run.frames[5]));
-    EXPECT_EQ(FirstFogEnd(run.frames[5]), Stepped(15.0f, -0.04f, 373));
+    EXPECT_EQ(FirstFogEnd(run.frames[5]), TickedFloat(15.0f, -0.04f, 373));
     EXPECT_FALSE(MeshDrawn(run.frames[6]));
     EXPECT_EQ(CubesOf(run.frames[6]).size(), 8u);
     EXPECT_EQ(FirstFogEnd(run.frames[6]), 25.0); // only the cube pass sets it now

@@ -5,7 +5,6 @@
 // for scene 3.
 #include "scene_record.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -62,40 +61,40 @@ struct Scene2Frame {
 
 float WaveTime(int ticks)
 {
-    return Stepped(0.0f, 0.4f, ticks);
+    return TickedFloat(0.0f, 0.4f, ticks);
 }
 
-TableRow LayerRow(int i, int ticks, float fogEnd)
+ExpectedPrimitive LayerRow(int i, int ticks, float fogEnd)
 {
     const double wave = std::sin((25.0 * i + WaveTime(ticks)) / 100.0) / 2.5 + 0.45;
     const float s = static_cast<float>(wave);
     const std::string transform = Translate(5.0f, static_cast<float>(i * 0.6 - 4.0), -10.0f) + " " +
-                                  Scale(s, 1.3f, s) + " " + Rotate(Stepped(0.0f, kLayerSpinRate[i], ticks), 0, 1, 0);
+                                  Scale(s, 1.3f, s) + " " + Rotate(TickedFloat(0.0f, kLayerSpinRate[i], ticks), 0, 1, 0);
     return {{"tower layer " + std::to_string(i), "g_listAse4", GL_FILL, true, GL_ONE, GL_ZERO, true, true, GL_LINEAR,
              0.0f, fogEnd, 0.55f, 5.0f, "g_texSmall[0]", Ub(152, 68, 186), transform},
             {}};
 }
 
-TableRow ShadeRow(int ticks, float alpha)
+ExpectedPrimitive ShadeRow(int ticks, float alpha)
 {
     const float rock = static_cast<float>(std::sin(WaveTime(ticks) / 50.0) * 20.0);
     const std::string transform = Translate(-6.0f, 3.0f, -9.0f) + " " + Rotate(rock, 1, 0, 0) + " " +
-                                  Rotate(rock, 0, 1, 0) + " " + Rotate(Stepped(0.0f, 0.2f, ticks), 0, 0, 1);
+                                  Rotate(rock, 0, 1, 0) + " " + Rotate(TickedFloat(0.0f, 0.2f, ticks), 0, 0, 1);
     return {{"shade", "GL_QUADS", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, true, GL_LINEAR, 0.0f,
              17.0f, 0.55f, 5.0f, "g_texShared", GlColour{0, 0, 0, alpha}, transform},
             PictureQuadCorners(12.0f)};
 }
 
-TableRow PictureRow(const std::string& object, const Picture& picture, float alpha)
+ExpectedPrimitive PictureRow(const std::string& object, const Picture& picture, float alpha)
 {
     return {{object, "GL_QUADS", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, true, GL_LINEAR, 0.0f,
              17.0f, 0.55f, 5.0f, picture.texture, GlColour{1, 1, 1, alpha}, Translate(picture.x, picture.y, kDepth)},
             PictureQuadCorners(1.0f)};
 }
 
-std::vector<TableRow> RowsOf(const Scene2Frame& frame)
+std::vector<ExpectedPrimitive> RowsOf(const Scene2Frame& frame)
 {
-    std::vector<TableRow> rows;
+    std::vector<ExpectedPrimitive> rows;
     if (!std::isnan(frame.towerFogEnd)) {
         for (int i = 0; i < 15; ++i)
             rows.push_back(LayerRow(i, frame.at.ticks, frame.towerFogEnd));
@@ -141,24 +140,24 @@ const std::vector<Scene2Frame>& Timeline()
     static const std::vector<Scene2Frame> frames = {
         {"phase 0, first frame", {0, 0}, 0.3f, 0.0f, 0.0f, {}},
         {"phase 0, no tick yet", {0, 0}, 0.3f, 0.0f, 0.0f, {}},
-        {"phase 0", {157, 0}, Stepped(0.3f, 0.01f, 157), Stepped(0.0f, 0.001f, 157), Stepped(0.0f, 0.001f, 157), {}},
-        {"past 770: phase 1, group 1 at 0", {157, 771}, Stepped(0.3f, 0.01f, 157), Stepped(0.0f, 0.001f, 157),
-         Stepped(0.0f, 0.001f, 157), {{1, 0.0f}}},
-        {"group 1 past 1: group 2 follows at 0, shade held at 0.2", {497, 771}, Stepped(0.3f, 0.01f, 497), 0.2f,
-         Stepped(0.0f, 0.001f, 497), {{1, 1.0f}, {2, 0.0f}}},
-        {"phase 1, groups 1 and 2 cross-fading", {620, 771}, Stepped(0.3f, 0.01f, 620), 0.2f,
-         Stepped(0.0f, 0.001f, 620), {{1, Stepped(1.0f, -0.003f, 123)}, {2, Stepped(0.0f, 0.003f, 123)}}},
+        {"phase 0", {157, 0}, TickedFloat(0.3f, 0.01f, 157), TickedFloat(0.0f, 0.001f, 157), TickedFloat(0.0f, 0.001f, 157), {}},
+        {"past 770: phase 1, group 1 at 0", {157, 771}, TickedFloat(0.3f, 0.01f, 157), TickedFloat(0.0f, 0.001f, 157),
+         TickedFloat(0.0f, 0.001f, 157), {{1, 0.0f}}},
+        {"group 1 past 1: group 2 follows at 0, shade held at 0.2", {497, 771}, TickedFloat(0.3f, 0.01f, 497), 0.2f,
+         TickedFloat(0.0f, 0.001f, 497), {{1, 1.0f}, {2, 0.0f}}},
+        {"phase 1, groups 1 and 2 cross-fading", {620, 771}, TickedFloat(0.3f, 0.01f, 620), 0.2f,
+         TickedFloat(0.0f, 0.001f, 620), {{1, TickedFloat(1.0f, -0.003f, 123)}, {2, TickedFloat(0.0f, 0.003f, 123)}}},
         {"past 1150: phase 2, fog end, shade and first picture restart", {620, 1151}, 17.0f, 0.2f, 1.0f,
-         {{1, Stepped(1.0f, -0.003f, 123)}, {2, Stepped(0.0f, 0.003f, 123)}}},
-        {"phase 2, tower dissolving", {797, 1151}, Stepped(17.0f, -0.03f, 177), Stepped(0.2f, -0.00025f, 177),
-         Stepped(1.0f, -0.003f, 177), {{1, Stepped(1.0f, -0.003f, 300)}, {2, Stepped(0.0f, 0.003f, 300)}}},
-        {"past 1270: phase 3, tower gone", {797, 1271}, kNone, Stepped(0.2f, -0.00025f, 177),
-         Stepped(1.0f, -0.003f, 177), {{1, Stepped(1.0f, -0.003f, 300)}, {2, Stepped(0.0f, 0.003f, 300)}}},
+         {{1, TickedFloat(1.0f, -0.003f, 123)}, {2, TickedFloat(0.0f, 0.003f, 123)}}},
+        {"phase 2, tower dissolving", {797, 1151}, TickedFloat(17.0f, -0.03f, 177), TickedFloat(0.2f, -0.00025f, 177),
+         TickedFloat(1.0f, -0.003f, 177), {{1, TickedFloat(1.0f, -0.003f, 300)}, {2, TickedFloat(0.0f, 0.003f, 300)}}},
+        {"past 1270: phase 3, tower gone", {797, 1271}, kNone, TickedFloat(0.2f, -0.00025f, 177),
+         TickedFloat(1.0f, -0.003f, 177), {{1, TickedFloat(1.0f, -0.003f, 300)}, {2, TickedFloat(0.0f, 0.003f, 300)}}},
         {"group 2 past 1: group 1 drawn a last time, group 3 at 0", {1197, 1271}, kNone,
-         Stepped(0.2f, -0.00025f, 577), Stepped(1.0f, -0.003f, 577),
-         {{1, Stepped(1.0f, -0.003f, 700)}, {2, 1.0f}, {3, 0.0f}}},
-        {"phase 3, groups 2 and 3 cross-fading", {1297, 1271}, kNone, Stepped(0.2f, -0.00025f, 677),
-         Stepped(1.0f, -0.003f, 677), {{2, Stepped(1.0f, -0.003f, 100)}, {3, Stepped(0.0f, 0.003f, 100)}}},
+         TickedFloat(0.2f, -0.00025f, 577), TickedFloat(1.0f, -0.003f, 577),
+         {{1, TickedFloat(1.0f, -0.003f, 700)}, {2, 1.0f}, {3, 0.0f}}},
+        {"phase 3, groups 2 and 3 cross-fading", {1297, 1271}, kNone, TickedFloat(0.2f, -0.00025f, 677),
+         TickedFloat(1.0f, -0.003f, 677), {{2, TickedFloat(1.0f, -0.003f, 100)}, {3, TickedFloat(0.0f, 0.003f, 100)}}},
     };
     return frames;
 }
@@ -174,7 +173,7 @@ TEST_F(Scene2Test, EveryObjectOfEveryPhaseIsDrawnAsTheTableSaysThenPast1300TheSc
     ASSERT_EQ(run.frames.size(), Timeline().size()); // the end frame is not drawn
     for (size_t i = 0; i < Timeline().size(); ++i) {
         const std::string moment = MomentText(Timeline()[i], i);
-        EXPECT_TRUE(FrameMatches(run.frames[i].gl.draws, RowsOf(Timeline()[i]), moment));
+        EXPECT_TRUE(DrawsMatchTable(run.frames[i].gl.draws, RowsOf(Timeline()[i]), moment));
         for (const GlDraw& draw : run.frames[i].gl.draws)
             ExpectSceneState(draw, moment);
     }
@@ -183,39 +182,28 @@ TEST_F(Scene2Test, EveryObjectOfEveryPhaseIsDrawnAsTheTableSaysThenPast1300TheSc
 
 // --- The calls themselves ------------------------------------------------------------------------
 
-std::string FloatText(float value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
-// A call as the order test reads it: transforms and colours by name only (the tables hold
-// their values), everything else in full with textures and lists named.
-std::string OrderText(const GlCall& call)
-{
-    const std::string name = call.name;
-    for (const char* valued : {"glTranslatef", "glRotatef", "glScalef", "glColor4f"}) {
-        if (name == valued)
-            return name;
-    }
-    return NamedCallText(call);
-}
-
-std::vector<std::string> OrderTexts(const std::vector<GlCall>& calls)
+std::vector<std::string> OutlinesOf(const std::vector<GlCall>& calls)
 {
     std::vector<std::string> texts;
     for (const GlCall& call : calls)
-        texts.push_back(OrderText(call));
+        texts.push_back(CallOutline(call));
     return texts;
 }
 
-void AppendQuad(std::vector<std::string>* calls, const std::string& h)
+std::vector<std::string> CallTexts(const std::vector<GlCall>& calls)
 {
-    calls->insert(calls->end(), {"glBegin(GL_QUADS)", "glTexCoord2d(0, 0)", "glVertex3f(-" + h + ", -" + h + ", 0)",
-                                 "glTexCoord2d(1, 0)", "glVertex3f(" + h + ", -" + h + ", 0)", "glTexCoord2d(1, 1)",
-                                 "glVertex3f(" + h + ", " + h + ", 0)", "glTexCoord2d(0, 1)",
-                                 "glVertex3f(-" + h + ", " + h + ", 0)", "glEnd()"});
+    std::vector<std::string> texts;
+    for (const GlCall& call : calls)
+        texts.push_back(FormatGlCall(call));
+    return texts;
+}
+
+void AppendQuad(std::vector<std::string>* calls)
+{
+    calls->push_back("glBegin(GL_QUADS)");
+    for (int corner = 0; corner < 4; ++corner)
+        calls->insert(calls->end(), {"glTexCoord2d", "glVertex3f"});
+    calls->push_back("glEnd()");
 }
 
 TEST_F(Scene2Test, SetUpAndEachFrameMakeTheirCallsInOrder)
@@ -223,7 +211,7 @@ TEST_F(Scene2Test, SetUpAndEachFrameMakeTheirCallsInOrder)
     // Phase 1, 620 ticks in: group 1 fading out, group 2 (two pictures) fading in.
     const RecordedScene run = RecordScene(2, ScriptShowing({{0, 771}, {0, 771}, {340, 771}, {620, 771}}));
     ASSERT_EQ(run.frames.size(), 4u);
-    const std::vector<std::string> got = OrderTexts(run.frames[0].gl.calls);
+    const std::vector<std::string> got = CallTexts(run.frames[0].gl.calls);
     const std::vector<std::string> setUp = {
         "glFogi(GL_FOG_MODE, GL_LINEAR)",
         "glFogfv(GL_FOG_COLOR, 1, 1, 1, 1)",
@@ -248,7 +236,7 @@ TEST_F(Scene2Test, SetUpAndEachFrameMakeTheirCallsInOrder)
 
     std::vector<std::string> expected = {
         "glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)",
-        "glFogf(GL_FOG_END, " + FloatText(Stepped(0.3f, 0.01f, 620)) + ")",
+        "glFogf(GL_FOG_END)",
         "glColor3ub(152, 68, 186)",
         "glBindTexture(GL_TEXTURE_2D, g_texSmall[0])",
         "glBlendFunc(GL_ONE, GL_ZERO)",
@@ -256,20 +244,20 @@ TEST_F(Scene2Test, SetUpAndEachFrameMakeTheirCallsInOrder)
     for (int i = 0; i < 15; ++i)
         expected.insert(expected.end(), {"glLoadIdentity()", "glTranslatef", "glScalef", "glRotatef",
                                          "glCallList(g_listAse4)"});
-    expected.insert(expected.end(), {"glDisable(GL_DEPTH_TEST)", "glFogf(GL_FOG_END, 17)", "glLoadIdentity()",
+    expected.insert(expected.end(), {"glDisable(GL_DEPTH_TEST)", "glFogf(GL_FOG_END)", "glLoadIdentity()",
                                      "glTranslatef", "glRotatef", "glRotatef", "glRotatef", "glColor4f",
                                      "glBindTexture(GL_TEXTURE_2D, g_texShared)",
                                      "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)"});
-    AppendQuad(&expected, "12");
+    AppendQuad(&expected);
     for (const char* texture : {"g_texSet2[0]", "g_texSet2[1]", "g_texSet2[2]"}) {
         expected.insert(expected.end(), {"glLoadIdentity()", "glBindTexture(GL_TEXTURE_2D, " + std::string(texture) + ")",
                                          "glTranslatef", "glColor4f"});
-        AppendQuad(&expected, "1");
+        AppendQuad(&expected);
     }
     expected.insert(expected.end(), {"glLoadIdentity()", "glBindTexture(GL_TEXTURE_2D, g_texSet2[3])", "glTranslatef"});
-    AppendQuad(&expected, "1");
+    AppendQuad(&expected);
     expected.push_back("glEnable(GL_DEPTH_TEST)");
-    const std::vector<std::string> frame = OrderTexts(run.frames[3].gl.calls);
+    const std::vector<std::string> frame = OutlinesOf(run.frames[3].gl.calls);
     for (size_t i = 0; i < expected.size() && i < frame.size(); ++i)
         ASSERT_EQ(frame[i], expected[i]) << "scene 2, phase 1 at 620 ticks, call " << i;
     EXPECT_EQ(frame.size(), expected.size());
@@ -455,7 +443,7 @@ TEST_F(Scene2Test, GroupAdvancesInTheFirstFrameAfterItsAlphaPassesOne)
     const RecordedScene run = RecordScene(2, {{0, 771}, {before, 771}, {after, 771}, {after, 771}});
     ASSERT_EQ(run.frames.size(), 4u);
     EXPECT_EQ(GroupsDrawn(run.frames[2]), std::vector<int>{1});
-    EXPECT_EQ(GroupAlpha(run.frames[2], 1), Stepped(0.0f, 0.003f, ticks - 1));
+    EXPECT_EQ(GroupAlpha(run.frames[2], 1), TickedFloat(0.0f, 0.003f, ticks - 1));
     EXPECT_EQ(GroupsDrawn(run.frames[3]), (std::vector<int>{1, 2}));
     EXPECT_EQ(GroupAlpha(run.frames[3], 1), 1.0);
     EXPECT_EQ(GroupAlpha(run.frames[3], 2), 0.0);
@@ -492,11 +480,11 @@ TEST_F(Scene2Test, FogAndShadeAreClampedAtDrawingTime)
     ASSERT_EQ(run.frames.size(), 6u);
     EXPECT_EQ(FogEnds(run.frames[2]), (std::vector<double>{17.0f, 17.0}));
     EXPECT_EQ(ShadeAlpha(run.frames[2]), 0.2f);
-    EXPECT_EQ(GroupAlpha(run.frames[2], 0), Stepped(0.0f, 0.001f, 2000)); // unclamped
+    EXPECT_EQ(GroupAlpha(run.frames[2], 0), TickedFloat(0.0f, 0.001f, 2000)); // unclamped
     // Phase 2, 600 ticks on: 17 - 600 x 0.03 is below 0.1, which is passed instead.
     EXPECT_EQ(FogEnds(run.frames[5]), (std::vector<double>{0.1f, 17.0}));
-    EXPECT_EQ(ShadeAlpha(run.frames[5]), Stepped(0.2f, -0.00025f, 600));
-    EXPECT_EQ(GroupAlpha(run.frames[5], 0), Stepped(1.0f, -0.003f, 600));
+    EXPECT_EQ(ShadeAlpha(run.frames[5]), TickedFloat(0.2f, -0.00025f, 600));
+    EXPECT_EQ(GroupAlpha(run.frames[5], 0), TickedFloat(1.0f, -0.003f, 600));
 }
 
 TEST_F(Scene2Test, TowerLayersSwellOnTheWaveAndTurnAtTheirOwnRates)
@@ -513,14 +501,14 @@ TEST_F(Scene2Test, TowerLayersSwellOnTheWaveAndTurnAtTheirOwnRates)
         const float width = static_cast<float>(wave / 2.5 + 0.45);
         EXPECT_EQ(TransformText(layers[i]->transform),
                   Translate(5.0f, height, -10.0f) + " " + Scale(width, 1.3f, width) + " " +
-                      Rotate(Stepped(0.0f, kLayerSpinRate[i], ticks), 0, 1, 0));
+                      Rotate(TickedFloat(0.0f, kLayerSpinRate[i], ticks), 0, 1, 0));
     }
     const std::vector<const GlDraw*> quads = DrawsOf(run.frames[2].gl.draws, "GL_QUADS");
     ASSERT_FALSE(quads.empty());
     const float rock = static_cast<float>(20.0 * std::sin(waveTime / 50.0));
     EXPECT_EQ(TransformText(quads[0]->transform), Translate(-6, 3, -9) + " " + Rotate(rock, 1, 0, 0) + " " +
                                                       Rotate(rock, 0, 1, 0) + " " +
-                                                      Rotate(Stepped(0.0f, 0.2f, ticks), 0, 0, 1));
+                                                      Rotate(TickedFloat(0.0f, 0.2f, ticks), 0, 0, 1));
 }
 
 TEST_F(Scene2Test, LeavesFogCullingAndItsProjectionForScene3)
