@@ -239,3 +239,108 @@ std::vector<const GlDraw*> DrawsOf(const std::vector<GlDraw>& draws, const std::
     }
     return found;
 }
+
+std::vector<GlVertex> PictureQuadCorners(float halfSize)
+{
+    const float h = halfSize;
+    return {{0, 0, -h, -h, 0}, {1, 0, h, -h, 0}, {1, 1, h, h, 0}, {0, 1, -h, h, 0}};
+}
+
+namespace {
+
+std::string CornerText(const GlVertex& corner)
+{
+    return "(" + Shortest(corner.s) + ", " + Shortest(corner.t) + ") at (" + Shortest(corner.x) + ", " +
+           Shortest(corner.y) + ", " + Shortest(corner.z) + ")";
+}
+
+} // namespace
+
+::testing::AssertionResult CornersMatch(const GlDraw& draw, const std::vector<GlVertex>& corners,
+                                        const std::string& moment, const std::string& object)
+{
+    std::ostringstream out;
+    bool same = true;
+    Mismatch(&out, &same, "corners", std::to_string(corners.size()), std::to_string(draw.vertices.size()));
+    for (size_t i = 0; i < corners.size() && i < draw.vertices.size(); ++i) {
+        const std::string field = "corner " + std::to_string(i);
+        Mismatch(&out, &same, field.c_str(), CornerText(corners[i]), CornerText(draw.vertices[i]));
+    }
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << moment << ", " << object << " (call " << draw.call << ", "
+                                         << draw.what << " of " << WhatText(draw) << "):" << out.str();
+}
+
+std::string NamedCallText(const GlCall& call)
+{
+    const std::string name = call.name;
+    if (name == "glBindTexture" && call.argCount == 2)
+        return name + "(" + FormatGlArg(call.args[0]) + ", " +
+               TextureGlobal(static_cast<GLuint>(call.Number(1))) + ")";
+    if (name == "glCallList" && call.argCount == 1)
+        return name + "(" + ListGlobal(static_cast<GLuint>(call.Number(0))) + ")";
+    return FormatGlCall(call);
+}
+
+::testing::AssertionResult ObjectMatches(const GlDraw& draw, const ObjectRow& row, const std::string& moment)
+{
+    const ::testing::AssertionResult state = DrawMatches(draw, row.draw, moment);
+    const ::testing::AssertionResult corners = CornersMatch(draw, row.corners, moment, row.draw.object);
+    std::ostringstream culling;
+    bool same = true;
+    Mismatch(&culling, &same, "face culling", row.cullFace ? "on" : "off", draw.state.cullFace ? "on" : "off");
+    if (state && corners && same)
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failed = ::testing::AssertionFailure();
+    if (!state)
+        failed << state.message() << culling.str();
+    else if (!same)
+        failed << moment << ", " << row.draw.object << " (call " << draw.call << ", " << draw.what << " of "
+               << WhatText(draw) << "):" << culling.str();
+    if (!corners)
+        failed << (state && same ? "" : "\n") << corners.message();
+    return failed;
+}
+
+void ExpectObjects(const std::vector<GlDraw>& draws, const std::vector<ObjectRow>& rows,
+                   const std::string& moment)
+{
+    EXPECT_EQ(draws.size(), rows.size()) << moment << ": drawing calls in the frame";
+    int reported = 0;
+    for (size_t i = 0; i < draws.size() && i < rows.size() && reported < 4; ++i) {
+        const ::testing::AssertionResult held = ObjectMatches(draws[i], rows[i], moment);
+        if (!held) {
+            ADD_FAILURE() << held.message();
+            ++reported;
+        }
+    }
+}
+
+std::vector<std::string> CallSkeleton(const std::vector<GlCall>& calls)
+{
+    std::vector<std::string> skeleton;
+    for (const GlCall& call : calls) {
+        const std::string name = call.name;
+        if (name == "glTexCoord2d" || name == "glVertex3f")
+            continue;
+        const bool numbers = name == "glRotatef" || name == "glTranslatef" || name == "glScalef" ||
+                             name == "glColor4ub" || name == "glColor4f";
+        skeleton.push_back(numbers ? name : NamedCallText(call));
+    }
+    return skeleton;
+}
+
+::testing::AssertionResult SameCalls(const std::vector<std::string>& expected,
+                                     const std::vector<std::string>& got, const std::string& moment)
+{
+    size_t i = 0;
+    while (i < expected.size() && i < got.size() && expected[i] == got[i])
+        ++i;
+    if (i == expected.size() && i == got.size())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << moment << ": call " << i << " expected "
+                                         << (i < expected.size() ? expected[i] : "none") << ", got "
+                                         << (i < got.size() ? got[i] : "none") << " (" << expected.size()
+                                         << " calls expected, " << got.size() << " made)";
+}

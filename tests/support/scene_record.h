@@ -98,3 +98,43 @@ std::string DescribeDraw(const GlDraw& draw);
 // One line: what is drawn and the state it is drawn with.
 std::vector<const GlDraw*> DrawsOf(const std::vector<GlDraw>& draws, const std::string& what);
 // The draws whose ListGlobal (for list calls) or primitive name (glEnd) is what.
+
+// --- Corners and readable calls ---------------------------------------------------------------
+
+std::vector<GlVertex> PictureQuadCorners(float halfSize);
+// The picture quad's corners in drawing order: texture (0, 0) at (-h, -h, 0), (1, 0) at
+// (h, -h, 0), (1, 1) at (h, h, 0), (0, 1) at (-h, h, 0).
+::testing::AssertionResult CornersMatch(const GlDraw& draw, const std::vector<GlVertex>& corners,
+                                        const std::string& moment, const std::string& object);
+// Every corner of a glBegin/glEnd primitive (texture coordinate, then position) against
+// the expected ones, exactly and in order; the message names the moment, the object,
+// the draw call and each differing corner.
+std::string NamedCallText(const GlCall& call);
+// FormatGlCall with bound textures and called lists named by their globals:
+// "glBindTexture(GL_TEXTURE_2D, g_texSet3[0])", "glCallList(g_listAse1)".
+
+// --- Whole frames against tables -------------------------------------------------------------
+
+// One object of a frame as a table row: its draw, whether faces are culled, and the
+// corners of its primitive (none for a list call).
+struct ObjectRow {
+    ExpectedDraw draw;
+    bool cullFace;
+    std::vector<GlVertex> corners;
+};
+
+::testing::AssertionResult ObjectMatches(const GlDraw& draw, const ObjectRow& row, const std::string& moment);
+// DrawMatches, face culling and CornersMatch together, in one message.
+void ExpectObjects(const std::vector<GlDraw>& draws, const std::vector<ObjectRow>& rows,
+                   const std::string& moment);
+// The frame's drawing calls against the rows, one for one and in order: a failure for a
+// differing count and for each of the first few differing objects (one wrong object
+// usually shifts all that follow).
+std::vector<std::string> CallSkeleton(const std::vector<GlCall>& calls);
+// The calls with the numbers the rows hold left out: glTranslatef, glRotatef, glScalef,
+// glColor4ub and glColor4f by name alone, glTexCoord2d and glVertex3f dropped, every
+// other call as NamedCallText.
+::testing::AssertionResult SameCalls(const std::vector<std::string>& expected,
+                                     const std::vector<std::string>& got, const std::string& moment);
+// The two lists are equal; else the message names the moment, the first differing call
+// by its index, expected and got, and both lengths.
