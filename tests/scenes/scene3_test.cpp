@@ -239,6 +239,9 @@ std::vector<FrameCase> FrameCases()
         // restarts; group 1 has faded in, so group 2 starts in the same frame at 0.
         {"phase 1, long fall", AfterTicks(2000, 1351), {1, 2000, FadeIn0(2000), {{1, 1.0f}, {2, 0.0f}}}},
         {"phase 3, long fall", AfterTicks(2000, 1780), {3, 2000, FadeOut0(2000), {{1, 1.0f}, {2, 0.0f}}}},
+        // Group 1 passes 1 after 334 ticks (0.999003 after 333): it advances in that frame.
+        {"phase 1, group 1 a tick short of 1", AfterTicks(333, 1351), {1, 333, FadeIn0(333), {{1, ChainIn(333)}}}},
+        {"phase 1, group 1 past 1", AfterTicks(334, 1351), {1, 334, FadeIn0(334), {{1, 1.0f}, {2, 0.0f}}}},
         // Each cue at the frame on its threshold and the first frame past it, 130 ticks in.
         {"at cue 1350", cueRun(0, 1350), {0, 130, FadeIn0(130), {}}},
         {"past cue 1350: the chain starts", cueRun(0, 1351), {1, 130, FadeIn0(130), {{1, 0.0f}}}},
@@ -376,9 +379,10 @@ float TileZ(const std::vector<GlDraw>& draws, int tile)
 
 TEST_F(Scene3Test, TheTileFieldComesFromTheSequencesFirstHundredFiftyValues)
 {
+    SCOPED_TRACE("scene 3, first frame at music 0: each tile's glTranslatef(x, 0, 2 depth)");
     const RecordedScene run = RecordScene(3, {{0, 0}});
     ASSERT_EQ(run.frames.size(), 1u);
-    EXPECT_EQ(CountDraws(1, run.frames[0].randomState), 150);
+    EXPECT_EQ(CountDraws(1, run.frames[0].randomState), 150) << "random values taken";
     const std::vector<GlDraw>& draws = run.frames[0].gl.draws;
     // From 41, 18467 / 6334, 26500 / 19169, 15724: the x of tile 2 truncates toward 0.
     const float first[3][2] = {{17, 20}, {16, 26}, {-24, 42}};
@@ -399,6 +403,7 @@ TEST_F(Scene3Test, TileIsPutBackByTwentyKeepingItsOvershoot)
     // Tile 0 falls 0.05 a tick from 10: after 600 ticks to about -20, one put-back
     // reaches about 0; 1400 ticks later it is near -70 and still below -16 after one,
     // so the next frame moves it again.
+    SCOPED_TRACE("scene 3, tile 0's glTranslatef z in frames after 600 and 2000 ticks at music 0");
     const float once = Stepped(10.0f, -0.05f, 600);
     const RecordedScene run =
         RecordScene(3, {{0, 0}, {6000, 0}, {6000, 0}, {20000, 0}, {20000, 0}, {20000, 0}});
@@ -413,6 +418,7 @@ TEST_F(Scene3Test, PulseResetToZeroIsNotDrawnInThatFrameAndGrowsAgain)
 {
     ASSERT_LE(Stepped(0.0f, 0.005f, 240), 1.2);
     ASSERT_GT(Stepped(0.0f, 0.005f, 241), 1.2);
+    SCOPED_TRACE("scene 3, glCallList(g_listAse1) of the pulses in frames after 0, 241 and 242 ticks at music 0");
     const RecordedScene run =
         RecordScene(3, {{0, 0}, {2410, 0}, {2410, 0}, {2420, 0}, {2420, 0}, {2420, 0}});
     ASSERT_EQ(run.frames.size(), 6u);
@@ -515,7 +521,7 @@ TEST_F(Scene3Test, SetUpMakesItsCallsInOrderBeforeTheFirstFrame)
         "glMatrixMode(GL_MODELVIEW)",
         "glBindTexture(GL_TEXTURE_2D, g_texSmall[0])",
     };
-    EXPECT_EQ(CallTexts(calls, 0, FirstCall(calls, "glClear")), expected) << "scene 3, set-up";
+    EXPECT_TRUE(SameCalls(expected, CallTexts(calls, 0, FirstCall(calls, "glClear")), "scene 3, set-up"));
 }
 
 void Append(std::vector<std::string>* calls, std::initializer_list<std::string> more)
@@ -558,26 +564,29 @@ TEST_F(Scene3Test, AFrameMakesItsCallsInOrder)
 TEST_F(Scene3Test, EndCueReturnsOneWithoutDrawingAfterTheRandomDraws)
 {
     const RecordedScene run = RecordScene(3, {{0, 1781}});
-    EXPECT_EQ(run.result, 1);
-    EXPECT_TRUE(run.frames.empty());
-    EXPECT_TRUE(run.afterLast.draws.empty());
-    EXPECT_EQ(FirstCall(run.afterLast.calls, "glClear"), run.afterLast.calls.size());
-    EXPECT_EQ(CountDraws(1, g_randomState), 150);
+    const char* moment = "scene 3, first frame at music 1781";
+    EXPECT_EQ(run.result, 1) << moment;
+    EXPECT_TRUE(run.frames.empty()) << moment;
+    EXPECT_TRUE(run.afterLast.draws.empty()) << moment;
+    EXPECT_EQ(FirstCall(run.afterLast.calls, "glClear"), run.afterLast.calls.size()) << moment << ": glClear";
+    EXPECT_EQ(CountDraws(1, g_randomState), 150) << moment << ": random values taken";
 }
 
 TEST_F(Scene3Test, RunsUntilTheMusicPasses1780)
 {
     const RecordedScene run = RecordScene(3, {{0, 1780}, {100, 1780}, {200, 1781}});
-    EXPECT_EQ(run.result, 1);
-    EXPECT_FALSE(run.stoppedByScript);
-    EXPECT_EQ(run.frames.size(), 2u);
-    EXPECT_TRUE(run.afterLast.draws.empty());
+    const char* moment = "scene 3, frames at music 1780, 1780, 1781";
+    EXPECT_EQ(run.result, 1) << moment;
+    EXPECT_FALSE(run.stoppedByScript) << moment;
+    EXPECT_EQ(run.frames.size(), 2u) << moment << ": frames presented";
+    EXPECT_TRUE(run.afterLast.draws.empty()) << moment;
 }
 
 TEST_F(Scene3Test, LeavesFogEnd25CullingAndItsProjectionForScene4)
 {
     const RecordedScene run = RecordScene(3, {{0, 0}, {100, 1781}});
-    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.result, 1) << "scene 3, second frame at music 1781";
+    SCOPED_TRACE("scene 3, the state on return at music 1781");
     const GlDrawState& state = run.endState;
     EXPECT_TRUE(state.fog);
     EXPECT_EQ(state.fogMode, static_cast<GLenum>(GL_LINEAR));

@@ -72,6 +72,7 @@ protected:
 
 TEST_F(Scene4AllocationTest, ReleasedAtTheEndCue)
 {
+    SCOPED_TRACE("scene 4's sparks, after the end cue at music 2301 in the second frame");
     const RecordedScene run = RecordScene(4, {{0, 0}, {100, 2301}});
     EXPECT_EQ(run.result, 1);
     ASSERT_NE(g_watched, nullptr);
@@ -80,6 +81,7 @@ TEST_F(Scene4AllocationTest, ReleasedAtTheEndCue)
 
 TEST_F(Scene4AllocationTest, ReleasedWhenEscapeEndsTheShow)
 {
+    SCOPED_TRACE("scene 4's sparks, with Escape pressed after frame 2");
     HeadlessDriver driver;
     int presents = 0;
     driver.onFrame = [&presents](uint64_t frame) {
@@ -96,6 +98,7 @@ TEST_F(Scene4AllocationTest, ReleasedWhenEscapeEndsTheShow)
 
 TEST_F(Scene4AllocationTest, ReleasedWhenAQuitMessageEndsTheShow)
 {
+    SCOPED_TRACE("scene 4's sparks, with a quit message after frame 1");
     HeadlessDriver driver;
     driver.onFrame = [](uint64_t frame) {
         if (frame == 1)
@@ -108,6 +111,7 @@ TEST_F(Scene4AllocationTest, ReleasedWhenAQuitMessageEndsTheShow)
 
 TEST_F(Scene4AllocationTest, FailedAllocationEndsTheShowBeforeAnyGlCall)
 {
+    SCOPED_TRACE("scene 4, entered with no memory for its sparks");
     g_failNextArray = true;
     const GlDrawState before = GlCurrentState();
     const uint32_t randomBefore = g_randomState;

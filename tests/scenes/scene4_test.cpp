@@ -267,6 +267,9 @@ std::vector<FrameCase> FrameCases()
         // faded in, so group 2 starts at 0 in the same frame.
         {"phase 0, fog end held at 15", after(1200, 0), {0, 1200, 15.0f, 0, FadeIn0(1200), {}}},
         {"phase 2, fog end at least 1", after(1200, 2201), {2, 1200, 1.0f, 0, FadeOut0(1200), {{1, 1.0f}, {2, 0.0f}}}},
+        // Group 1 passes 1 after 334 ticks (0.999003 after 333): it advances in that frame.
+        {"phase 1, group 1 a tick short of 1", after(333, 1901), {1, 333, FogEndIn(333), 0, FadeIn0(333), {{1, ChainIn(333)}}}},
+        {"phase 1, group 1 past 1", after(334, 1901), {1, 334, FogEndIn(334), 0, FadeIn0(334), {{1, 1.0f}, {2, 0.0f}}}},
         // Each cue at the frame on its threshold and the first frame past it, 90 ticks in.
         {"at cue 1900", cueRun(0, 1900), {0, 90, FogEndIn(90), 255, FadeIn0(90), {}}},
         {"past cue 1900: the chain starts", cueRun(0, 1901), {1, 90, FogEndIn(90), 255, FadeIn0(90), {{1, 0.0f}}}},
@@ -412,10 +415,11 @@ GlColour SpriteColour(const std::vector<GlDraw>& draws)
 TEST_F(Scene4Test, EndCueReturnsOneWithoutDrawingAfterTheSetUpDraws)
 {
     const RecordedScene run = RecordScene4({{0, 2301}});
-    EXPECT_EQ(run.result, 1);
-    EXPECT_TRUE(run.frames.empty());
-    EXPECT_TRUE(run.afterLast.draws.empty());
-    EXPECT_EQ(CountDraws(kAfterScene3, g_randomState), 2800);
+    const char* moment = "scene 4, first frame at music 2301";
+    EXPECT_EQ(run.result, 1) << moment;
+    EXPECT_TRUE(run.frames.empty()) << moment;
+    EXPECT_TRUE(run.afterLast.draws.empty()) << moment;
+    EXPECT_EQ(CountDraws(kAfterScene3, g_randomState), 2800) << moment << ": random values taken";
 }
 
 TEST_F(Scene4Test, CloudStartsOnTheLatticeFromWhateverTheSequenceHoldsAndDrifts)
@@ -436,8 +440,8 @@ TEST_F(Scene4Test, CloudStartsOnTheLatticeFromWhateverTheSequenceHoldsAndDrifts)
 
 TEST_F(Scene4Test, AllSparksAreRebornInOneFrameAndSeenInTheNext)
 {
-    const RecordedScene run = RecordScene4({{0, 0}, {2010, 0}, {2010, 0}, {2010, 0}});
-    ASSERT_EQ(run.frames.size(), 4u);
+    const RecordedScene run = RecordScene4({{0, 0}, {2010, 0}, {2010, 0}, {2010, 0}, {2510, 0}, {2510, 0}});
+    ASSERT_EQ(run.frames.size(), 6u);
     uint32_t state = kAfterScene3;
     std::vector<SparkModel> sparks = SeededSparks(&state);
     EXPECT_EQ(run.frames[0].randomState, state);
@@ -447,7 +451,8 @@ TEST_F(Scene4Test, AllSparksAreRebornInOneFrameAndSeenInTheNext)
     const std::vector<GlDraw>& rebirth = run.frames[2].gl.draws;
     ExpectObjects(rebirth, FrameRows({0, 201, FogEndIn(201), 0, FadeIn0(201), {}}, sparks),
                   Moment("the rebirth", 201, 0));
-    EXPECT_EQ(CountDraws(run.frames[1].randomState, run.frames[2].randomState), 2800);
+    EXPECT_EQ(CountDraws(run.frames[1].randomState, run.frames[2].randomState), 2800)
+        << Moment("the rebirth", 201, 0) << ": random values taken";
     // The next frame shows the new burst, close to the centre, fully opaque again.
     Reborn(&sparks, &state);
     EXPECT_EQ(run.frames[2].randomState, state);
@@ -456,6 +461,10 @@ TEST_F(Scene4Test, AllSparksAreRebornInOneFrameAndSeenInTheNext)
     EXPECT_EQ(run.frames[3].randomState, run.frames[2].randomState);
     for (const GlDraw& sprite : SpritesOf(run.frames[3].gl.draws))
         EXPECT_LE(std::fabs(sprite.vertices.at(0).x), 2.7f);
+    // 50 ticks on the burst has spread at its new velocities.
+    Move(&sparks, 50);
+    ExpectObjects(run.frames[5].gl.draws, FrameRows({0, 251, FogEndIn(251), 255, FadeIn0(251), {}}, sparks),
+                  Moment("50 ticks after the rebirth", 251, 0));
 }
 
 TEST_F(Scene4Test, RebornSparkLivesExactlyOneFullLife)
@@ -464,6 +473,7 @@ TEST_F(Scene4Test, RebornSparkLivesExactlyOneFullLife)
     // for 100 more ticks, then the fade starts from 255.
     ASSERT_GT(Stepped(1.0f, -0.005f, 100), 0.5);
     ASSERT_LE(Stepped(1.0f, -0.005f, 101), 0.5);
+    SCOPED_TRACE("scene 4, the sprites' glColor4ub after the rebirth at 1000 ticks, music 0 (frames 3 to 5)");
     const RecordedScene run =
         RecordScene4({{0, 0}, {10000, 0}, {10000, 0}, {11000, 0}, {11010, 0}, {11010, 0}});
     ASSERT_EQ(run.frames.size(), 6u);
@@ -484,6 +494,7 @@ TEST_P(Scene4RebirthTest, NoDrawsOnceThePositionReaches2260)
 {
     const RebirthRow row = GetParam();
     const uint32_t pos = row.musicPos;
+    SCOPED_TRACE("scene 4, the rebirths at 201 and 402 ticks at music " + std::to_string(pos));
     const RecordedScene run = RecordScene4({{0, pos}, {2010, pos}, {2010, pos}, {4020, pos}, {4020, pos}});
     ASSERT_EQ(run.frames.size(), 5u);
     EXPECT_EQ(CountDraws(run.frames[1].randomState, run.frames[2].randomState), row.draws);
@@ -515,6 +526,7 @@ TEST_F(Scene4Test, FogClearsToFifteenThenClosesToNoLessThanOne)
                                             {40000, 2201},
                                             {40000, 2201}});
     ASSERT_EQ(run.frames.size(), 10u);
+    SCOPED_TRACE("scene 4, glFogf(GL_FOG_END) after 300 and 2000 ticks at music 0, then 2000, 2500 and 4000 at 2201");
     EXPECT_EQ(FogEndOf(run.frames[2].gl.draws), FogEndIn(300));
     EXPECT_EQ(FogEndOf(run.frames[4].gl.draws), 15.0f); // held at drawing time
     EXPECT_EQ(FogEndOf(run.frames[5].gl.draws), 12.0f); // the second cue
@@ -641,16 +653,18 @@ TEST_F(Scene4Test, AFrameMakesItsCallsInOrder)
 TEST_F(Scene4Test, RunsUntilTheMusicPasses2300)
 {
     const RecordedScene run = RecordScene4({{0, 2300}, {100, 2300}, {200, 2301}});
-    EXPECT_EQ(run.result, 1);
-    EXPECT_FALSE(run.stoppedByScript);
-    EXPECT_EQ(run.frames.size(), 2u);
-    EXPECT_TRUE(run.afterLast.draws.empty());
+    const char* moment = "scene 4, frames at music 2300, 2300, 2301";
+    EXPECT_EQ(run.result, 1) << moment;
+    EXPECT_FALSE(run.stoppedByScript) << moment;
+    EXPECT_EQ(run.frames.size(), 2u) << moment << ": frames presented";
+    EXPECT_TRUE(run.afterLast.draws.empty()) << moment;
 }
 
 TEST_F(Scene4Test, LeavesFogCullingOffAndItsProjectionForScene5)
 {
     const RecordedScene run = RecordScene4({{0, 0}, {100, 2301}});
-    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.result, 1) << "scene 4, second frame at music 2301";
+    SCOPED_TRACE("scene 4, the state on return at music 2301");
     const GlDrawState& state = run.endState;
     EXPECT_TRUE(state.fog);
     EXPECT_EQ(state.fogMode, static_cast<GLenum>(GL_LINEAR));
