@@ -156,7 +156,7 @@ void DrawShape(Scene7* scene, int j)
     glScalef(0.02f, 0.02f, 0.02f);
     UpdateSwelling(scene, j);
     if (scene->pulsing[j]) {
-        const float swell = static_cast<float>(1.0 + 2.5 * std::sin(scene->pulsePhase[j]));
+        const float swell = static_cast<float>(1.0 + 2.5 * std::sin(static_cast<double>(scene->pulsePhase[j])));
         glScalef(swell, swell, swell);
     }
     glColor4ub(158, 44, 154, ShapeAlpha(scene->shapeX[j]));

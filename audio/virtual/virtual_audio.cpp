@@ -1,11 +1,14 @@
-// Headless audio: the music file is opened and checked as the real backend does, and
-// the position follows the virtual clock or whatever the driver sets.
+// Headless audio: the music file is opened and its MP3 frames found, as a real backend
+// needs them to play it, and the position follows the virtual clock or whatever the
+// driver sets.
 #include "virtual_audio.h"
 
 #include "bass.h"
-#include "mp3.h"
+#include "mp3_frames.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -16,7 +19,7 @@ bool g_initCalled;
 bool g_failInit;
 bool g_freed;
 int g_error = BASS_OK;
-Mp3Stream* g_mp3;
+bool g_streamOpen;
 uint32_t g_byteRate = kDefaultByteRate;
 bool g_playStarted; // BASS_StreamPlay was called, with or without a stream
 bool g_playing;     // and succeeded, and output was not stopped since
@@ -41,9 +44,27 @@ BOOL Succeed()
 
 void CloseStream()
 {
-    Mp3Close(g_mp3);
-    g_mp3 = nullptr;
+    g_streamOpen = false;
     g_byteRate = kDefaultByteRate;
+}
+
+// The music's format from its frames; BASS_OK, or the error a real backend would give.
+int ProbeMusicFile(const char* path, uint32_t* byteRate)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return BASS_ERROR_FILEOPEN;
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    std::fclose(file);
+    Mp3Layout layout;
+    if (!FindMp3Layout(bytes.data(), bytes.size(), &layout))
+        return BASS_ERROR_FORMAT;
+    *byteRate = static_cast<uint32_t>(layout.format.sampleRate * layout.format.channels * 2);
+    return BASS_OK;
 }
 
 // Bytes played by now, before the never-decreasing rule.
@@ -89,13 +110,12 @@ HSTREAM BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, D
     if (fromMemory || !file)
         return Fail(BASS_ERROR_FILEOPEN);
     CloseStream();
-    Mp3Error error = kMp3Ok;
-    g_mp3 = Mp3Open(static_cast<const char*>(file), &error);
-    if (!g_mp3) {
-        const int codes[] = {BASS_OK, BASS_ERROR_FILEOPEN, BASS_ERROR_FORMAT, BASS_ERROR_MEM};
-        return Fail(codes[error]);
-    }
-    g_byteRate = Mp3ByteRate(g_mp3);
+    uint32_t byteRate = kDefaultByteRate;
+    const int error = ProbeMusicFile(static_cast<const char*>(file), &byteRate);
+    if (error != BASS_OK)
+        return Fail(error);
+    g_streamOpen = true;
+    g_byteRate = byteRate;
     Succeed();
     return kStreamHandle;
 }
@@ -112,7 +132,7 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
     g_playTick = GetTickCount();
     g_frozen = false;
     g_lastBytes = 0;
-    if (stream != kStreamHandle || !g_mp3)
+    if (stream != kStreamHandle || !g_streamOpen)
         return Fail(BASS_ERROR_HANDLE);
     g_playing = true;
     return Succeed();
@@ -120,7 +140,7 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
 
 DWORD BASS_ChannelGetPosition(DWORD handle)
 {
-    if (handle != kStreamHandle || !g_mp3)
+    if (handle != kStreamHandle || !g_streamOpen)
         g_error = BASS_ERROR_HANDLE;
     else
         g_error = BASS_OK;

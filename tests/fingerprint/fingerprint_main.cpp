@@ -3,9 +3,11 @@
 //
 //   vorlak-fingerprint record ASSETS FPS FRAMES-FILE CALLS-FILE
 //   vorlak-fingerprint check  ASSETS FPS FRAMES-FILE CALLS-FILE
+//   vorlak-fingerprint show   ASSETS FPS FRAME     (that frame's calls, one a line)
 #include "show_fingerprint.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,8 +34,31 @@ bool WriteText(const std::string& path, const std::string& text)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: vorlak-fingerprint record|check ASSETS FPS FRAMES-FILE CALLS-FILE\n");
+    std::fprintf(stderr, "usage: vorlak-fingerprint record|check ASSETS FPS FRAMES-FILE CALLS-FILE\n"
+                         "       vorlak-fingerprint show ASSETS FPS FRAME\n");
     return 2;
+}
+
+// Prints one frame's calls (-1: start-up), to compare two builds call by call.
+int Show(const std::string& assets, const FrameRate& rate, long long wanted)
+{
+    ShowFingerprint fingerprint;
+    std::string error;
+    bool found = false;
+    const auto print = [&](const FingerprintFrame& frame, std::vector<GlCall>& calls) {
+        if (frame.frame != wanted)
+            return;
+        found = true;
+        for (const GlCall& call : calls)
+            std::printf("%s\n", FormatGlCall(call).c_str());
+    };
+    if (!RecordShowFingerprint(assets, rate, &fingerprint, &error, print)) {
+        std::fprintf(stderr, "vorlak-fingerprint: %s\n", error.c_str());
+        return 1;
+    }
+    if (!found)
+        std::fprintf(stderr, "vorlak-fingerprint: the show has no frame %lld\n", wanted);
+    return found ? 0 : 1;
 }
 
 int Record(const std::string& assets, const FrameRate& rate, const std::string& framesPath,
@@ -80,6 +105,12 @@ int Check(const std::string& assets, const FrameRate& rate, const std::string& f
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "show") {
+        FrameRate rate;
+        if (!ParseFrameRate(argv[3], &rate))
+            return Usage();
+        return Show(argv[2], rate, std::atoll(argv[4]));
+    }
     if (argc != 6)
         return Usage();
     const std::string mode = argv[1];

@@ -200,6 +200,8 @@ bool ParseFingerprintFrames(const std::string& text, std::vector<FingerprintFram
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
         FingerprintFrame frame;
@@ -219,6 +221,8 @@ bool ParseFingerprintCalls(const std::string& text, std::vector<FingerprintCalls
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.empty())
             continue;
         if (line.rfind("  ", 0) == 0) {

@@ -13,6 +13,10 @@
 
 #include <GL/gl.h>
 
+#ifndef GLAPIENTRY
+#define GLAPIENTRY APIENTRY
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -4,6 +4,7 @@
 # into a null sink in real time.
 #
 #   wine_test.sh EXE CASE     CASE: window | music | decode | missing-music | whole-show
+#   wine_test.sh EXE fingerprint SHOW-DIR FINGERPRINT-DIR
 #
 # EXE is vorlak.exe; the Windows build's test programs sit beside it.
 #
@@ -157,6 +158,22 @@ assert all(not any(rows[r]) for r in list(range(100)) + list(range(380, 480))), 
 assert any(any(rows[r]) for r in range(100, 380)), "the band is black"
 PY
 }
+
+# The whole show's GL fingerprint recorded by the Windows build of the recorder (no
+# window, no sound), against the one the Linux build stored.
+# Every rate stored in FINGERPRINT-DIR (show-25.frames, show-60000-1001.frames, ...).
+if [[ "$case_name" == fingerprint ]]; then
+    [[ $# -eq 4 ]] || fail "fingerprint needs SHOW-DIR FINGERPRINT-DIR"
+    start_wine
+    for frames in "$4"/show-*.frames; do
+        name=$(basename "$frames" .frames)
+        rate=${name#show-}
+        wine "$(dirname "$exe")/vorlak-fingerprint.exe" check "$3" "${rate/-//}" "$frames" "$4/$name.calls" ||
+            fail "the Windows build's fingerprint at ${rate/-//} fps differs"
+    done
+    echo "PASS: $case_name"
+    exit 0
+fi
 
 start_x
 start_pulse
