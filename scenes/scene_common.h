@@ -5,7 +5,7 @@
 
 #include "win32.h"
 
-#include <GL/gl.h>
+#include "show_gl.h"
 
 #include <cstdint>
 

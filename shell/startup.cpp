@@ -5,8 +5,7 @@
 #include "scenes.h"
 #include "shell.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "show_gl.h"
 
 #include <cstdio>
 

@@ -2,6 +2,8 @@
 // and deleted like real ones, for programs whose GL calls are recorded, not drawn.
 #include "virtual_internal.h"
 
+#include "show_output.h"
+
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -11,6 +13,8 @@ namespace {
 std::deque<std::unique_ptr<VqGlContextRecord>> g_contextRecords;
 VqGlContextRecord* g_current;
 int g_liveContexts;
+int g_outputWidth = kVirtualFrameWidth;
+int g_outputHeight = kVirtualFrameHeight;
 
 } // namespace
 
@@ -20,13 +24,34 @@ void VirtualResetContexts()
     for (auto& record : g_contextRecords)
         record->alive = false;
     g_liveContexts = 0;
+    g_outputWidth = kVirtualFrameWidth;
+    g_outputHeight = kVirtualFrameHeight;
+    ResetShowOutput();
+}
+
+void VirtualSetOutput(int width, int height, int samples)
+{
+    g_outputWidth = width > 0 ? width : 1;
+    g_outputHeight = height > 0 ? height : 1;
+    if (g_current)
+        SetShowOutputSize(g_outputWidth, g_outputHeight);
+}
+
+int VirtualOutputWidth()
+{
+    return g_outputWidth;
+}
+
+int VirtualOutputHeight()
+{
+    return g_outputHeight;
 }
 
 HGLRC wglCreateContext(HDC dc)
 {
     if (VirtualTakeFailure(VirtualFailure::CreateContext) || !VirtualIsLiveDc(dc) || dc->pixelFormat == 0)
         return NULL;
-    g_contextRecords.push_back(std::make_unique<VqGlContextRecord>(VqGlContextRecord{nullptr, true}));
+    g_contextRecords.push_back(std::make_unique<VqGlContextRecord>(VqGlContextRecord{nullptr, true, 0, 0, 0, 0, 0, 0, 0, 0}));
     ++g_liveContexts;
     return g_contextRecords.back().get();
 }
@@ -42,6 +67,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
     if (!context->alive || !dc)
         return FALSE;
     g_current = context;
+    SetShowOutputSize(g_outputWidth, g_outputHeight);
     return TRUE;
 }
 
@@ -67,7 +93,7 @@ BOOL SwapBuffers(HDC dc)
 void VirtualReadFrame(uint8_t* rgb)
 {
     // Nothing is drawn: the frame is black.
-    std::memset(rgb, 0, static_cast<size_t>(kVirtualFrameWidth) * kVirtualFrameHeight * 3);
+    std::memset(rgb, 0, static_cast<size_t>(g_outputWidth) * g_outputHeight * 3);
 }
 
 bool VirtualContextCurrent()

@@ -37,6 +37,10 @@ struct VqCursorRecord {
 struct VqGlContextRecord {
     void* context; // the GL behind it, where there is one
     bool alive;
+    // The frame it draws into (framebuffer and renderbuffer names), made on its first
+    // binding and made anew when the output changes.
+    unsigned drawFrame, readFrame, colour, depth, resolvedColour;
+    int width, height, samples;
 };
 
 bool VirtualTakeFailure(VirtualFailure failure);

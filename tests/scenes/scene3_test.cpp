@@ -8,6 +8,7 @@
 
 #include "scene_common.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -20,13 +21,6 @@ constexpr int kPulses = 5;
 class Scene3Test : public HeadlessShowTest {};
 
 // --- The scene as its description gives it ----------------------------------------------------
-
-float Stepped(float start, float perTick, int ticks)
-{
-    for (int i = 0; i < ticks; ++i)
-        start += perTick;
-    return start;
-}
 
 // Set-up step 15 and the speeds of the data model, from the sequence's first 150 values.
 struct TileField {
@@ -56,13 +50,13 @@ int PulseAlpha(float scale)
 
 float SwayAngle(int ticks)
 {
-    return static_cast<float>(std::sin(Stepped(10.0f, -0.03f, ticks) / 20.0) * 30.0);
+    return static_cast<float>(std::sin(TickedFloat(10.0f, -0.03f, ticks) / 20.0) * 30.0);
 }
 
-float FadeIn0(int ticks) { return Stepped(0.0f, 0.001f, ticks); }
-float FadeOut0(int ticks) { return Stepped(1.0f, -0.003f, ticks); }
-float ChainIn(int ticks) { return Stepped(0.0f, 0.003f, ticks); }
-float ChainOut(int ticks) { return Stepped(1.0f, -0.003f, ticks); }
+float FadeIn0(int ticks) { return TickedFloat(0.0f, 0.001f, ticks); }
+float FadeOut0(int ticks) { return TickedFloat(1.0f, -0.003f, ticks); }
+float ChainIn(int ticks) { return TickedFloat(0.0f, 0.003f, ticks); }
+float ChainOut(int ticks) { return TickedFloat(1.0f, -0.003f, ticks); }
 
 // --- Rows: what each object is drawn with ---------------------------------------------------------
 
@@ -72,20 +66,17 @@ const std::vector<GlVertex> kTileQuad = {
     {0, 0, -1.8f, 0, -1.8f}, {1, 0, -1.8f, 0, 1.8f}, {1, 1, 1.8f, 0, 1.8f}, {0, 1, 1.8f, 0, -1.8f}};
 
 // Drawing step 3: black outlines, unblended, fog ending at 12, no culling.
-const ObjectRow kTile = {{"tile", "GL_QUADS", GL_LINE, true, GL_ONE, GL_ZERO, true, true, GL_LINEAR, 0.0f, 12.0f,
-                    0.55f, 3.0f, "g_texSmall[0]", Ub(0, 0, 0), ""},
-                   false,
-                   kTileQuad};
+const ExpectedPrimitive kTile = {{"tile", "GL_QUADS", GL_LINE, true, GL_ONE, GL_ZERO, true, true, GL_LINEAR, 0.0f,
+                                  12.0f, 0.55f, 3.0f, "g_texSmall[0]", Ub(0, 0, 0), "", Culling::Off},
+                                 kTileQuad};
 // Step 4: mesh 1 filled, blended by its alpha, fog ending at 25, culled.
-const ObjectRow kPulse = {{"pulse", "g_listAse1", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, true,
-                     GL_LINEAR, 0.0f, 25.0f, 0.55f, 3.0f, "g_texSmall[1]", {}, ""},
-                    true,
-                    {}};
+const ExpectedPrimitive kPulse = {{"pulse", "g_listAse1", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true,
+                                   true, GL_LINEAR, 0.0f, 25.0f, 0.55f, 3.0f, "g_texSmall[1]", {}, "", Culling::On},
+                                  {}};
 // Steps 5 to 7: pictures as the pulses, without depth test.
-const ObjectRow kPicture = {{"picture", "GL_QUADS", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, true,
-                       GL_LINEAR, 0.0f, 25.0f, 0.55f, 3.0f, "", {}, ""},
-                      true,
-                      PictureQuadCorners(1.0f)};
+const ExpectedPrimitive kPicture = {{"picture", "GL_QUADS", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false,
+                                     true, GL_LINEAR, 0.0f, 25.0f, 0.55f, 3.0f, "", {}, "", Culling::On},
+                                    PictureQuadCorners(1.0f)};
 
 // The pictures: the first one, outside the chain, then the chain's groups in drawing order.
 struct Picture {
@@ -106,9 +97,9 @@ const Picture kPictures[] = {
     {6, "g_texSet3[8]", 0.35f, -0.8f, -0.83f},
 };
 
-ObjectRow With(const ObjectRow& kind, const std::string& object, const std::string& transform)
+ExpectedPrimitive With(const ExpectedPrimitive& kind, const std::string& object, const std::string& transform)
 {
-    ObjectRow row = kind;
+    ExpectedPrimitive row = kind;
     row.draw.object = object;
     row.draw.transform = transform;
     return row;
@@ -120,16 +111,16 @@ struct GroupAlpha {
     float alpha;
 };
 
-std::vector<ObjectRow> PictureRows(float firstAlpha, const std::vector<GroupAlpha>& groups)
+std::vector<ExpectedPrimitive> PictureRows(float firstAlpha, const std::vector<GroupAlpha>& groups)
 {
-    std::vector<ObjectRow> rows;
+    std::vector<ExpectedPrimitive> rows;
     std::vector<GroupAlpha> shown = {{0, firstAlpha}};
     shown.insert(shown.end(), groups.begin(), groups.end());
     for (const GroupAlpha& group : shown) {
         for (const Picture& picture : kPictures) {
             if (picture.group != group.group)
                 continue;
-            ObjectRow row = With(kPicture, std::string("picture ") + picture.texture,
+            ExpectedPrimitive row = With(kPicture, std::string("picture ") + picture.texture,
                            Translate(picture.x, picture.y, picture.z));
             row.draw.texture = picture.texture;
             row.draw.colour = GlColour{1, 1, 1, group.alpha};
@@ -149,14 +140,14 @@ struct Scene3At {
     std::vector<GroupAlpha> groups;
 };
 
-std::vector<ObjectRow> FrameRows(const Scene3At& at)
+std::vector<ExpectedPrimitive> FrameRows(const Scene3At& at)
 {
-    std::vector<ObjectRow> rows;
+    std::vector<ExpectedPrimitive> rows;
     const TileField tiles = PlacedTiles();
     const float a = SwayAngle(at.ticks);
     const std::string sway = Rotate(a, 1, 0, 0) + " " + Rotate(a, 0, 1, 0) + " " + Rotate(a, 0, 0, 1);
     for (int i = 0; i < kTiles; ++i) {
-        float depth = Stepped(tiles.depth[i], -tiles.speed[i], at.ticks);
+        float depth = TickedFloat(tiles.depth[i], -tiles.speed[i], at.ticks);
         if (at.phase < 3 && depth < -16.0f)
             depth += 20.0f;
         const std::string ceiling = sway + " " + Translate(tiles.x[i], 0, 2.0f * depth) + " " + Translate(0, 8, 0);
@@ -164,23 +155,23 @@ std::vector<ObjectRow> FrameRows(const Scene3At& at)
         rows.push_back(With(kTile, name + ", ceiling", ceiling));
         rows.push_back(With(kTile, name + ", floor", ceiling + " " + Translate(0, -16, 0)));
     }
-    const float tumbleX = Stepped(0.0f, -0.14f, at.ticks);
+    const float tumbleX = TickedFloat(0.0f, -0.14f, at.ticks);
     const std::string place =
         Translate(static_cast<float>(std::sin(tumbleX / 10.0) * 4.0 - 5.0),
                   static_cast<float>(std::sin(tumbleX / 15.0) * 4.0), -10) +
-        " " + Rotate(tumbleX, 1, 0, 0) + " " + Rotate(Stepped(0.0f, 0.18f, at.ticks), 0, 1, 0) + " " +
-        Rotate(Stepped(0.0f, -0.22f, at.ticks), 0, 0, 1);
+        " " + Rotate(tumbleX, 1, 0, 0) + " " + Rotate(TickedFloat(0.0f, 0.18f, at.ticks), 0, 1, 0) + " " +
+        Rotate(TickedFloat(0.0f, -0.22f, at.ticks), 0, 0, 1);
     for (int j = 0; j < kPulses; ++j) {
-        float s = Stepped(kPulseStart[j], 0.005f, at.ticks);
+        float s = TickedFloat(kPulseStart[j], 0.005f, at.ticks);
         if (at.phase < 3 && s > 1.2)
             s = 0.0f;
         if (!(s > 0.0f))
             continue;
-        ObjectRow row = With(kPulse, "pulse " + std::to_string(j), place + " " + Scale(s, s, s));
+        ExpectedPrimitive row = With(kPulse, "pulse " + std::to_string(j), place + " " + Scale(s, s, s));
         row.draw.colour = Ub(40, 100, 220, PulseAlpha(s));
         rows.push_back(row);
     }
-    const std::vector<ObjectRow> pictures = PictureRows(at.firstAlpha, at.groups);
+    const std::vector<ExpectedPrimitive> pictures = PictureRows(at.firstAlpha, at.groups);
     rows.insert(rows.end(), pictures.begin(), pictures.end());
     return rows;
 }
@@ -191,11 +182,10 @@ std::string Moment(const std::string& what, int ticks, uint32_t musicPos)
            std::to_string(musicPos);
 }
 
-// Frames at tick 0, then twice after the ticks: the last one shows them.
-std::vector<SceneMoment> AfterTicks(int ticks, uint32_t musicPos)
+// Two frames of the set-up state, then one after the ticks.
+std::vector<SceneMoment> AfterTicks(uint32_t ticks, uint32_t musicPos)
 {
-    const uint32_t ms = static_cast<uint32_t>(ticks) * 10;
-    return {{0, musicPos}, {ms, musicPos}, {ms, musicPos}};
+    return ScriptShowing({{0, musicPos}, {0, musicPos}, {ticks, musicPos}});
 }
 
 // --- Every object of one frame --------------------------------------------------------------------
@@ -226,7 +216,7 @@ struct CaseName {
 std::vector<FrameCase> FrameCases()
 {
     const auto cueRun = [](uint32_t before, uint32_t at) {
-        return std::vector<SceneMoment>{{0, before}, {1300, before}, {1300, at}};
+        return ScriptShowing({{0, before}, {0, before}, {130, at}});
     };
     return {
         // One frame in every phase, 300 ticks in: pulses 0 and 1 have passed 1.2, the
@@ -247,13 +237,13 @@ std::vector<FrameCase> FrameCases()
         {"past cue 1350: the chain starts", cueRun(0, 1351), {1, 130, FadeIn0(130), {{1, 0.0f}}}},
         {"at cue 1680", cueRun(1351, 1680), {1, 130, FadeIn0(130), {{1, ChainIn(130)}}}},
         {"past cue 1680: the first picture fades out", cueRun(1351, 1681), {2, 130, 1.0f, {{1, ChainIn(130)}}}},
-        {"at cue 1730", {{0, 1681}, {3000, 1681}, {3000, 1730}}, {2, 300, FadeOut0(300), {{1, ChainIn(300)}}}},
+        {"at cue 1730", ScriptShowing({{0, 1681}, {0, 1681}, {300, 1730}}), {2, 300, FadeOut0(300), {{1, ChainIn(300)}}}},
         {"past cue 1730: no tile put back, no pulse restarted",
-         {{0, 1681}, {3000, 1681}, {3000, 1731}},
+         ScriptShowing({{0, 1681}, {0, 1681}, {300, 1731}}),
          {3, 300, FadeOut0(300), {{1, ChainIn(300)}}}},
         // Several cues in one frame.
         {"past cues 1350 and 1680 at once", cueRun(0, 1681), {2, 130, 1.0f, {{1, 0.0f}}}},
-        {"past cues 1350, 1680 and 1730 at once", {{0, 0}, {3000, 0}, {3000, 1731}}, {3, 300, 1.0f, {{1, 0.0f}}}},
+        {"past cues 1350, 1680 and 1730 at once", ScriptShowing({{0, 0}, {0, 0}, {300, 1731}}), {3, 300, 1.0f, {{1, 0.0f}}}},
     };
 }
 
@@ -265,7 +255,7 @@ TEST_P(Scene3FrameTest, EveryObjectOfTheFrame)
     const RecordedScene run = RecordScene(3, frame.script);
     ASSERT_EQ(run.frames.size(), frame.script.size());
     const uint32_t pos = frame.script.back().musicPos;
-    ExpectObjects(run.frames.back().gl.draws, FrameRows(frame.at), Moment(frame.name, frame.at.ticks, pos));
+    EXPECT_TRUE(DrawsMatchTable(run.frames.back().gl.draws, FrameRows(frame.at), Moment(frame.name, frame.at.ticks, pos)));
 }
 
 INSTANTIATE_TEST_SUITE_P(PhasesAndCues, Scene3FrameTest, ::testing::ValuesIn(FrameCases()), CaseName());
@@ -344,14 +334,14 @@ TEST_F(Scene3Test, EveryPerTickRateOverTwoSpansInItsOwnSign)
     // 97 and 229 ticks pulse 0 is still drawn and no tile has passed -16.
     const int spans[] = {97, 229};
     const RecordedScene run =
-        RecordScene(3, {{0, 1681}, {970, 1681}, {970, 1681}, {2290, 1681}, {2290, 1681}});
+        RecordScene(3, ScriptShowing({{0, 1681}, {0, 1681}, {97, 1681}, {97, 1681}, {229, 1681}}));
     ASSERT_EQ(run.frames.size(), 5u);
     for (const RateRow& row : RateRows()) {
         for (int s = 0; s < 2; ++s) {
             const int ticks = spans[s];
-            const float expected = row.shown(Stepped(row.start, row.perTick, ticks));
+            const float expected = row.shown(TickedFloat(row.start, row.perTick, ticks));
             // The span tells the rate from its opposite.
-            ASSERT_NE(row.shown(Stepped(row.start, -row.perTick, ticks)), expected) << row.quantity;
+            ASSERT_NE(row.shown(TickedFloat(row.start, -row.perTick, ticks)), expected) << row.quantity;
             EXPECT_EQ(row.read(run.frames[2 + 2 * s].gl.draws), expected)
                 << Moment(row.quantity, ticks, 1681) << " (per tick " << row.perTick << ")";
         }
@@ -360,11 +350,11 @@ TEST_F(Scene3Test, EveryPerTickRateOverTwoSpansInItsOwnSign)
 
 TEST_F(Scene3Test, FirstPictureFadesInAtItsOwnRateBeforeTheSecondCue)
 {
-    const RecordedScene run = RecordScene(3, {{0, 0}, {970, 0}, {970, 0}, {2290, 0}, {2290, 0}});
+    const RecordedScene run = RecordScene(3, ScriptShowing({{0, 0}, {0, 0}, {97, 0}, {97, 0}, {229, 0}}));
     ASSERT_EQ(run.frames.size(), 5u);
     for (int s = 0; s < 2; ++s) {
         const int ticks = s == 0 ? 97 : 229;
-        ASSERT_NE(Stepped(0.0f, -0.001f, ticks), FadeIn0(ticks));
+        ASSERT_NE(TickedFloat(0.0f, -0.001f, ticks), FadeIn0(ticks));
         EXPECT_EQ(AlphaOf(run.frames[2 + 2 * s].gl.draws, "g_texSet3[0]"), FadeIn0(ticks))
             << Moment("fadeIn[0], the first picture's glColor4f alpha", ticks, 0);
     }
@@ -404,28 +394,28 @@ TEST_F(Scene3Test, TileIsPutBackByTwentyKeepingItsOvershoot)
     // reaches about 0; 1400 ticks later it is near -70 and still below -16 after one,
     // so the next frame moves it again.
     SCOPED_TRACE("scene 3, tile 0's glTranslatef z in frames after 600 and 2000 ticks at music 0");
-    const float once = Stepped(10.0f, -0.05f, 600);
+    const float once = TickedFloat(10.0f, -0.05f, 600);
     const RecordedScene run =
-        RecordScene(3, {{0, 0}, {6000, 0}, {6000, 0}, {20000, 0}, {20000, 0}, {20000, 0}});
+        RecordScene(3, ScriptShowing({{0, 0}, {0, 0}, {600, 0}, {600, 0}, {2000, 0}, {2000, 0}}));
     ASSERT_EQ(run.frames.size(), 6u);
     EXPECT_EQ(TileZ(run.frames[2].gl.draws, 0), 2.0f * (once + 20.0f));
-    const float depth = Stepped(once + 20.0f, -0.05f, 1400);
+    const float depth = TickedFloat(once + 20.0f, -0.05f, 1400);
     EXPECT_EQ(TileZ(run.frames[4].gl.draws, 0), 2.0f * (depth + 20.0f));
     EXPECT_EQ(TileZ(run.frames[5].gl.draws, 0), 2.0f * (depth + 20.0f + 20.0f));
 }
 
 TEST_F(Scene3Test, PulseResetToZeroIsNotDrawnInThatFrameAndGrowsAgain)
 {
-    ASSERT_LE(Stepped(0.0f, 0.005f, 240), 1.2);
-    ASSERT_GT(Stepped(0.0f, 0.005f, 241), 1.2);
+    ASSERT_LE(TickedFloat(0.0f, 0.005f, 240), 1.2);
+    ASSERT_GT(TickedFloat(0.0f, 0.005f, 241), 1.2);
     SCOPED_TRACE("scene 3, glCallList(g_listAse1) of the pulses in frames after 0, 241 and 242 ticks at music 0");
     const RecordedScene run =
-        RecordScene(3, {{0, 0}, {2410, 0}, {2410, 0}, {2420, 0}, {2420, 0}, {2420, 0}});
+        RecordScene(3, ScriptShowing({{0, 0}, {0, 0}, {241, 0}, {241, 0}, {242, 0}, {242, 0}}));
     ASSERT_EQ(run.frames.size(), 6u);
     EXPECT_TRUE(DrawsOf(run.frames[0].gl.draws, "g_listAse1").empty()); // 0 and below: none
     const std::vector<const GlDraw*> reset = DrawsOf(run.frames[2].gl.draws, "g_listAse1");
     ASSERT_EQ(reset.size(), 4u); // pulse 0 is set to 0 and skipped
-    const float scale1 = Stepped(-0.25f, 0.005f, 241);
+    const float scale1 = TickedFloat(-0.25f, 0.005f, 241);
     EXPECT_EQ(Arg(reset, 0, 4, 0), scale1);
     EXPECT_EQ(reset[0]->state.colour, Ub(40, 100, 220, PulseAlpha(scale1)));
     EXPECT_EQ(DrawsOf(run.frames[3].gl.draws, "g_listAse1").size(), 4u);
@@ -451,14 +441,13 @@ TEST_F(Scene3Test, ChainShowsItsSixGroupsOneAfterAnother)
 {
     // Every 400 ticks a group has faded in (past 1 after 334): it starts fading out, the
     // next starts from 0 in the same frame, and the one before is drawn a last time.
-    std::vector<SceneMoment> script = {{0, 1351}};
+    std::vector<ShownMoment> shown = {{0, 1351}, {0, 1351}};
     for (uint32_t m = 1; m <= 6; ++m) {
-        script.push_back({m * 4000, 1351});
-        script.push_back({m * 4000, 1351});
+        shown.push_back({m * 400, 1351});
+        shown.push_back({m * 400, 1351});
     }
-    script.push_back({30000, 1351});
-    script.push_back({30000, 1351});
-    const RecordedScene run = RecordScene(3, script);
+    shown.push_back({3000, 1351});
+    const RecordedScene run = RecordScene(3, ScriptShowing(shown));
     ASSERT_EQ(run.frames.size(), 15u);
     for (int m = 1; m <= 6; ++m) {
         const int ticks = 400 * m;
@@ -469,25 +458,17 @@ TEST_F(Scene3Test, ChainShowsItsSixGroupsOneAfterAnother)
         if (m < 6)
             advancing.push_back({m + 1, 0.0f});
         const std::string moment = Moment("group " + std::to_string(m) + " faded in", ticks, 1351);
-        ExpectObjects(PicturesOf(run.frames[2 * m].gl.draws), PictureRows(FadeIn0(ticks), advancing), moment);
+        EXPECT_TRUE(DrawsMatchTable(PicturesOf(run.frames[2 * m].gl.draws), PictureRows(FadeIn0(ticks), advancing), moment));
         advancing.erase(advancing.begin(), advancing.begin() + (m > 1 ? 1 : 0));
-        ExpectObjects(PicturesOf(run.frames[2 * m + 1].gl.draws), PictureRows(FadeIn0(ticks), advancing),
-                    moment + ", next frame");
+        EXPECT_TRUE(DrawsMatchTable(PicturesOf(run.frames[2 * m + 1].gl.draws), PictureRows(FadeIn0(ticks), advancing),
+                    moment + ", next frame"));
     }
     // After group 6 only it is drawn, fading out.
-    ExpectObjects(PicturesOf(run.frames[14].gl.draws), PictureRows(FadeIn0(3000), {{6, ChainOut(600)}}),
-                Moment("the chain run out", 3000, 1351));
+    EXPECT_TRUE(DrawsMatchTable(PicturesOf(run.frames[14].gl.draws), PictureRows(FadeIn0(3000), {{6, ChainOut(600)}}),
+                Moment("the chain run out", 3000, 1351)));
 }
 
 // --- Calls in order ---------------------------------------------------------------------------------
-
-std::vector<std::string> CallTexts(const std::vector<GlCall>& calls, size_t from, size_t to)
-{
-    std::vector<std::string> texts;
-    for (size_t i = from; i < to && i < calls.size(); ++i)
-        texts.push_back(NamedCallText(calls[i]));
-    return texts;
-}
 
 size_t FirstCall(const std::vector<GlCall>& calls, const std::string& name)
 {
@@ -496,6 +477,24 @@ size_t FirstCall(const std::vector<GlCall>& calls, const std::string& name)
             return i;
     }
     return calls.size();
+}
+
+// The calls from `from` on, one for one against the expected texts; stops at the first
+// difference, naming it.
+void ExpectCalls(const std::vector<GlCall>& calls, size_t from, const std::vector<std::string>& expected,
+                 std::string (*text)(const GlCall&), const std::string& moment)
+{
+    for (size_t i = 0; i < std::max(calls.size() - from, expected.size()); ++i) {
+        const std::string got = from + i < calls.size() ? text(calls[from + i]) : "nothing";
+        const std::string want = i < expected.size() ? expected[i] : "nothing";
+        ASSERT_EQ(got, want) << moment << ", call " << i;
+    }
+}
+
+// The set-up's calls in full, textures by their globals.
+std::string SetUpCallText(const GlCall& call)
+{
+    return std::string(call.name) == "glBindTexture" ? CallOutline(call) : FormatGlCall(call);
 }
 
 TEST_F(Scene3Test, SetUpMakesItsCallsInOrderBeforeTheFirstFrame)
@@ -520,13 +519,22 @@ TEST_F(Scene3Test, SetUpMakesItsCallsInOrderBeforeTheFirstFrame)
         "gluPerspective(100, 2, 0.10000000149011612, 40)",
         "glMatrixMode(GL_MODELVIEW)",
         "glBindTexture(GL_TEXTURE_2D, g_texSmall[0])",
+        "glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)",
     };
-    EXPECT_TRUE(SameCalls(expected, CallTexts(calls, 0, FirstCall(calls, "glClear")), "scene 3, set-up"));
+    const std::vector<GlCall> setUp(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(
+                                                                     std::min(calls.size(), expected.size())));
+    ExpectCalls(setUp, 0, expected, SetUpCallText, "scene 3, set-up");
 }
 
 void Append(std::vector<std::string>* calls, std::initializer_list<std::string> more)
 {
     calls->insert(calls->end(), more);
+}
+
+void AppendQuad(std::vector<std::string>* calls)
+{
+    Append(calls, {"glBegin(GL_QUADS)", "glTexCoord2d", "glVertex3f", "glTexCoord2d", "glVertex3f", "glTexCoord2d",
+                   "glVertex3f", "glTexCoord2d", "glVertex3f", "glEnd()"});
 }
 
 TEST_F(Scene3Test, AFrameMakesItsCallsInOrder)
@@ -536,27 +544,33 @@ TEST_F(Scene3Test, AFrameMakesItsCallsInOrder)
     ASSERT_EQ(run.frames.size(), 3u);
     std::vector<std::string> expected;
     Append(&expected, {"glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)", "glDisable(GL_CULL_FACE)",
-                       "glFogf(GL_FOG_END, 12)", "glBlendFunc(GL_ONE, GL_ZERO)",
+                       "glFogf(GL_FOG_END)", "glBlendFunc(GL_ONE, GL_ZERO)",
                        "glPolygonMode(GL_FRONT_AND_BACK, GL_LINE)", "glBindTexture(GL_TEXTURE_2D, g_texSmall[0])",
                        "glColor3ub(0, 0, 0)"});
-    for (int i = 0; i < kTiles; ++i)
-        Append(&expected, {"glLoadIdentity()", "glRotatef", "glRotatef", "glRotatef", "glTranslatef",
-                           "glTranslatef", "glBegin(GL_QUADS)", "glEnd()", "glTranslatef", "glBegin(GL_QUADS)",
-                           "glEnd()"});
-    Append(&expected, {"glEnable(GL_CULL_FACE)", "glFogf(GL_FOG_END, 25)",
+    for (int i = 0; i < kTiles; ++i) {
+        Append(&expected, {"glLoadIdentity()", "glRotatef", "glRotatef", "glRotatef", "glTranslatef", "glTranslatef"});
+        AppendQuad(&expected);
+        Append(&expected, {"glTranslatef"});
+        AppendQuad(&expected);
+    }
+    Append(&expected, {"glEnable(GL_CULL_FACE)", "glFogf(GL_FOG_END)",
                        "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)", "glPolygonMode(GL_FRONT_AND_BACK, GL_FILL)",
                        "glBindTexture(GL_TEXTURE_2D, g_texSmall[1])"});
     for (int j = 0; j < kPulses; ++j) {
         Append(&expected, {"glLoadIdentity()", "glTranslatef", "glRotatef", "glRotatef", "glRotatef"});
+        const int alpha = PulseAlpha(TickedFloat(kPulseStart[j], 0.005f, 300));
         if (j >= 2)
-            Append(&expected, {"glScalef", "glColor4ub", "glCallList(g_listAse1)"});
+            Append(&expected, {"glScalef", "glColor4ub(40, 100, 220, " + std::to_string(alpha) + ")",
+                               "glCallList(g_listAse1)"});
     }
     Append(&expected, {"glDisable(GL_DEPTH_TEST)"});
-    for (const char* texture : {"g_texSet3[0]", "g_texSet3[1]"})
+    for (const char* texture : {"g_texSet3[0]", "g_texSet3[1]"}) {
         Append(&expected, {"glLoadIdentity()", std::string("glBindTexture(GL_TEXTURE_2D, ") + texture + ")",
-                           "glTranslatef", "glColor4f", "glBegin(GL_QUADS)", "glEnd()"});
+                           "glTranslatef", "glColor4f"});
+        AppendQuad(&expected);
+    }
     Append(&expected, {"glEnable(GL_DEPTH_TEST)"});
-    EXPECT_TRUE(SameCalls(expected, CallSkeleton(run.frames[2].gl.calls), Moment("phase 1", 300, 1351)));
+    ExpectCalls(run.frames[2].gl.calls, 0, expected, CallOutline, Moment("phase 1", 300, 1351));
 }
 
 // --- Ending ------------------------------------------------------------------------------------------

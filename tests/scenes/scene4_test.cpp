@@ -8,6 +8,7 @@
 
 #include "scene_common.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -19,13 +20,6 @@ constexpr int kSparks = 400;
 class Scene4Test : public HeadlessShowTest {};
 
 // --- The scene as its description gives it ----------------------------------------------------
-
-float Stepped(float start, float perTick, int ticks)
-{
-    for (int i = 0; i < ticks; ++i)
-        start += perTick;
-    return start;
-}
 
 // Scene 3 always takes the sequence's first 150 values before this scene starts.
 const uint32_t kAfterScene3 = StateAfterDraws(1, 150);
@@ -95,30 +89,28 @@ std::vector<SparkModel> SparksAfter(int ticks)
 // sparkAlpha stepped from 255, at least 0, truncated.
 int SparkAlpha(int ticksSinceFull)
 {
-    const float alpha = Stepped(255.0f, -2.7f, ticksSinceFull);
+    const float alpha = TickedFloat(255.0f, -2.7f, ticksSinceFull);
     return static_cast<int>(alpha < 0.0f ? 0.0f : alpha);
 }
 
-float FogEndIn(int ticks) { return Stepped(5.0f, 0.01f, ticks); }
-float FogEndOut(int ticks) { return Stepped(12.0f, -0.01f, ticks); }
-float FadeIn0(int ticks) { return Stepped(0.0f, 0.001f, ticks); }
-float FadeOut0(int ticks) { return Stepped(1.0f, -0.003f, ticks); }
-float ChainIn(int ticks) { return Stepped(0.0f, 0.003f, ticks); }
-float ChainOut(int ticks) { return Stepped(1.0f, -0.003f, ticks); }
+float FogEndIn(int ticks) { return TickedFloat(5.0f, 0.01f, ticks); }
+float FogEndOut(int ticks) { return TickedFloat(12.0f, -0.01f, ticks); }
+float FadeIn0(int ticks) { return TickedFloat(0.0f, 0.001f, ticks); }
+float FadeOut0(int ticks) { return TickedFloat(1.0f, -0.003f, ticks); }
+float ChainIn(int ticks) { return TickedFloat(0.0f, 0.003f, ticks); }
+float ChainOut(int ticks) { return TickedFloat(1.0f, -0.003f, ticks); }
 
 // --- Rows: what each object is drawn with ---------------------------------------------------------
 
 // Drawing steps 4 to 8: pale-cyan sprites of g_texSmall[2], blended, depth-tested, fogged
 // (the end varies with the phase), not culled.
-const ObjectRow kSprite = {{"spark", "GL_TRIANGLE_STRIP", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true,
-                            true, GL_LINEAR, 0.0f, 0.0f, 0.55f, 3.0f, "g_texSmall[2]", {}, ""},
-                           false,
-                           {}};
+const ExpectedPrimitive kSprite = {{"spark", "GL_TRIANGLE_STRIP", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+                                    true, true, GL_LINEAR, 0.0f, 0.0f, 0.55f, 3.0f, "g_texSmall[2]", {}, "", Culling::Off},
+                                   {}};
 // Steps 9 to 11: pictures as the sprites, without depth test.
-const ObjectRow kPicture = {{"picture", "GL_QUADS", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, true,
-                             GL_LINEAR, 0.0f, 0.0f, 0.55f, 3.0f, "", {}, ""},
-                            false,
-                            PictureQuadCorners(1.0f)};
+const ExpectedPrimitive kPicture = {{"picture", "GL_QUADS", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false,
+                                     true, GL_LINEAR, 0.0f, 0.0f, 0.55f, 3.0f, "", {}, "", Culling::Off},
+                                    PictureQuadCorners(1.0f)};
 
 // The pictures: the first one, outside the chain, then the chain's pairs in drawing order.
 struct Picture {
@@ -150,16 +142,16 @@ struct GroupAlpha {
     float alpha;
 };
 
-std::vector<ObjectRow> PictureRows(float fogEnd, float firstAlpha, const std::vector<GroupAlpha>& groups)
+std::vector<ExpectedPrimitive> PictureRows(float fogEnd, float firstAlpha, const std::vector<GroupAlpha>& groups)
 {
-    std::vector<ObjectRow> rows;
+    std::vector<ExpectedPrimitive> rows;
     std::vector<GroupAlpha> shown = {{0, firstAlpha}};
     shown.insert(shown.end(), groups.begin(), groups.end());
     for (const GroupAlpha& group : shown) {
         for (const Picture& picture : kPictures) {
             if (picture.group != group.group)
                 continue;
-            ObjectRow row = kPicture;
+            ExpectedPrimitive row = kPicture;
             row.draw.object = std::string("picture ") + picture.texture;
             row.draw.fogEnd = fogEnd;
             row.draw.texture = picture.texture;
@@ -182,14 +174,14 @@ struct Scene4At {
     std::vector<GroupAlpha> groups;
 };
 
-std::vector<ObjectRow> FrameRows(const Scene4At& at, const std::vector<SparkModel>& sparks)
+std::vector<ExpectedPrimitive> FrameRows(const Scene4At& at, const std::vector<SparkModel>& sparks)
 {
-    std::vector<ObjectRow> rows;
-    const std::string spin = Translate(0, 0, -10) + " " + Rotate(Stepped(0.0f, 0.2f, at.ticks), 1, 0, 0) + " " +
-                             Rotate(Stepped(0.0f, -0.25f, at.ticks), 0, 1, 0) + " " +
-                             Rotate(Stepped(0.0f, 0.15f, at.ticks), 0, 0, 1);
+    std::vector<ExpectedPrimitive> rows;
+    const std::string spin = Translate(0, 0, -10) + " " + Rotate(TickedFloat(0.0f, 0.2f, at.ticks), 1, 0, 0) + " " +
+                             Rotate(TickedFloat(0.0f, -0.25f, at.ticks), 0, 1, 0) + " " +
+                             Rotate(TickedFloat(0.0f, 0.15f, at.ticks), 0, 0, 1);
     for (int i = 0; i < kSparks; ++i) {
-        ObjectRow row = kSprite;
+        ExpectedPrimitive row = kSprite;
         row.draw.object = "spark " + std::to_string(i);
         row.draw.fogEnd = at.fogEnd;
         row.draw.colour = Ub(170, 253, 251, at.sparkAlpha);
@@ -197,7 +189,7 @@ std::vector<ObjectRow> FrameRows(const Scene4At& at, const std::vector<SparkMode
         row.corners = SpriteCorners(sparks[static_cast<size_t>(i)]);
         rows.push_back(row);
     }
-    const std::vector<ObjectRow> pictures = PictureRows(at.fogEnd, at.firstAlpha, at.groups);
+    const std::vector<ExpectedPrimitive> pictures = PictureRows(at.fogEnd, at.firstAlpha, at.groups);
     rows.insert(rows.end(), pictures.begin(), pictures.end());
     return rows;
 }
@@ -242,18 +234,15 @@ struct CaseName {
 // Frames at tick 0, at 90 (spark 0 still above half its life: full alpha) and at 150.
 std::vector<SceneMoment> PhaseRun(uint32_t pos)
 {
-    return {{0, pos}, {900, pos}, {900, pos}, {1500, pos}, {1500, pos}};
+    return ScriptShowing({{0, pos}, {0, pos}, {90, pos}, {90, pos}, {150, pos}});
 }
 
 std::vector<FrameCase> FrameCases()
 {
     const auto cueRun = [](uint32_t before, uint32_t at) {
-        return std::vector<SceneMoment>{{0, before}, {900, before}, {900, at}};
+        return ScriptShowing({{0, before}, {0, before}, {90, at}});
     };
-    const auto after = [](int ticks, uint32_t pos) {
-        const uint32_t ms = static_cast<uint32_t>(ticks) * 10;
-        return std::vector<SceneMoment>{{0, pos}, {ms, pos}, {ms, pos}};
-    };
+    const auto after = [](uint32_t ticks, uint32_t pos) { return ScriptShowing({{0, pos}, {0, pos}, {ticks, pos}}); };
     const int faded = SparkAlpha(60);
     return {
         // One frame in every phase, 150 ticks in, 60 ticks after the last full alpha.
@@ -289,8 +278,8 @@ TEST_P(Scene4FrameTest, EveryObjectOfTheFrame)
     const RecordedScene run = RecordScene4(frame.script);
     ASSERT_EQ(run.frames.size(), frame.script.size());
     const uint32_t pos = frame.script.back().musicPos;
-    ExpectObjects(run.frames.back().gl.draws, FrameRows(frame.at, SparksAfter(frame.at.ticks)),
-                  Moment(frame.name, frame.at.ticks, pos));
+    EXPECT_TRUE(DrawsMatchTable(run.frames.back().gl.draws, FrameRows(frame.at, SparksAfter(frame.at.ticks)),
+                  Moment(frame.name, frame.at.ticks, pos)));
 }
 
 INSTANTIATE_TEST_SUITE_P(PhasesAndCues, Scene4FrameTest, ::testing::ValuesIn(FrameCases()), CaseName());
@@ -360,17 +349,17 @@ TEST_F(Scene4Test, EveryPerTickRateOverTwoSpansInItsOwnSign)
     // 103 and 127, both after spark 0 has passed half its life.
     const int spans[] = {103, 127};
     for (uint32_t pos : {1901u, 2201u}) {
-        const RecordedScene run = RecordScene4(
-            {{0, pos}, {900, pos}, {900, pos}, {1030, pos}, {1030, pos}, {1270, pos}, {1270, pos}});
+        const RecordedScene run =
+            RecordScene4(ScriptShowing({{0, pos}, {0, pos}, {90, pos}, {90, pos}, {103, pos}, {103, pos}, {127, pos}}));
         ASSERT_EQ(run.frames.size(), 7u);
         for (const RateRow& row : RateRows()) {
             if (row.musicPos != pos)
                 continue;
             for (int s = 0; s < 2; ++s) {
                 const int ticks = spans[s] - row.since;
-                const float expected = row.shown(Stepped(row.start, row.perTick, ticks));
+                const float expected = row.shown(TickedFloat(row.start, row.perTick, ticks));
                 // The span tells the rate from its opposite.
-                ASSERT_NE(row.shown(Stepped(row.start, -row.perTick, ticks)), expected) << row.quantity;
+                ASSERT_NE(row.shown(TickedFloat(row.start, -row.perTick, ticks)), expected) << row.quantity;
                 EXPECT_EQ(row.read(run.frames[4 + 2 * s].gl.draws), expected)
                     << Moment(row.quantity, spans[s], pos) << " (per tick " << row.perTick << ")";
             }
@@ -398,7 +387,7 @@ void ExpectCloud(const std::vector<GlDraw>& draws, const std::vector<SparkModel>
     int reported = 0;
     for (size_t i = 0; i < sparks.size() && reported < 4; ++i) {
         const ::testing::AssertionResult held =
-            CornersMatch(sprites[i], SpriteCorners(sparks[i]), moment, "spark " + std::to_string(i));
+            CornersMatch(sprites[i], SpriteCorners(sparks[i]), moment + ", spark " + std::to_string(i));
         if (!held) {
             ADD_FAILURE() << held.message();
             ++reported;
@@ -426,7 +415,7 @@ TEST_F(Scene4Test, CloudStartsOnTheLatticeFromWhateverTheSequenceHoldsAndDrifts)
 {
     const uint32_t entry = 0x1234567u; // whatever the earlier scenes left
     g_randomState = entry;
-    const RecordedScene run = RecordScene(4, {{0, 0}, {730, 0}, {730, 0}});
+    const RecordedScene run = RecordScene(4, ScriptShowing({{0, 0}, {0, 0}, {73, 0}}));
     ASSERT_EQ(run.frames.size(), 3u);
     uint32_t state = entry;
     std::vector<SparkModel> sparks = SeededSparks(&state);
@@ -440,7 +429,7 @@ TEST_F(Scene4Test, CloudStartsOnTheLatticeFromWhateverTheSequenceHoldsAndDrifts)
 
 TEST_F(Scene4Test, AllSparksAreRebornInOneFrameAndSeenInTheNext)
 {
-    const RecordedScene run = RecordScene4({{0, 0}, {2010, 0}, {2010, 0}, {2010, 0}, {2510, 0}, {2510, 0}});
+    const RecordedScene run = RecordScene4(ScriptShowing({{0, 0}, {0, 0}, {201, 0}, {201, 0}, {201, 0}, {251, 0}}));
     ASSERT_EQ(run.frames.size(), 6u);
     uint32_t state = kAfterScene3;
     std::vector<SparkModel> sparks = SeededSparks(&state);
@@ -449,33 +438,33 @@ TEST_F(Scene4Test, AllSparksAreRebornInOneFrameAndSeenInTheNext)
     ASSERT_LT(sparks[0].life, 0.0f);
     // The frame of the rebirth draws the old cloud, at the alpha that has run out.
     const std::vector<GlDraw>& rebirth = run.frames[2].gl.draws;
-    ExpectObjects(rebirth, FrameRows({0, 201, FogEndIn(201), 0, FadeIn0(201), {}}, sparks),
-                  Moment("the rebirth", 201, 0));
+    EXPECT_TRUE(DrawsMatchTable(rebirth, FrameRows({0, 201, FogEndIn(201), 0, FadeIn0(201), {}}, sparks),
+                  Moment("the rebirth", 201, 0)));
     EXPECT_EQ(CountDraws(run.frames[1].randomState, run.frames[2].randomState), 2800)
         << Moment("the rebirth", 201, 0) << ": random values taken";
     // The next frame shows the new burst, close to the centre, fully opaque again.
     Reborn(&sparks, &state);
     EXPECT_EQ(run.frames[2].randomState, state);
-    ExpectObjects(run.frames[3].gl.draws, FrameRows({0, 201, FogEndIn(201), 255, FadeIn0(201), {}}, sparks),
-                  Moment("after the rebirth", 201, 0));
+    EXPECT_TRUE(DrawsMatchTable(run.frames[3].gl.draws, FrameRows({0, 201, FogEndIn(201), 255, FadeIn0(201), {}}, sparks),
+                  Moment("after the rebirth", 201, 0)));
     EXPECT_EQ(run.frames[3].randomState, run.frames[2].randomState);
     for (const GlDraw& sprite : SpritesOf(run.frames[3].gl.draws))
         EXPECT_LE(std::fabs(sprite.vertices.at(0).x), 2.7f);
     // 50 ticks on the burst has spread at its new velocities.
     Move(&sparks, 50);
-    ExpectObjects(run.frames[5].gl.draws, FrameRows({0, 251, FogEndIn(251), 255, FadeIn0(251), {}}, sparks),
-                  Moment("50 ticks after the rebirth", 251, 0));
+    EXPECT_TRUE(DrawsMatchTable(run.frames[5].gl.draws, FrameRows({0, 251, FogEndIn(251), 255, FadeIn0(251), {}}, sparks),
+                  Moment("50 ticks after the rebirth", 251, 0)));
 }
 
 TEST_F(Scene4Test, RebornSparkLivesExactlyOneFullLife)
 {
     // A thousand ticks leave every life near -4; it is set back to exactly 1: full alpha
     // for 100 more ticks, then the fade starts from 255.
-    ASSERT_GT(Stepped(1.0f, -0.005f, 100), 0.5);
-    ASSERT_LE(Stepped(1.0f, -0.005f, 101), 0.5);
+    ASSERT_GT(TickedFloat(1.0f, -0.005f, 100), 0.5);
+    ASSERT_LE(TickedFloat(1.0f, -0.005f, 101), 0.5);
     SCOPED_TRACE("scene 4, the sprites' glColor4ub after the rebirth at 1000 ticks, music 0 (frames 3 to 5)");
     const RecordedScene run =
-        RecordScene4({{0, 0}, {10000, 0}, {10000, 0}, {11000, 0}, {11010, 0}, {11010, 0}});
+        RecordScene4(ScriptShowing({{0, 0}, {0, 0}, {1000, 0}, {1000, 0}, {1100, 0}, {1101, 0}}));
     ASSERT_EQ(run.frames.size(), 6u);
     EXPECT_EQ(CountDraws(run.frames[1].randomState, run.frames[2].randomState), 2800);
     EXPECT_EQ(SpriteColour(run.frames[3].gl.draws), Ub(170, 253, 251, 255));
@@ -495,7 +484,7 @@ TEST_P(Scene4RebirthTest, NoDrawsOnceThePositionReaches2260)
     const RebirthRow row = GetParam();
     const uint32_t pos = row.musicPos;
     SCOPED_TRACE("scene 4, the rebirths at 201 and 402 ticks at music " + std::to_string(pos));
-    const RecordedScene run = RecordScene4({{0, pos}, {2010, pos}, {2010, pos}, {4020, pos}, {4020, pos}});
+    const RecordedScene run = RecordScene4(ScriptShowing({{0, pos}, {0, pos}, {201, pos}, {201, pos}, {402, pos}}));
     ASSERT_EQ(run.frames.size(), 5u);
     EXPECT_EQ(CountDraws(run.frames[1].randomState, run.frames[2].randomState), row.draws);
     EXPECT_EQ(SpriteColour(run.frames[3].gl.draws), Ub(170, 253, 251, row.draws ? 255 : 0));
@@ -515,16 +504,16 @@ float FogEndOf(const std::vector<GlDraw>& draws)
 
 TEST_F(Scene4Test, FogClearsToFifteenThenClosesToNoLessThanOne)
 {
-    const RecordedScene run = RecordScene4({{0, 0},
-                                            {3000, 0},
-                                            {3000, 0},
-                                            {20000, 0},
-                                            {20000, 0},
-                                            {20000, 2201},
-                                            {25000, 2201},
-                                            {25000, 2201},
-                                            {40000, 2201},
-                                            {40000, 2201}});
+    const RecordedScene run = RecordScene4(ScriptShowing({{0, 0},
+                                                          {0, 0},
+                                                          {300, 0},
+                                                          {300, 0},
+                                                          {2000, 0},
+                                                          {2000, 2201},
+                                                          {2000, 2201},
+                                                          {2500, 2201},
+                                                          {2500, 2201},
+                                                          {4000, 2201}}));
     ASSERT_EQ(run.frames.size(), 10u);
     SCOPED_TRACE("scene 4, glFogf(GL_FOG_END) after 300 and 2000 ticks at music 0, then 2000, 2500 and 4000 at 2201");
     EXPECT_EQ(FogEndOf(run.frames[2].gl.draws), FogEndIn(300));
@@ -548,14 +537,13 @@ TEST_F(Scene4Test, ChainShowsThreePairsOneAfterAnotherTheLastOneNearer)
 {
     // Every 400 ticks a group has faded in (past 1 after 334): it starts fading out, the
     // next starts from 0 in the same frame, and the one before is drawn a last time.
-    std::vector<SceneMoment> script = {{0, 1901}};
+    std::vector<ShownMoment> shown = {{0, 1901}, {0, 1901}};
     for (uint32_t m = 1; m <= 3; ++m) {
-        script.push_back({m * 4000, 1901});
-        script.push_back({m * 4000, 1901});
+        shown.push_back({m * 400, 1901});
+        shown.push_back({m * 400, 1901});
     }
-    script.push_back({18000, 1901});
-    script.push_back({18000, 1901});
-    const RecordedScene run = RecordScene4(script);
+    shown.push_back({1800, 1901});
+    const RecordedScene run = RecordScene4(ScriptShowing(shown));
     ASSERT_EQ(run.frames.size(), 9u);
     for (int m = 1; m <= 3; ++m) {
         const int ticks = 400 * m;
@@ -567,25 +555,34 @@ TEST_F(Scene4Test, ChainShowsThreePairsOneAfterAnotherTheLastOneNearer)
         if (m < 3)
             advancing.push_back({m + 1, 0.0f});
         const std::string moment = Moment("group " + std::to_string(m) + " faded in", ticks, 1901);
-        ExpectObjects(PicturesOf(run.frames[2 * m].gl.draws), PictureRows(fogEnd, FadeIn0(ticks), advancing), moment);
+        EXPECT_TRUE(DrawsMatchTable(PicturesOf(run.frames[2 * m].gl.draws), PictureRows(fogEnd, FadeIn0(ticks), advancing), moment));
         advancing.erase(advancing.begin(), advancing.begin() + (m > 1 ? 1 : 0));
-        ExpectObjects(PicturesOf(run.frames[2 * m + 1].gl.draws), PictureRows(fogEnd, FadeIn0(ticks), advancing),
-                      moment + ", next frame");
+        EXPECT_TRUE(DrawsMatchTable(PicturesOf(run.frames[2 * m + 1].gl.draws), PictureRows(fogEnd, FadeIn0(ticks), advancing),
+                      moment + ", next frame"));
     }
     // After group 3 only it is drawn, fading out.
-    ExpectObjects(PicturesOf(run.frames[8].gl.draws), PictureRows(15.0f, FadeIn0(1800), {{3, ChainOut(600)}}),
-                  Moment("the chain run out", 1800, 1901));
+    EXPECT_TRUE(DrawsMatchTable(PicturesOf(run.frames[8].gl.draws), PictureRows(15.0f, FadeIn0(1800), {{3, ChainOut(600)}}),
+                  Moment("the chain run out", 1800, 1901)));
 }
 
 // --- Calls in order ---------------------------------------------------------------------------------
 
-size_t FirstCall(const std::vector<GlCall>& calls, const std::string& name)
+// The calls one for one against the expected texts; stops at the first difference,
+// naming it.
+void ExpectCalls(const std::vector<GlCall>& calls, const std::vector<std::string>& expected,
+                 std::string (*text)(const GlCall&), const std::string& moment)
 {
-    for (size_t i = 0; i < calls.size(); ++i) {
-        if (name == calls[i].name)
-            return i;
+    for (size_t i = 0; i < std::max(calls.size(), expected.size()); ++i) {
+        const std::string got = i < calls.size() ? text(calls[i]) : "nothing";
+        const std::string want = i < expected.size() ? expected[i] : "nothing";
+        ASSERT_EQ(got, want) << moment << ", call " << i;
     }
-    return calls.size();
+}
+
+// The set-up's calls in full, textures by their globals.
+std::string SetUpCallText(const GlCall& call)
+{
+    return std::string(call.name) == "glBindTexture" ? CallOutline(call) : FormatGlCall(call);
 }
 
 TEST_F(Scene4Test, SetUpMakesItsCallsInOrderBeforeTheFirstFrame)
@@ -612,11 +609,11 @@ TEST_F(Scene4Test, SetUpMakesItsCallsInOrderBeforeTheFirstFrame)
         "gluPerspective(100, 2, 0.10000000149011612, 20)",
         "glMatrixMode(GL_MODELVIEW)",
         "glBindTexture(GL_TEXTURE_2D, g_texSmall[0])",
+        "glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)",
     };
-    std::vector<std::string> got;
-    for (size_t i = 0; i < FirstCall(calls, "glClear"); ++i)
-        got.push_back(NamedCallText(calls[i]));
-    EXPECT_TRUE(SameCalls(expected, got, "scene 4, set-up"));
+    const std::vector<GlCall> setUp(
+        calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(std::min(calls.size(), expected.size())));
+    ExpectCalls(setUp, expected, SetUpCallText, "scene 4, set-up");
 }
 
 void Append(std::vector<std::string>* calls, std::initializer_list<std::string> more)
@@ -624,28 +621,33 @@ void Append(std::vector<std::string>* calls, std::initializer_list<std::string> 
     calls->insert(calls->end(), more);
 }
 
+void AppendCorners(std::vector<std::string>* calls, const char* primitive)
+{
+    Append(calls, {std::string("glBegin(") + primitive + ")", "glTexCoord2d", "glVertex3f", "glTexCoord2d",
+                   "glVertex3f", "glTexCoord2d", "glVertex3f", "glTexCoord2d", "glVertex3f", "glEnd()"});
+}
+
 TEST_F(Scene4Test, AFrameMakesItsCallsInOrder)
 {
-    // Phase 1 from the first frame: fog end 5, group 1 shown.
-    const RecordedScene run = RecordScene4({{0, 1901}});
-    ASSERT_EQ(run.frames.size(), 1u);
-    const std::vector<GlCall>& calls = run.frames[0].gl.calls;
+    // Phase 1 from the first frame: group 1 shown.
+    const RecordedScene run = RecordScene4({{0, 1901}, {0, 1901}});
+    ASSERT_EQ(run.frames.size(), 2u);
     std::vector<std::string> expected;
-    Append(&expected, {"glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)", "glFogf(GL_FOG_END, 5)",
+    Append(&expected, {"glClear(GL_COLOR_BUFFER_BIT|GL_DEPTH_BUFFER_BIT)", "glFogf(GL_FOG_END)",
                        "glBindTexture(GL_TEXTURE_2D, g_texSmall[2])",
                        "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)", "glLoadIdentity()", "glTranslatef",
-                       "glRotatef", "glRotatef", "glRotatef", "glColor4ub"});
+                       "glRotatef", "glRotatef", "glRotatef", "glColor4ub(170, 253, 251, 255)"});
     for (int i = 0; i < kSparks; ++i)
-        Append(&expected, {"glBegin(GL_TRIANGLE_STRIP)", "glEnd()"});
+        AppendCorners(&expected, "GL_TRIANGLE_STRIP");
     Append(&expected, {"glDisable(GL_DEPTH_TEST)", "glLoadIdentity()", "glBindTexture(GL_TEXTURE_2D, g_texSet4[0])",
-                       "glTranslatef", "glColor4f", "glBegin(GL_QUADS)", "glEnd()", "glLoadIdentity()",
-                       "glBindTexture(GL_TEXTURE_2D, g_texSet4[1])", "glTranslatef", "glColor4f",
-                       "glBegin(GL_QUADS)", "glEnd()", "glLoadIdentity()",
-                       "glBindTexture(GL_TEXTURE_2D, g_texSet4[2])", "glTranslatef", "glBegin(GL_QUADS)",
-                       "glEnd()", "glEnable(GL_DEPTH_TEST)"});
-    const std::vector<GlCall> frame(calls.begin() + static_cast<std::ptrdiff_t>(FirstCall(calls, "glClear")),
-                                    calls.end());
-    EXPECT_TRUE(SameCalls(expected, CallSkeleton(frame), Moment("phase 1", 0, 1901)));
+                       "glTranslatef", "glColor4f"});
+    AppendCorners(&expected, "GL_QUADS");
+    Append(&expected, {"glLoadIdentity()", "glBindTexture(GL_TEXTURE_2D, g_texSet4[1])", "glTranslatef", "glColor4f"});
+    AppendCorners(&expected, "GL_QUADS");
+    Append(&expected, {"glLoadIdentity()", "glBindTexture(GL_TEXTURE_2D, g_texSet4[2])", "glTranslatef"});
+    AppendCorners(&expected, "GL_QUADS");
+    Append(&expected, {"glEnable(GL_DEPTH_TEST)"});
+    ExpectCalls(run.frames[1].gl.calls, expected, CallOutline, Moment("phase 1", 0, 1901));
 }
 
 // --- Ending ------------------------------------------------------------------------------------------

@@ -537,6 +537,12 @@ void GLAPIENTRY glLineWidth(GLfloat width)
     FORWARD(glLineWidth, void(GLAPIENTRY*)(GLfloat), width);
 }
 
+void GLAPIENTRY glPointSize(GLfloat size)
+{
+    Record("glPointSize", {Float(size)});
+    FORWARD(glPointSize, void(GLAPIENTRY*)(GLfloat), size);
+}
+
 void GLAPIENTRY glHint(GLenum target, GLenum mode)
 {
     Record("glHint", {Enum(target), Enum(mode)});

@@ -6,6 +6,7 @@
 #include "shell.h"
 #include "virtual_platform.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -210,6 +211,9 @@ RecordedScene RecordScene(int scene, const std::vector<SceneMoment>& script,
     Mismatch(&out, &same, "texture", row.texture, TextureGlobal(s.boundTexture));
     Mismatch(&out, &same, "colour", ColourText(row.colour), ColourText(s.colour));
     Mismatch(&out, &same, "transform", row.transform, TransformText(draw.transform));
+    if (row.cullFace != Culling::Unchecked)
+        Mismatch(&out, &same, "face culling", row.cullFace == Culling::On ? "on" : "off",
+                 s.cullFace ? "on" : "off");
     if (same)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << moment << ", " << row.object << " (call " << draw.call << ", "
@@ -240,10 +244,18 @@ std::vector<const GlDraw*> DrawsOf(const std::vector<GlDraw>& draws, const std::
     return found;
 }
 
-std::vector<GlVertex> PictureQuadCorners(float halfSize)
+std::vector<SceneMoment> ScriptShowing(const std::vector<ShownMoment>& frames)
 {
-    const float h = halfSize;
-    return {{0, 0, -h, -h, 0}, {1, 0, h, -h, 0}, {1, 1, h, h, 0}, {0, 1, -h, h, 0}};
+    // Frame k reads the clock the next frame's ticks are counted to; the last frame's
+    // clock no frame shows.
+    std::vector<SceneMoment> script;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const uint32_t clockTicks = k == 0                 ? 0
+                                    : k + 1 < frames.size() ? frames[k + 1].ticks
+                                                            : frames[k].ticks;
+        script.push_back(SceneMoment{clockTicks * 10u, frames[k].musicPos});
+    }
+    return script;
 }
 
 namespace {
@@ -254,93 +266,126 @@ std::string CornerText(const GlVertex& corner)
            Shortest(corner.y) + ", " + Shortest(corner.z) + ")";
 }
 
+bool SameCorner(const GlVertex& a, const GlVertex& b)
+{
+    return a.s == b.s && a.t == b.t && a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
 } // namespace
 
 ::testing::AssertionResult CornersMatch(const GlDraw& draw, const std::vector<GlVertex>& corners,
-                                        const std::string& moment, const std::string& object)
+                                        const std::string& moment)
 {
     std::ostringstream out;
-    bool same = true;
-    Mismatch(&out, &same, "corners", std::to_string(corners.size()), std::to_string(draw.vertices.size()));
-    for (size_t i = 0; i < corners.size() && i < draw.vertices.size(); ++i) {
-        const std::string field = "corner " + std::to_string(i);
-        Mismatch(&out, &same, field.c_str(), CornerText(corners[i]), CornerText(draw.vertices[i]));
+    bool same = draw.vertices.size() == corners.size();
+    if (!same)
+        out << "\n    corners: expected " << corners.size() << ", got " << draw.vertices.size();
+    for (size_t i = 0; i < std::min(corners.size(), draw.vertices.size()); ++i) {
+        if (SameCorner(corners[i], draw.vertices[i]))
+            continue;
+        out << "\n    corner " << i << ": expected texture " << CornerText(corners[i]) << ", got texture "
+            << CornerText(draw.vertices[i]);
+        same = false;
     }
     if (same)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << moment << ", " << object << " (call " << draw.call << ", "
-                                         << draw.what << " of " << WhatText(draw) << "):" << out.str();
+    return ::testing::AssertionFailure() << moment << " (call " << draw.call << ", " << draw.what << " of "
+                                         << WhatText(draw) << "):" << out.str();
 }
 
-std::string NamedCallText(const GlCall& call)
+::testing::AssertionResult DrawsMatchTable(const std::vector<GlDraw>& draws,
+                                           const std::vector<ExpectedPrimitive>& rows,
+                                           const std::string& moment)
+{
+    std::ostringstream out;
+    bool same = true;
+    for (size_t i = 0; i < std::min(draws.size(), rows.size()); ++i) {
+        const ::testing::AssertionResult drawn = DrawMatches(draws[i], rows[i].draw, moment);
+        if (!drawn) {
+            out << "\n  " << drawn.message();
+            same = false;
+        }
+        if (rows[i].corners.empty())
+            continue;
+        const ::testing::AssertionResult corners =
+            CornersMatch(draws[i], rows[i].corners, moment + ", " + rows[i].draw.object);
+        if (!corners) {
+            out << "\n  " << corners.message();
+            same = false;
+        }
+    }
+    for (size_t i = rows.size(); i < draws.size(); ++i) {
+        out << "\n  " << moment << ": draw " << i << " has no row: " << DescribeDraw(draws[i]);
+        same = false;
+    }
+    for (size_t i = draws.size(); i < rows.size(); ++i) {
+        out << "\n  " << moment << ": " << rows[i].draw.object << " is not drawn";
+        same = false;
+    }
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << out.str();
+}
+
+std::string CallOutline(const GlCall& call)
 {
     const std::string name = call.name;
+    for (const char* pinned :
+         {"glTranslatef", "glRotatef", "glScalef", "glColor4f", "glTexCoord2d", "glVertex3f"}) {
+        if (name == pinned)
+            return name;
+    }
+    if (name == "glFogf" && call.argCount > 0 && call.args[0].bits == GL_FOG_END)
+        return "glFogf(GL_FOG_END)";
     if (name == "glBindTexture" && call.argCount == 2)
-        return name + "(" + FormatGlArg(call.args[0]) + ", " +
-               TextureGlobal(static_cast<GLuint>(call.Number(1))) + ")";
+        return "glBindTexture(" + FormatGlArg(call.args[0]) + ", " +
+               TextureGlobal(static_cast<GLuint>(call.args[1].bits)) + ")";
     if (name == "glCallList" && call.argCount == 1)
-        return name + "(" + ListGlobal(static_cast<GLuint>(call.Number(0))) + ")";
+        return "glCallList(" + ListGlobal(static_cast<GLuint>(call.args[0].bits)) + ")";
     return FormatGlCall(call);
 }
 
-::testing::AssertionResult ObjectMatches(const GlDraw& draw, const ObjectRow& row, const std::string& moment)
+void FillTexture(GLuint texture, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
-    const ::testing::AssertionResult state = DrawMatches(draw, row.draw, moment);
-    const ::testing::AssertionResult corners = CornersMatch(draw, row.corners, moment, row.draw.object);
-    std::ostringstream culling;
-    bool same = true;
-    Mismatch(&culling, &same, "face culling", row.cullFace ? "on" : "off", draw.state.cullFace ? "on" : "off");
-    if (state && corners && same)
-        return ::testing::AssertionSuccess();
-    ::testing::AssertionResult failed = ::testing::AssertionFailure();
-    if (!state)
-        failed << state.message() << culling.str();
-    else if (!same)
-        failed << moment << ", " << row.draw.object << " (call " << draw.call << ", " << draw.what << " of "
-               << WhatText(draw) << "):" << culling.str();
-    if (!corners)
-        failed << (state && same ? "" : "\n") << corners.message();
-    return failed;
+    const uint8_t pixel[4] = {r, g, b, a};
+    uint8_t image[16];
+    for (int i = 0; i < 16; ++i)
+        image[i] = pixel[i % 4];
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, image);
 }
 
-void ExpectObjects(const std::vector<GlDraw>& draws, const std::vector<ObjectRow>& rows,
-                   const std::string& moment)
+GLuint EmptyDisplayList()
 {
-    EXPECT_EQ(draws.size(), rows.size()) << moment << ": drawing calls in the frame";
-    int reported = 0;
-    for (size_t i = 0; i < draws.size() && i < rows.size() && reported < 4; ++i) {
-        const ::testing::AssertionResult held = ObjectMatches(draws[i], rows[i], moment);
-        if (!held) {
-            ADD_FAILURE() << held.message();
-            ++reported;
-        }
-    }
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    return list;
 }
 
-std::vector<std::string> CallSkeleton(const std::vector<GlCall>& calls)
+uint8_t FoggedBlackOverWhite(double alpha, double fogEnd, double depth)
 {
-    std::vector<std::string> skeleton;
-    for (const GlCall& call : calls) {
-        const std::string name = call.name;
-        if (name == "glTexCoord2d" || name == "glVertex3f")
-            continue;
-        const bool numbers = name == "glRotatef" || name == "glTranslatef" || name == "glScalef" ||
-                             name == "glColor4ub" || name == "glColor4f";
-        skeleton.push_back(numbers ? name : NamedCallText(call));
-    }
-    return skeleton;
+    const double opacity = alpha < 0.0 ? 0.0 : alpha > 1.0 ? 1.0 : alpha;
+    const double fogFactor = (fogEnd - depth) / fogEnd;
+    return static_cast<uint8_t>(255.0 * (1.0 - opacity * fogFactor) + 0.5);
 }
 
-::testing::AssertionResult SameCalls(const std::vector<std::string>& expected,
-                                     const std::vector<std::string>& got, const std::string& moment)
+float TickedFloat(float start, float perTick, int ticks)
 {
-    size_t i = 0;
-    while (i < expected.size() && i < got.size() && expected[i] == got[i])
-        ++i;
-    if (i == expected.size() && i == got.size())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << moment << ": call " << i << " expected "
-                                         << (i < expected.size() ? expected[i] : "none") << ", got "
-                                         << (i < got.size() ? got[i] : "none") << " (" << expected.size()
-                                         << " calls expected, " << got.size() << " made)";
+    for (int t = 0; t < ticks; ++t)
+        start += perTick;
+    return start;
+}
+
+float SineProduct(double amplitude, float time, double divisor)
+{
+    return static_cast<float>(amplitude * std::sin(static_cast<double>(time) / divisor));
+}
+
+std::vector<GlVertex> PictureQuadCorners(float halfSize)
+{
+    const float h = halfSize;
+    return {{0, 0, -h, -h, 0}, {1, 0, h, -h, 0}, {1, 1, h, h, 0}, {0, 1, -h, h, 0}};
 }
