@@ -236,7 +236,9 @@ int main(int argc, char** argv)
     }
     std::vector<BenchRatio> ratios = {RegisterPair("generated", generated)};
     std::vector<std::filesystem::path> corpus;
-    if (std::filesystem::is_directory(VORLAK_ASE_CORPUS_DIR)) {
+    if (std::string(VORLAK_ASE_CORPUS_DIR).empty())
+        std::printf("no ASE corpus configured: only the generated file is measured\n");
+    else if (std::filesystem::is_directory(VORLAK_ASE_CORPUS_DIR)) {
         for (const auto& entry : std::filesystem::directory_iterator(VORLAK_ASE_CORPUS_DIR))
             if (entry.path().extension() == ".ase" || entry.path().extension() == ".ASE")
                 corpus.push_back(entry.path());

@@ -1,4 +1,5 @@
 // Start-up on the virtual backends: meshes, window, display, audio boxes, the view.
+#include "asset_folder.h"
 #include "shell.h"
 #include "test_support.h"
 #include "virtual_audio.h"
@@ -9,6 +10,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -214,5 +216,49 @@ INSTANTIATE_TEST_SUITE_P(
         WindowFailureCase{"CreateContext", VirtualFailure::CreateContext, "Can't create a gl rendering context!", true},
         WindowFailureCase{"MakeCurrent", VirtualFailure::MakeCurrent, "Can't activate GLRC!", true}),
     [](const ::testing::TestParamInfo<WindowFailureCase>& param) { return std::string(param.param.name); });
+
+// With an asset folder set (vorlak --assets DIR), every file of the show is opened
+// there and nothing in the current folder, where the screenshot still goes.
+class AssetFolderTest : public HeadlessShowTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessShowTest::SetUp();
+        ASSERT_TRUE(WriteTextFile(folder + "/data", "not an archive"));
+        elsewhere = MakeTempFolder("elsewhere");
+        ASSERT_FALSE(elsewhere.empty());
+        EnterFolder(elsewhere);
+        SetAssetFolder(folder);
+    }
+    void TearDown() override
+    {
+        SetAssetFolder("");
+        HeadlessShowTest::TearDown();
+        RemoveFolder(elsewhere);
+    }
+    std::string elsewhere;
+};
+
+TEST_F(AssetFolderTest, TheShowReadsTheFolderAndWritesItsShotInTheCurrentOne)
+{
+    OpenWatch assets(folder), current(elsewhere);
+    ASSERT_TRUE(assets.Ready() && current.Ready());
+    ASSERT_EQ(HeadlessStartShow(), 1);
+    EXPECT_TRUE(VirtualMessageBoxes().empty());
+    EXPECT_EQ(assets.Opened(), (std::set<std::string>{"1.ase", "2.ase", "3.ase", "4.ase", "5.ase", "6.ase",
+                                                       "data", "qnd.mp3"}));
+    EXPECT_TRUE(current.Opened().empty());
+    HeadlessDriver driver;
+    driver.onFrame = [](uint64_t frame) {
+        SetNextFrameAt(static_cast<uint32_t>(100 * (frame + 1)));
+        if (frame == 2)
+            PressKey(VK_UP);
+        if (frame == 4)
+            StopHeadlessShow();
+    };
+    EXPECT_EQ(HeadlessRunScene(1, driver), 0);
+    EXPECT_EQ(ReadWholeFile(elsewhere + "/shot.tga").size(), 921618u);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/shot.tga"));
+}
 
 } // namespace
