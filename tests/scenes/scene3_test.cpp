@@ -20,9 +20,9 @@ constexpr int kPulses = 5;
 
 class Scene3Test : public HeadlessShowTest {};
 
-// --- The scene as its description gives it ----------------------------------------------------
+// --- What the scene starts from and how it steps ---------------------------------------------
 
-// Set-up step 15 and the speeds of the data model, from the sequence's first 150 values.
+// The tile field and its speeds, from the sequence's first 150 values.
 struct TileField {
     float depth[kTiles], x[kTiles], speed[kTiles];
 };
@@ -65,15 +65,15 @@ float ChainOut(int ticks) { return TickedFloat(1.0f, -0.003f, ticks); }
 const std::vector<GlVertex> kTileQuad = {
     {0, 0, -1.8f, 0, -1.8f}, {1, 0, -1.8f, 0, 1.8f}, {1, 1, 1.8f, 0, 1.8f}, {0, 1, 1.8f, 0, -1.8f}};
 
-// Drawing step 3: black outlines, unblended, fog ending at 12, no culling.
+// The tiles: black outlines, unblended, fog ending at 12, no culling.
 const ExpectedPrimitive kTile = {{"tile", "GL_QUADS", GL_LINE, true, GL_ONE, GL_ZERO, true, true, GL_LINEAR, 0.0f,
                                   12.0f, 0.55f, 3.0f, "g_texSmall[0]", Ub(0, 0, 0), "", Culling::Off},
                                  kTileQuad};
-// Step 4: mesh 1 filled, blended by its alpha, fog ending at 25, culled.
+// The pulses: mesh 1 filled, blended by its alpha, fog ending at 25, culled.
 const ExpectedPrimitive kPulse = {{"pulse", "g_listAse1", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true,
                                    true, GL_LINEAR, 0.0f, 25.0f, 0.55f, 3.0f, "g_texSmall[1]", {}, "", Culling::On},
                                   {}};
-// Steps 5 to 7: pictures as the pulses, without depth test.
+// The pictures: as the pulses, without depth test.
 const ExpectedPrimitive kPicture = {{"picture", "GL_QUADS", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false,
                                      true, GL_LINEAR, 0.0f, 25.0f, 0.55f, 3.0f, "", {}, "", Culling::On},
                                     PictureQuadCorners(1.0f)};
@@ -120,8 +120,8 @@ std::vector<ExpectedPrimitive> PictureRows(float firstAlpha, const std::vector<G
         for (const Picture& picture : kPictures) {
             if (picture.group != group.group)
                 continue;
-            ExpectedPrimitive row = With(kPicture, std::string("picture ") + picture.texture,
-                           Translate(picture.x, picture.y, picture.z));
+            ExpectedPrimitive row =
+                With(kPicture, std::string("picture ") + picture.texture, Translate(picture.x, picture.y, picture.z));
             row.draw.texture = picture.texture;
             row.draw.colour = GlColour{1, 1, 1, group.alpha};
             rows.push_back(row);

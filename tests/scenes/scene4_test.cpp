@@ -19,7 +19,7 @@ constexpr int kSparks = 400;
 
 class Scene4Test : public HeadlessShowTest {};
 
-// --- The scene as its description gives it ----------------------------------------------------
+// --- What the scene starts from and how it steps ---------------------------------------------
 
 // Scene 3 always takes the sequence's first 150 values before this scene starts.
 const uint32_t kAfterScene3 = StateAfterDraws(1, 150);
@@ -37,7 +37,8 @@ float Lattice(uint32_t* state, double scale)
     return static_cast<float>(std::sin(3.14 - k) * scale);
 }
 
-// Set-up step 17: one unused value, the velocity, then the position on the wide lattice.
+// The set-up's cloud: per spark one unused value, the velocity, then the position on
+// the wide lattice.
 std::vector<SparkModel> SeededSparks(uint32_t* state)
 {
     std::vector<SparkModel> sparks(kSparks);
@@ -53,7 +54,7 @@ std::vector<SparkModel> SeededSparks(uint32_t* state)
     return sparks;
 }
 
-// Drawing step 8.2: one unused value, the position near the centre, then the velocity.
+// A rebirth: per spark one unused value, the position near the centre, then the velocity.
 void Reborn(std::vector<SparkModel>* sparks, uint32_t* state)
 {
     for (SparkModel& spark : *sparks) {
@@ -66,7 +67,7 @@ void Reborn(std::vector<SparkModel>* sparks, uint32_t* state)
     }
 }
 
-// Tick step 9, sums in 64-bit arithmetic stored as floats.
+// The sparks' ticks: life falls, positions move, sums in 64-bit arithmetic stored as floats.
 void Move(std::vector<SparkModel>* sparks, int ticks)
 {
     for (int t = 0; t < ticks; ++t) {
@@ -102,12 +103,12 @@ float ChainOut(int ticks) { return TickedFloat(1.0f, -0.003f, ticks); }
 
 // --- Rows: what each object is drawn with ---------------------------------------------------------
 
-// Drawing steps 4 to 8: pale-cyan sprites of g_texSmall[2], blended, depth-tested, fogged
+// The sprites: pale-cyan squares of g_texSmall[2], blended, depth-tested, fogged
 // (the end varies with the phase), not culled.
 const ExpectedPrimitive kSprite = {{"spark", "GL_TRIANGLE_STRIP", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
                                     true, true, GL_LINEAR, 0.0f, 0.0f, 0.55f, 3.0f, "g_texSmall[2]", {}, "", Culling::Off},
                                    {}};
-// Steps 9 to 11: pictures as the sprites, without depth test.
+// The pictures: as the sprites, without depth test.
 const ExpectedPrimitive kPicture = {{"picture", "GL_QUADS", GL_FILL, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false,
                                      true, GL_LINEAR, 0.0f, 0.0f, 0.55f, 3.0f, "", {}, "", Culling::Off},
                                     PictureQuadCorners(1.0f)};
