@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(PhasesAndCues, Scene3FrameTest, ::testing::ValuesIn(Fra
 // --- Per-tick rates -------------------------------------------------------------------------------
 
 // What a frame shows of one quantity that changes every tick, and how it shows it.
-struct RateRow {
+struct TickRateRow {
     std::string quantity; // and the call that shows it
     float start, perTick;
     std::function<float(const std::vector<GlDraw>&)> read;
@@ -296,14 +296,14 @@ float AlphaOf(const std::vector<GlDraw>& draws, const std::string& texture)
 
 float Same(float value) { return value; }
 
-std::vector<RateRow> RateRows()
+std::vector<TickRateRow> TickRateRows()
 {
     const auto pulse = [](size_t call, int arg) {
         return [call, arg](const std::vector<GlDraw>& draws) {
             return Arg(DrawsOf(draws, "g_listAse1"), 0, call, arg);
         };
     };
-    std::vector<RateRow> rows = {
+    std::vector<TickRateRow> rows = {
         {"tumbleX, pulse 0's glRotatef about x", 0, -0.14f, pulse(1, 0), Same},
         {"tumbleX, pulse 0's glTranslatef x", 0, -0.14f, pulse(0, 0),
          [](float t) { return static_cast<float>(std::sin(t / 10.0) * 4.0 - 5.0); }},
@@ -336,7 +336,7 @@ TEST_F(Scene3Test, EveryPerTickRateOverTwoSpansInItsOwnSign)
     const RecordedScene run =
         RecordScene(3, ScriptShowing({{0, 1681}, {0, 1681}, {97, 1681}, {97, 1681}, {229, 1681}}));
     ASSERT_EQ(run.frames.size(), 5u);
-    for (const RateRow& row : RateRows()) {
+    for (const TickRateRow& row : TickRateRows()) {
         for (int s = 0; s < 2; ++s) {
             const int ticks = spans[s];
             const float expected = row.shown(TickedFloat(row.start, row.perTick, ticks));

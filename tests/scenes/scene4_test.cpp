@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(PhasesAndCues, Scene4FrameTest, ::testing::ValuesIn(Fra
 // --- Per-tick rates -------------------------------------------------------------------------------
 
 // What a frame shows of one quantity that changes every tick, and how it shows it.
-struct RateRow {
+struct TickRateRow {
     std::string quantity; // and the call that shows it
     uint32_t musicPos;    // the phase the run is in from its first frame
     int since;            // the tick the quantity last started from start
@@ -297,7 +297,7 @@ struct RateRow {
     std::function<float(float)> shown;
 };
 
-float TransformArg(const std::vector<GlDraw>& draws, size_t call, int arg)
+float FirstDrawArg(const std::vector<GlDraw>& draws, size_t call, int arg)
 {
     if (draws.empty() || call >= draws[0].transform.size())
         return NAN;
@@ -321,10 +321,10 @@ float AlphaByte(float alpha)
     return Ub(0, 0, 0, static_cast<int>(alpha < 0.0f ? 0.0f : alpha)).a;
 }
 
-std::vector<RateRow> RateRows()
+std::vector<TickRateRow> TickRateRows()
 {
     const auto spin = [](size_t call) {
-        return [call](const std::vector<GlDraw>& draws) { return TransformArg(draws, call, 0); };
+        return [call](const std::vector<GlDraw>& draws) { return FirstDrawArg(draws, call, 0); };
     };
     const auto fogEnd = [](const std::vector<GlDraw>& draws) { return draws.empty() ? NAN : draws[0].state.fogEnd; };
     const auto alpha = [](const char* texture) {
@@ -353,7 +353,7 @@ TEST_F(Scene4Test, EveryPerTickRateOverTwoSpansInItsOwnSign)
         const RecordedScene run =
             RecordScene4(ScriptShowing({{0, pos}, {0, pos}, {90, pos}, {90, pos}, {103, pos}, {103, pos}, {127, pos}}));
         ASSERT_EQ(run.frames.size(), 7u);
-        for (const RateRow& row : RateRows()) {
+        for (const TickRateRow& row : TickRateRows()) {
             if (row.musicPos != pos)
                 continue;
             for (int s = 0; s < 2; ++s) {
