@@ -531,3 +531,15 @@ void ExpectRates(const RecordedScene& run, const std::vector<ShownMoment>& frame
             << ")";
     }
 }
+
+std::vector<float> PerspectiveMatrix(double fovy, double aspect, double zNear, double zFar)
+{
+    const double f = 1.0 / std::tan(fovy * M_PI / 360.0);
+    std::vector<float> m(16, 0.0f);
+    m[0] = static_cast<float>(f / aspect);
+    m[5] = static_cast<float>(f);
+    m[10] = static_cast<float>((zFar + zNear) / (zNear - zFar));
+    m[11] = -1.0f;
+    m[14] = static_cast<float>(2.0 * zFar * zNear / (zNear - zFar));
+    return m;
+}

@@ -213,3 +213,6 @@ void ExpectRates(const RecordedScene& run, const std::vector<ShownMoment>& frame
 // For each row, the reading's change from frame `from` to frame `to` divided by the
 // ticks between them is perTick within 2% of it; a failure names the scene, the value
 // and its call, both frames with their ticks and readings.
+
+std::vector<float> PerspectiveMatrix(double fovy, double aspect, double zNear, double zFar);
+// The column-major matrix gluPerspective multiplies in, as 32-bit floats.
