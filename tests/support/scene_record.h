@@ -155,7 +155,7 @@ uint8_t FoggedBlackOverWhite(double alpha, double fogEnd, double depth);
 // The grey a black picture at this alpha (clamped to 0..1) and eye depth leaves on the
 // white band in white linear fog from 0 to fogEnd (rounded to a byte).
 
-// --- The Parts' arithmetic, for expected values -------------------------------------------------
+// --- The scenes' own arithmetic, for expected values ---------------------------------------------
 
 float TickedFloat(float start, float perTick, int ticks);
 // start with perTick added `ticks` times in 32-bit floats, as a scene steps its state.
