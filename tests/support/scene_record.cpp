@@ -211,6 +211,9 @@ RecordedScene RecordScene(int scene, const std::vector<SceneMoment>& script,
     Mismatch(&out, &same, "texture", row.texture, TextureGlobal(s.boundTexture));
     Mismatch(&out, &same, "colour", ColourText(row.colour), ColourText(s.colour));
     Mismatch(&out, &same, "transform", row.transform, TransformText(draw.transform));
+    if (row.cullFace != Culling::Unchecked)
+        Mismatch(&out, &same, "face culling", row.cullFace == Culling::On ? "on" : "off",
+                 s.cullFace ? "on" : "off");
     if (same)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << moment << ", " << row.object << " (call " << draw.call << ", "

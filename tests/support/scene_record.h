@@ -73,6 +73,9 @@ RecordedScene RecordScene(int scene, const std::vector<SceneMoment>& script,
 
 // --- Holding a drawing call against a table row --------------------------------------------------
 
+// Whether a row holds face culling: most scenes set it once, and their rows leave it.
+enum class Culling { Unchecked, Off, On };
+
 // What the scene draws for one object, as a row of a test table. Strings are compared
 // as written; floats exactly.
 struct ExpectedDraw {
@@ -89,6 +92,7 @@ struct ExpectedDraw {
     std::string texture;   // TextureGlobal of the bound texture
     GlColour colour;
     std::string transform; // TransformText of the draw
+    Culling cullFace = Culling::Unchecked;
 };
 
 ::testing::AssertionResult DrawMatches(const GlDraw& draw, const ExpectedDraw& row,
@@ -151,7 +155,7 @@ uint8_t FoggedBlackOverWhite(double alpha, double fogEnd, double depth);
 // The grey a black picture at this alpha (clamped to 0..1) and eye depth leaves on the
 // white band in white linear fog from 0 to fogEnd (rounded to a byte).
 
-// --- The Parts' arithmetic, for expected values -------------------------------------------------
+// --- The scenes' own arithmetic, for expected values ---------------------------------------------
 
 float TickedFloat(float start, float perTick, int ticks);
 // start with perTick added `ticks` times in 32-bit floats, as a scene steps its state.
