@@ -157,7 +157,7 @@ void RunShow()
     g_keys[VK_ESCAPE] = 0;
 }
 
-int StartShow(HINSTANCE instance)
+int OpenShowWindow(HINSTANCE instance)
 {
     if (!LoadMeshes())
         return 0;
@@ -172,6 +172,13 @@ int StartShow(HINSTANCE instance)
         MessageBoxA(NULL, "Window creation error", "Error", MB_ICONERROR);
         return 0;
     }
+    return 1;
+}
+
+int StartShow(HINSTANCE instance)
+{
+    if (!OpenShowWindow(instance))
+        return 0;
     SwitchDisplayMode();
     ShowWindow(g_hwnd, SW_SHOW);
     UpdateWindow(g_hwnd);

@@ -213,11 +213,26 @@ void DeleteFrame(HGLRC context)
 
 // The current context's frame at the output's size: colour and depth, multisampled when
 // asked, with a single-sampled colour buffer the samples resolve into; all black.
+// The samples asked for, or as many as the renderer offers, said once.
+int SamplesOffered()
+{
+    GLint most = 1;
+    g_gl.getIntegerv(GL_MAX_SAMPLES, &most);
+    if (g_outputSamples <= most)
+        return g_outputSamples;
+    static bool told;
+    if (!told)
+        std::fprintf(stderr, "virtual platform: %d samples asked, the renderer offers at most %d\n",
+                     g_outputSamples, most);
+    told = true;
+    return most;
+}
+
 bool MakeFrame(HGLRC context)
 {
     if (context->drawFrame)
         DeleteFrame(context);
-    const int width = g_outputWidth, height = g_outputHeight, samples = g_outputSamples;
+    const int width = g_outputWidth, height = g_outputHeight, samples = SamplesOffered();
     context->colour = Renderbuffer(GL_RGB8, samples, width, height);
     context->depth = Renderbuffer(g_depthFormat, samples, width, height);
     g_gl.genFramebuffers(1, &context->drawFrame);
@@ -243,7 +258,7 @@ bool MakeFrame(HGLRC context)
     }
     context->width = width;
     context->height = height;
-    context->samples = samples;
+    context->samples = g_outputSamples; // as asked, so an unchanged output keeps the frame
     g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
     g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
     return true;
@@ -277,17 +292,21 @@ void BindFrame(HGLRC context)
     SetShowOutputSize(g_outputWidth, g_outputHeight);
 }
 
-// The samples of the frame just drawn into its readable colour buffer.
+// The samples of the band just drawn into its readable colour buffer, whose bars stay
+// black: the show draws nothing outside the band but black, and multisampled wide lines
+// can leave samples just past the scissor box.
 void ResolveFrame(HGLRC context)
 {
     if (context->readFrame == context->drawFrame)
         return;
+    const ShowOutput band = CurrentShowOutput();
+    const int x0 = band.bandX, y0 = band.bandY;
+    const int x1 = band.bandX + band.bandWidth, y1 = band.bandY + band.bandHeight;
     const GLboolean scissor = g_gl.isEnabled(GL_SCISSOR_TEST);
     g_gl.disable(GL_SCISSOR_TEST);
     g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->drawFrame);
     g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->readFrame);
-    g_gl.blitFramebuffer(0, 0, context->width, context->height, 0, 0, context->width, context->height,
-                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    g_gl.blitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
     g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
     if (scissor)

@@ -5,6 +5,7 @@
 namespace {
 
 VirtualPresentHook g_presentHook;
+std::vector<PIXELFORMATDESCRIPTOR> g_pixelFormatRequests;
 int g_getDcCount;
 uint64_t g_presentCount;
 
@@ -16,6 +17,7 @@ void VirtualResetGl()
     g_presentHook = nullptr;
     g_presentCount = 0;
     g_getDcCount = 0;
+    g_pixelFormatRequests.clear();
 }
 
 bool VirtualIsLiveDc(HDC dc)
@@ -49,6 +51,8 @@ int ReleaseDC(HWND window, HDC dc)
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format)
 {
+    if (format)
+        g_pixelFormatRequests.push_back(*format);
     if (VirtualTakeFailure(VirtualFailure::ChoosePixelFormat) || !VirtualIsLiveDc(dc) || !format)
         return 0;
     return 1; // the one format there is
@@ -56,6 +60,8 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format)
 
 BOOL SetPixelFormat(HDC dc, int formatIndex, const PIXELFORMATDESCRIPTOR* format)
 {
+    if (format)
+        g_pixelFormatRequests.push_back(*format);
     if (VirtualTakeFailure(VirtualFailure::SetPixelFormat) || !VirtualIsLiveDc(dc) || formatIndex != 1)
         return FALSE;
     if (dc->pixelFormat != 0 && dc->pixelFormat != formatIndex)
@@ -72,6 +78,11 @@ void VirtualSetPresentHook(VirtualPresentHook hook)
 uint64_t VirtualPresentCount()
 {
     return g_presentCount;
+}
+
+const std::vector<PIXELFORMATDESCRIPTOR>& VirtualPixelFormatRequests()
+{
+    return g_pixelFormatRequests;
 }
 
 int VirtualGetDcCount()

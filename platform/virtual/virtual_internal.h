@@ -18,6 +18,7 @@ struct VqWindowRecord {
     bool exists;
     bool visible;
     bool shownOnce;
+    bool displaySwitchedWhenShown;
 };
 
 struct VqDeviceContextRecord {

@@ -82,6 +82,7 @@ struct VirtualWindowState {
     UINT classStyle;
     DWORD style;
     int x, y, width, height;
+    bool displaySwitchedWhenShown; // the display mode was switched when it first showed
 };
 VirtualWindowState VirtualWindow();
 // The most recently created window.
@@ -91,6 +92,9 @@ bool VirtualDisplaySwitched();
 int VirtualDisplaySwitchCount();
 int VirtualDisplayRestoreCount();
 // How often the mode was switched and restored since the reset.
+const std::vector<PIXELFORMATDESCRIPTOR>& VirtualPixelFormatRequests();
+// The descriptors passed to ChoosePixelFormat and SetPixelFormat since the reset, in
+// call order, as passed.
 bool VirtualCursorHidden();
 bool VirtualContextCurrent();
 // A GL context is current on this thread.

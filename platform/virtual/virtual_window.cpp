@@ -142,7 +142,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     g_dcRecords.push_back(std::make_unique<VqDeviceContextRecord>(VqDeviceContextRecord{window, 0, false}));
     *window = VqWindowRecord{windowClass->name, title ? title : "", windowClass->style, style,
                              x, y, width, height, windowClass->procedure, g_dcRecords.back().get(),
-                             true, (style & WS_VISIBLE) != 0, false};
+                             true, (style & WS_VISIBLE) != 0, false, g_displaySwitched};
     g_lastWindow = window;
     if (window->procedure(window, WM_CREATE, 0, 0) == -1) {
         window->exists = false;
@@ -160,6 +160,7 @@ BOOL ShowWindow(HWND window, int command)
     // The first showing tells the window its size, as a desktop does.
     if (window->visible && !window->shownOnce) {
         window->shownOnce = true;
+        window->displaySwitchedWhenShown = g_displaySwitched;
         window->procedure(window, WM_SHOWWINDOW, TRUE, 0);
         window->procedure(window, WM_SIZE, 0, MAKELPARAM(window->width, window->height));
     }
@@ -353,11 +354,11 @@ VirtualWindowState VirtualWindow()
 {
     const VqWindowRecord* window = g_lastWindow;
     if (!window)
-        return VirtualWindowState{false, false, false, "", "", 0, 0, 0, 0, 0, 0};
+        return VirtualWindowState{false, false, false, "", "", 0, 0, 0, 0, 0, 0, false};
     return VirtualWindowState{window->exists, window->visible, g_focusWindow == window,
                               window->title, window->className, window->classStyle,
                               window->style, window->x, window->y, window->width,
-                              window->height};
+                              window->height, window->displaySwitchedWhenShown};
 }
 
 bool VirtualDisplaySwitched()
