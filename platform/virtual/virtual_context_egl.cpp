@@ -1,9 +1,11 @@
-// Headless GL contexts on Mesa's software renderer through EGL with no window system.
+// Headless GL contexts on Mesa's software renderer through EGL with no window system,
+// of the kind the program links (virtual_egl_kind.h).
 // At the show's own size every context draws into one 640x480 pbuffer, as it always
 // has; at any other size, or with multisampling, into framebuffer objects of its own
 // (resolved at every present). What the last context presented is read back when it
 // goes.
 #include "virtual_internal.h"
+#include "virtual_egl_kind.h"
 
 #include "show_output.h"
 
@@ -87,7 +89,7 @@ void ReportGlFailure(const char* what)
 bool PickConfig()
 {
     const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                             EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
+                             VirtualEglKindInUse().renderableBit, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
                              EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16, EGL_NONE};
     EGLConfig configs[64];
     EGLint count = 0;
@@ -125,8 +127,8 @@ bool StartGl()
         ReportGlFailure("no surfaceless EGL display");
         return false;
     }
-    if (!eglBindAPI(EGL_OPENGL_API) || !PickConfig()) {
-        ReportGlFailure("no 8-bit RGB desktop GL configuration");
+    if (!eglBindAPI(VirtualEglKindInUse().api) || !PickConfig()) {
+        ReportGlFailure("no 8-bit RGB configuration of the GL API");
         return false;
     }
     const EGLint size[] = {EGL_WIDTH, kVirtualFrameWidth, EGL_HEIGHT, kVirtualFrameHeight, EGL_NONE};
@@ -155,8 +157,13 @@ bool StartGl()
     LookUp(&g_gl.blitFramebuffer, "glBlitFramebuffer");
     EGLint depthBits = 16;
     eglGetConfigAttrib(g_display, g_config, EGL_DEPTH_SIZE, &depthBits);
-    g_depthFormat = depthBits > 24 ? GL_DEPTH_COMPONENT32 : depthBits > 16 ? GL_DEPTH_COMPONENT24
-                                                                          : GL_DEPTH_COMPONENT16;
+    g_depthFormat = depthBits > 24 && VirtualEglKindInUse().depth32 ? GL_DEPTH_COMPONENT32
+                    : depthBits > 16                                  ? GL_DEPTH_COMPONENT24
+                                                                      : GL_DEPTH_COMPONENT16;
+    if (g_surface != EGL_NO_SURFACE && !VirtualEglStarted()) {
+        eglDestroySurface(g_display, g_surface);
+        g_surface = EGL_NO_SURFACE;
+    }
     return g_surface != EGL_NO_SURFACE;
 }
 
@@ -165,6 +172,7 @@ void Unbind()
     if (g_display != EGL_NO_DISPLAY)
         eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     g_current = nullptr;
+    VirtualEglBound(nullptr);
 }
 
 // Black over the whole bound frame, colour and depth, whatever scissor box and clear
@@ -305,13 +313,17 @@ void ResolveFrame(HGLRC context)
         g_gl.enable(GL_SCISSOR_TEST);
 }
 
+// Read as RGBA bytes, the one format every GL API reads back, and packed to RGB.
 void ReadBoundFrame(uint8_t* rgb, int width, int height)
 {
     GLint alignment = 4;
     g_gl.getIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    g_gl.pixelStorei(GL_PACK_ALIGNMENT, 1);
-    g_gl.readPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    g_gl.pixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    g_gl.readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     g_gl.pixelStorei(GL_PACK_ALIGNMENT, alignment);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
+        std::memcpy(rgb + i * 3, rgba.data() + i * 4, 3);
 }
 
 // What the context presented last, kept for reading once it is gone.
@@ -333,6 +345,8 @@ void VirtualResetContexts()
     for (auto& record : g_contextRecords) {
         if (record->alive)
             eglDestroyContext(g_display, record->context);
+        if (record->alive)
+            VirtualEglDeleted(record.get());
         record->alive = false;
     }
     g_liveContexts = 0;
@@ -370,13 +384,15 @@ HGLRC wglCreateContext(HDC dc)
         return NULL;
     if (!StartGl())
         return NULL;
-    const EGLContext context = eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, nullptr);
+    const EGLContext context =
+        eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, VirtualEglKindInUse().contextAttributes);
     if (context == EGL_NO_CONTEXT) {
         ReportGlFailure("no GL context");
         return NULL;
     }
     g_contextRecords.push_back(
-        std::make_unique<VqGlContextRecord>(VqGlContextRecord{context, true, 0, 0, 0, 0, 0, 0, 0, 0}));
+        std::make_unique<VqGlContextRecord>(VqGlContextRecord{context, true, 0, 0, 0, 0, 0, 0, 0, 0, nullptr}));
+    VirtualEglCreated(g_contextRecords.back().get());
     ++g_liveContexts;
     return g_contextRecords.back().get();
 }
@@ -394,6 +410,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
     if (!eglMakeCurrent(g_display, g_surface, g_surface, context->context))
         return FALSE;
     g_current = context;
+    VirtualEglBound(context);
     BindFrame(context);
     return TRUE;
 }
@@ -407,6 +424,7 @@ BOOL wglDeleteContext(HGLRC context)
         Unbind();
     }
     eglDestroyContext(g_display, context->context);
+    VirtualEglDeleted(context);
     context->alive = false;
     --g_liveContexts;
     return TRUE;

@@ -51,7 +51,7 @@ HGLRC wglCreateContext(HDC dc)
 {
     if (VirtualTakeFailure(VirtualFailure::CreateContext) || !VirtualIsLiveDc(dc) || dc->pixelFormat == 0)
         return NULL;
-    g_contextRecords.push_back(std::make_unique<VqGlContextRecord>(VqGlContextRecord{nullptr, true, 0, 0, 0, 0, 0, 0, 0, 0}));
+    g_contextRecords.push_back(std::make_unique<VqGlContextRecord>(VqGlContextRecord{nullptr, true, 0, 0, 0, 0, 0, 0, 0, 0, nullptr}));
     ++g_liveContexts;
     return g_contextRecords.back().get();
 }
