@@ -259,6 +259,7 @@ bool MakeFrame(HGLRC context)
     context->width = width;
     context->height = height;
     context->samples = g_outputSamples; // as asked, so an unchanged output keeps the frame
+    context->samplesUsed = samples;
     g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
     g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
     return true;
@@ -282,7 +283,7 @@ void BindFrame(HGLRC context)
             ClearFrameToBlack();
         context->width = kVirtualFrameWidth;
         context->height = kVirtualFrameHeight;
-        context->samples = 1;
+        context->samples = context->samplesUsed = 1;
     } else if (!context->drawFrame || context->width != g_outputWidth ||
                context->height != g_outputHeight || context->samples != g_outputSamples) {
         MakeFrame(context);
@@ -378,6 +379,11 @@ int VirtualOutputHeight()
     return g_current ? g_current->height : g_lastFrameHeight;
 }
 
+int VirtualOutputSamples()
+{
+    return g_current ? g_current->samplesUsed : 1;
+}
+
 HGLRC wglCreateContext(HDC dc)
 {
     if (VirtualTakeFailure(VirtualFailure::CreateContext) || !VirtualIsLiveDc(dc) || dc->pixelFormat == 0)
@@ -391,7 +397,7 @@ HGLRC wglCreateContext(HDC dc)
         return NULL;
     }
     g_contextRecords.push_back(
-        std::make_unique<VqGlContextRecord>(VqGlContextRecord{context, true, 0, 0, 0, 0, 0, 0, 0, 0, nullptr}));
+        std::make_unique<VqGlContextRecord>(VqGlContextRecord{context, true, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr}));
     VirtualEglCreated(g_contextRecords.back().get());
     ++g_liveContexts;
     return g_contextRecords.back().get();

@@ -47,11 +47,16 @@ int VirtualOutputHeight()
     return g_outputHeight;
 }
 
+int VirtualOutputSamples()
+{
+    return 1;
+}
+
 HGLRC wglCreateContext(HDC dc)
 {
     if (VirtualTakeFailure(VirtualFailure::CreateContext) || !VirtualIsLiveDc(dc) || dc->pixelFormat == 0)
         return NULL;
-    g_contextRecords.push_back(std::make_unique<VqGlContextRecord>(VqGlContextRecord{nullptr, true, 0, 0, 0, 0, 0, 0, 0, 0, nullptr}));
+    g_contextRecords.push_back(std::make_unique<VqGlContextRecord>(VqGlContextRecord{nullptr, true, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr}));
     ++g_liveContexts;
     return g_contextRecords.back().get();
 }
