@@ -128,7 +128,7 @@ void VirtualResetContexts()
 
 HGLRC wglCreateContext(HDC dc)
 {
-    if (VirtualTakeFailure(VirtualFailure::CreateContext) || !VirtualIsLiveDc(dc) || dc->pixelFormat == 0)
+    if (VirtualTakeFailure(VirtualFailure::CreateContext) || !CoreWindowOfDc(dc) || dc->pixelFormat == 0)
         return NULL;
     if (!StartGl())
         return NULL;

@@ -24,7 +24,7 @@ void VirtualResetContexts()
 
 HGLRC wglCreateContext(HDC dc)
 {
-    if (VirtualTakeFailure(VirtualFailure::CreateContext) || !VirtualIsLiveDc(dc) || dc->pixelFormat == 0)
+    if (VirtualTakeFailure(VirtualFailure::CreateContext) || !CoreWindowOfDc(dc) || dc->pixelFormat == 0)
         return NULL;
     g_contextRecords.push_back(std::make_unique<VqGlContextRecord>(VqGlContextRecord{nullptr, true}));
     ++g_liveContexts;

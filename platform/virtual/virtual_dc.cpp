@@ -1,11 +1,9 @@
-// Headless device contexts, pixel formats and presenting: what the two kinds of
-// virtual GL context share.
+// Headless pixel formats and presenting: what the two kinds of virtual GL context share.
 #include "virtual_internal.h"
 
 namespace {
 
 VirtualPresentHook g_presentHook;
-int g_getDcCount;
 uint64_t g_presentCount;
 
 } // namespace
@@ -15,12 +13,6 @@ void VirtualResetGl()
     VirtualResetContexts();
     g_presentHook = nullptr;
     g_presentCount = 0;
-    g_getDcCount = 0;
-}
-
-bool VirtualIsLiveDc(HDC dc)
-{
-    return dc && dc->window && dc->window->exists;
 }
 
 void VirtualPresent()
@@ -30,33 +22,16 @@ void VirtualPresent()
         g_presentHook(frameIndex);
 }
 
-HDC GetDC(HWND window)
-{
-    ++g_getDcCount;
-    if (!window || !window->exists)
-        return NULL;
-    window->dc->released = false;
-    return window->dc;
-}
-
-int ReleaseDC(HWND window, HDC dc)
-{
-    if (!window || !dc || window->dc != dc || dc->released)
-        return 0;
-    dc->released = true;
-    return 1;
-}
-
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format)
 {
-    if (VirtualTakeFailure(VirtualFailure::ChoosePixelFormat) || !VirtualIsLiveDc(dc) || !format)
+    if (VirtualTakeFailure(VirtualFailure::ChoosePixelFormat) || !CoreWindowOfDc(dc) || !format)
         return 0;
     return 1; // the one format there is
 }
 
 BOOL SetPixelFormat(HDC dc, int formatIndex, const PIXELFORMATDESCRIPTOR* format)
 {
-    if (VirtualTakeFailure(VirtualFailure::SetPixelFormat) || !VirtualIsLiveDc(dc) || formatIndex != 1)
+    if (VirtualTakeFailure(VirtualFailure::SetPixelFormat) || !CoreWindowOfDc(dc) || formatIndex != 1)
         return FALSE;
     if (dc->pixelFormat != 0 && dc->pixelFormat != formatIndex)
         return FALSE;
@@ -72,9 +47,4 @@ void VirtualSetPresentHook(VirtualPresentHook hook)
 uint64_t VirtualPresentCount()
 {
     return g_presentCount;
-}
-
-int VirtualGetDcCount()
-{
-    return g_getDcCount;
 }
