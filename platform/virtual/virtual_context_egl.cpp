@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <memory>
 
 namespace {
 
@@ -21,10 +19,6 @@ EGLConfig g_config;
 EGLSurface g_surface = EGL_NO_SURFACE;
 bool g_glTried;
 EGLContext g_readerContext = EGL_NO_CONTEXT;
-
-std::deque<std::unique_ptr<VqGlContextRecord>> g_contextRecords;
-VqGlContextRecord* g_current;
-int g_liveContexts;
 
 // The backend's own GL calls go straight to the driver, never through entry points a
 // program may define over GL's (a test's call recorder sees only the show's calls).
@@ -110,81 +104,43 @@ void Unbind()
 {
     if (g_display != EGL_NO_DISPLAY)
         eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    g_current = nullptr;
 }
 
 } // namespace
 
-void VirtualResetContexts()
+bool VirtualGlCreate(void** context)
 {
-    Unbind();
-    for (auto& record : g_contextRecords) {
-        if (record->alive)
-            eglDestroyContext(g_display, record->context);
-        record->alive = false;
-    }
-    g_liveContexts = 0;
-}
-
-HGLRC wglCreateContext(HDC dc)
-{
-    if (VirtualTakeFailure(VirtualFailure::CreateContext) || !CoreWindowOfDc(dc) || dc->pixelFormat == 0)
-        return NULL;
     if (!StartGl())
-        return NULL;
-    const EGLContext context = eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, nullptr);
-    if (context == EGL_NO_CONTEXT) {
+        return false;
+    *context = eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, nullptr);
+    if (*context == EGL_NO_CONTEXT)
         ReportGlFailure("no GL context");
-        return NULL;
-    }
-    g_contextRecords.push_back(std::make_unique<VqGlContextRecord>(VqGlContextRecord{context, true}));
-    ++g_liveContexts;
-    return g_contextRecords.back().get();
+    return *context != EGL_NO_CONTEXT;
 }
 
-BOOL wglMakeCurrent(HDC dc, HGLRC context)
+bool VirtualGlBind(void* context)
 {
-    if (VirtualTakeFailure(VirtualFailure::MakeCurrent))
-        return FALSE;
     if (!context) {
         Unbind();
-        return TRUE;
+        return true;
     }
-    if (!context->alive || !dc)
-        return FALSE;
-    if (!eglMakeCurrent(g_display, g_surface, g_surface, context->context))
-        return FALSE;
-    g_current = context;
-    return TRUE;
+    return eglMakeCurrent(g_display, g_surface, g_surface, context) == EGL_TRUE;
 }
 
-BOOL wglDeleteContext(HGLRC context)
+void VirtualGlDestroy(void* context)
 {
-    if (!context || !context->alive)
-        return FALSE;
-    if (g_current == context)
-        Unbind();
-    eglDestroyContext(g_display, context->context);
-    context->alive = false;
-    --g_liveContexts;
-    return TRUE;
+    eglDestroyContext(g_display, context);
 }
 
-// Presents whatever context is current: a scene keeps the device context of its first
-// run, which is stale once a later run has made a new window.
-BOOL SwapBuffers(HDC dc)
+void VirtualGlFinish()
 {
-    if (!g_current)
-        return FALSE;
     g_gl.finish();
-    VirtualPresent();
-    return TRUE;
 }
 
 void VirtualReadFrame(uint8_t* rgb)
 {
     // With the show's context gone, a context of our own still reads the surface.
-    const bool borrowed = g_current == nullptr;
+    const bool borrowed = !VirtualContextCurrent();
     if (borrowed) {
         if (!StartGl()) {
             std::memset(rgb, 0, kVirtualFrameWidth * kVirtualFrameHeight * 3);
@@ -201,14 +157,4 @@ void VirtualReadFrame(uint8_t* rgb)
     g_gl.pixelStorei(GL_PACK_ALIGNMENT, alignment);
     if (borrowed)
         Unbind();
-}
-
-bool VirtualContextCurrent()
-{
-    return g_current != nullptr;
-}
-
-int VirtualLiveContextCount()
-{
-    return g_liveContexts;
 }
