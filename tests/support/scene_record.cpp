@@ -6,6 +6,7 @@
 #include "shell.h"
 #include "virtual_platform.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -238,4 +239,150 @@ std::vector<const GlDraw*> DrawsOf(const std::vector<GlDraw>& draws, const std::
             found.push_back(&draw);
     }
     return found;
+}
+
+std::vector<SceneMoment> ScriptShowing(const std::vector<ShownMoment>& frames)
+{
+    // Frame k reads the clock the next frame's ticks are counted to; the last frame's
+    // clock no frame shows.
+    std::vector<SceneMoment> script;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const uint32_t clockTicks = k == 0                 ? 0
+                                    : k + 1 < frames.size() ? frames[k + 1].ticks
+                                                            : frames[k].ticks;
+        script.push_back(SceneMoment{clockTicks * 10u, frames[k].musicPos});
+    }
+    return script;
+}
+
+namespace {
+
+std::string CornerText(const GlVertex& corner)
+{
+    return "(" + Shortest(corner.s) + ", " + Shortest(corner.t) + ") at (" + Shortest(corner.x) + ", " +
+           Shortest(corner.y) + ", " + Shortest(corner.z) + ")";
+}
+
+bool SameCorner(const GlVertex& a, const GlVertex& b)
+{
+    return a.s == b.s && a.t == b.t && a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+} // namespace
+
+::testing::AssertionResult CornersMatch(const GlDraw& draw, const std::vector<GlVertex>& corners,
+                                        const std::string& moment)
+{
+    std::ostringstream out;
+    bool same = draw.vertices.size() == corners.size();
+    if (!same)
+        out << "\n    corners: expected " << corners.size() << ", got " << draw.vertices.size();
+    for (size_t i = 0; i < std::min(corners.size(), draw.vertices.size()); ++i) {
+        if (SameCorner(corners[i], draw.vertices[i]))
+            continue;
+        out << "\n    corner " << i << ": expected texture " << CornerText(corners[i]) << ", got texture "
+            << CornerText(draw.vertices[i]);
+        same = false;
+    }
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << moment << " (call " << draw.call << ", " << draw.what << " of "
+                                         << WhatText(draw) << "):" << out.str();
+}
+
+::testing::AssertionResult DrawsMatchTable(const std::vector<GlDraw>& draws,
+                                           const std::vector<ExpectedPrimitive>& rows,
+                                           const std::string& moment)
+{
+    std::ostringstream out;
+    bool same = true;
+    for (size_t i = 0; i < std::min(draws.size(), rows.size()); ++i) {
+        const ::testing::AssertionResult drawn = DrawMatches(draws[i], rows[i].draw, moment);
+        if (!drawn) {
+            out << "\n  " << drawn.message();
+            same = false;
+        }
+        if (rows[i].corners.empty())
+            continue;
+        const ::testing::AssertionResult corners =
+            CornersMatch(draws[i], rows[i].corners, moment + ", " + rows[i].draw.object);
+        if (!corners) {
+            out << "\n  " << corners.message();
+            same = false;
+        }
+    }
+    for (size_t i = rows.size(); i < draws.size(); ++i) {
+        out << "\n  " << moment << ": draw " << i << " has no row: " << DescribeDraw(draws[i]);
+        same = false;
+    }
+    for (size_t i = draws.size(); i < rows.size(); ++i) {
+        out << "\n  " << moment << ": " << rows[i].draw.object << " is not drawn";
+        same = false;
+    }
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << out.str();
+}
+
+std::string CallOutline(const GlCall& call)
+{
+    const std::string name = call.name;
+    for (const char* pinned :
+         {"glTranslatef", "glRotatef", "glScalef", "glColor4f", "glTexCoord2d", "glVertex3f"}) {
+        if (name == pinned)
+            return name;
+    }
+    if (name == "glFogf" && call.argCount > 0 && call.args[0].bits == GL_FOG_END)
+        return "glFogf(GL_FOG_END)";
+    if (name == "glBindTexture" && call.argCount == 2)
+        return "glBindTexture(" + FormatGlArg(call.args[0]) + ", " +
+               TextureGlobal(static_cast<GLuint>(call.args[1].bits)) + ")";
+    if (name == "glCallList" && call.argCount == 1)
+        return "glCallList(" + ListGlobal(static_cast<GLuint>(call.args[0].bits)) + ")";
+    return FormatGlCall(call);
+}
+
+void FillTexture(GLuint texture, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    const uint8_t pixel[4] = {r, g, b, a};
+    uint8_t image[16];
+    for (int i = 0; i < 16; ++i)
+        image[i] = pixel[i % 4];
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, image);
+}
+
+GLuint EmptyDisplayList()
+{
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    return list;
+}
+
+uint8_t FoggedBlackOverWhite(double alpha, double fogEnd, double depth)
+{
+    const double opacity = alpha < 0.0 ? 0.0 : alpha > 1.0 ? 1.0 : alpha;
+    const double fogFactor = (fogEnd - depth) / fogEnd;
+    return static_cast<uint8_t>(255.0 * (1.0 - opacity * fogFactor) + 0.5);
+}
+
+float TickedFloat(float start, float perTick, int ticks)
+{
+    for (int t = 0; t < ticks; ++t)
+        start += perTick;
+    return start;
+}
+
+float SineProduct(double amplitude, float time, double divisor)
+{
+    return static_cast<float>(amplitude * std::sin(static_cast<double>(time) / divisor));
+}
+
+std::vector<GlVertex> PictureQuadCorners(float halfSize)
+{
+    const float h = halfSize;
+    return {{0, 0, -h, -h, 0}, {1, 0, h, -h, 0}, {1, 1, h, h, 0}, {0, 1, -h, h, 0}};
 }

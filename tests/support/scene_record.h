@@ -98,3 +98,63 @@ std::string DescribeDraw(const GlDraw& draw);
 // One line: what is drawn and the state it is drawn with.
 std::vector<const GlDraw*> DrawsOf(const std::vector<GlDraw>& draws, const std::string& what);
 // The draws whose ListGlobal (for list calls) or primitive name (glEnd) is what.
+
+// --- Scripts by the ticks each frame shows ---------------------------------------------------
+
+struct ShownMoment {
+    uint32_t ticks;    // 10 ms ticks of animation the frame shows, counted from the scene's start
+    uint32_t musicPos; // g_musicPos of the frame
+};
+
+std::vector<SceneMoment> ScriptShowing(const std::vector<ShownMoment>& frames);
+// The script under which frame k draws the state after frames[k].ticks ticks at
+// frames[k].musicPos. A frame draws what the ticks of the frames before it left, and the
+// loop counts ticks from the clock of its first frame, so frames 0 and 1 both show the
+// set-up state: their ticks must be 0, and the ticks must not decrease.
+
+// --- Whole frames against a table --------------------------------------------------------------
+
+// A row of a frame's table: the draw, and for a glBegin primitive the corners the
+// scene gives, each texture coordinate and position in order (empty for a list call).
+struct ExpectedPrimitive {
+    ExpectedDraw draw;
+    std::vector<GlVertex> corners;
+};
+
+::testing::AssertionResult CornersMatch(const GlDraw& draw, const std::vector<GlVertex>& corners,
+                                        const std::string& moment);
+// The primitive has exactly these corners, in this order, texture coordinates included.
+::testing::AssertionResult DrawsMatchTable(const std::vector<GlDraw>& draws,
+                                           const std::vector<ExpectedPrimitive>& rows,
+                                           const std::string& moment);
+// Draw i against row i (DrawMatches, then CornersMatch where the row has corners), and
+// as many draws as rows; the message gives every differing row and every draw without
+// a row or row without a draw.
+std::string CallOutline(const GlCall& call);
+// A call as FormatGlCall writes it, with texture and list names written as their
+// globals ("glBindTexture(GL_TEXTURE_2D, g_texSet5[3])", "glCallList(g_listAse6)"),
+// except the calls whose arguments draws and tables pin, written as the name alone:
+// glTranslatef, glRotatef, glScalef, glColor4f, glTexCoord2d, glVertex3f, and
+// glFogf(GL_FOG_END) as "glFogf(GL_FOG_END)". For holding a frame's call order against
+// the order a scene is drawn in.
+
+// --- Pictures that pixel checks can count on (programs drawn with Mesa) -------------------------
+
+void FillTexture(GLuint texture, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// Gives the texture object a 2 x 2 image of one colour with nearest filtering, so what
+// a picture shows does not depend on the asset files. Leaves it bound.
+GLuint EmptyDisplayList();
+// A new display list that draws nothing.
+uint8_t FoggedBlackOverWhite(double alpha, double fogEnd, double depth);
+// The grey a black picture at this alpha (clamped to 0..1) and eye depth leaves on the
+// white band in white linear fog from 0 to fogEnd (rounded to a byte).
+
+// --- The Parts' arithmetic, for expected values -------------------------------------------------
+
+float TickedFloat(float start, float perTick, int ticks);
+// start with perTick added `ticks` times in 32-bit floats, as a scene steps its state.
+float SineProduct(double amplitude, float time, double divisor);
+// amplitude x sin(time / divisor) in 64 bits, narrowed to the 32-bit float GL is given.
+std::vector<GlVertex> PictureQuadCorners(float halfSize);
+// The picture quad: texture (0, 0) at (-h, -h, 0), (1, 0) at (h, -h, 0), (1, 1) at
+// (h, h, 0), (0, 1) at (-h, h, 0).
