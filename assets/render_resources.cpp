@@ -1,10 +1,12 @@
 // The GL objects of the show, created once inside window creation: the 57 textures
 // from the archive, the six mesh lists and the cube list, and the initial GL state.
+#include "asset_folder.h"
 #include "assets.h"
 
 #include <GL/glu.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 GLuint g_texSmall[3];
@@ -77,21 +79,23 @@ void GenerateTextureNames()
         glGenTextures(slots.count, slots.names);
 }
 
-// Every texture of the table from "data"; a texture that fails to load keeps its name
+// Every texture of the table from "data" in the asset folder; a texture that fails to load keeps its name
 // without an image.
 void LoadTextures()
 {
+    const std::string archive = AssetPath(kDataFileName);
+    const char* const dataFile = archive.c_str();
     for (const TextureTableEntry& e : g_textureTable) {
         GLuint texture = TextureForSlot(e.slotName);
         if (e.kind == TextureKind::Rgb)
-            LoadPackedTextureRgb(kDataFileName, e.colourOffset, e.colourLength, e.width,
+            LoadPackedTextureRgb(dataFile, e.colourOffset, e.colourLength, e.width,
                                  e.height, texture, GL_LINEAR, GL_LINEAR);
         else if (e.kind == TextureKind::GreenKey)
-            LoadPackedTextureGreenKey(kDataFileName, e.colourOffset, e.colourLength, e.width,
+            LoadPackedTextureGreenKey(dataFile, e.colourOffset, e.colourLength, e.width,
                                       e.height, e.alphaOffset, e.alphaLength, texture,
                                       GL_LINEAR, GL_LINEAR);
         else
-            LoadPackedTextureWhiteKey(kDataFileName, e.colourOffset, e.colourLength, e.width,
+            LoadPackedTextureWhiteKey(dataFile, e.colourOffset, e.colourLength, e.width,
                                       e.height, e.alphaOffset, e.alphaLength, texture,
                                       GL_LINEAR, GL_LINEAR);
     }

@@ -10,8 +10,7 @@
 #include "scene_common.h"
 #include "scenes.h"
 #include "shell.h"
-
-#include <GL/gl.h>
+#include "show_gl.h"
 
 #include <cmath>
 

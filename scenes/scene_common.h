@@ -6,7 +6,7 @@
 #include "assets.h"
 #include "win32.h"
 
-#include <GL/gl.h>
+#include "show_gl.h"
 
 #include <cstdint>
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its tests under Wine need, if missing: the
 # mingw-w64 cross compiler, 32-bit Wine with the i386 Mesa GL and X libraries it
-# loads, PulseAudio (a null sink stands in for a sound card), Xvfb and xdotool.
+# loads, PulseAudio (a null sink stands in for a sound card), Xvfb and xdotool, and
+# python3, with which the tests compare what was played and shot.
 set -euo pipefail
 
 packages=(
@@ -10,7 +11,7 @@ packages=(
     libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libglu1-mesa:i386
     libx11-6:i386 libxext6:i386 libxrandr2:i386 libxrender1:i386 libxi6:i386
     libxcursor1:i386 libxinerama1:i386 libfreetype6:i386 libpulse0:i386
-    pulseaudio pulseaudio-utils xvfb xauth xdotool x11-utils ffmpeg
+    pulseaudio pulseaudio-utils xvfb xauth xdotool x11-utils ffmpeg python3
 )
 
 sudo=()
@@ -25,8 +26,9 @@ fi
 
 missing=()
 for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+    # One line per installed architecture of the package.
+    status=$(dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null || true)
+    grep -qx "install ok installed" <<<"$status" || missing+=("$package")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

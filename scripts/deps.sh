@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the show and the tests need, if missing.
+# Installs the Debian packages the build, the show, the tests, the packages and the
+# benchmarks need, if missing.
 # Quick when everything is there. Uses sudo when not run as root.
 set -euo pipefail
 
@@ -9,12 +10,14 @@ packages=(
     libmpg123-dev libmp3lame-dev libstb-dev libpng-dev zlib1g-dev fonts-dejavu-core
     googletest libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
     xvfb xauth xdotool x11-utils ffmpeg
+    nlohmann-json3-dev dpkg-dev lintian file man-db
 )
 
 missing=()
 for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+    # One line per installed architecture of the package.
+    status=$(dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null || true)
+    grep -qx "install ok installed" <<<"$status" || missing+=("$package")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

@@ -4,6 +4,7 @@
 
 #include "bass.h"
 #include "shell.h"
+#include "show_output.h"
 
 uint32_t g_musicPos;
 
@@ -37,10 +38,14 @@ int BeginFrame(int32_t* prevTick, int32_t* steps)
     return 1;
 }
 
+// The shot is the whole frame being drawn: the show's 640x480, or the output it is
+// drawn at.
 void ScreenshotKeyStep()
 {
-    if (g_keys[VK_UP])
-        SaveScreenshot("shot.tga", g_screenWidth, g_screenHeight);
+    if (g_keys[VK_UP]) {
+        const ShowOutput output = CurrentShowOutput();
+        SaveScreenshot("shot.tga", output.width, output.height);
+    }
 }
 
 void RefreshMusicPos()

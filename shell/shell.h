@@ -28,6 +28,10 @@ int StartShow(HINSTANCE instance);
 // Start-up: meshes, window and render resources, display mode, audio, the letterboxed
 // view, the music and the start tick. 1 when the show can run; 0 when start-up stopped
 // (its message box already shown).
+int OpenShowWindow(HINSTANCE instance);
+// Start-up's first steps: the six meshes, the window class and the hidden show window,
+// whose WM_CREATE makes the GL context current and builds the render resources. 1 when
+// the window exists; 0 when start-up stopped (its message box already shown).
 void RunShow();
 // The eight scenes in order, each while the previous one returned 1.
 void EndShow();

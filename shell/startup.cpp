@@ -1,12 +1,12 @@
 // Process entry: loads the meshes, creates the window, starts the music, runs the
 // eight scenes in order and shuts down.
+#include "asset_folder.h"
 #include "assets.h"
 #include "bass.h"
 #include "scenes.h"
 #include "shell.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "show_gl.h"
 
 #include <cstdio>
 
@@ -59,7 +59,7 @@ int LoadMeshes()
         {"1.ase", &g_meshAse1, 0.13f}, {"5.ase", &g_meshAse5, 0.13f},
     };
     for (const MeshLoad& load : loads) {
-        if (!LoadAseMesh(load.fileName, load.mesh, load.scale)) {
+        if (!LoadAseMesh(AssetPath(load.fileName).c_str(), load.mesh, load.scale)) {
             MessageBoxA(NULL, "Can't open file", "Error", MB_ICONERROR);
             return 0;
         }
@@ -92,7 +92,7 @@ void StartAudio()
 {
     if (!BASS_Init(-1, 44100, 16, g_hwnd))
         ReportAudioError("Can't initialize digital sound system");
-    g_stream = BASS_StreamCreateFile(0, kMusicFileName, 0, 0, kStreamFlags);
+    g_stream = BASS_StreamCreateFile(0, AssetPath(kMusicFileName).c_str(), 0, 0, kStreamFlags);
     if (g_stream == 0)
         ReportAudioError("Can't create stream");
 }
@@ -157,7 +157,7 @@ void RunShow()
     g_keys[VK_ESCAPE] = 0;
 }
 
-int StartShow(HINSTANCE instance)
+int OpenShowWindow(HINSTANCE instance)
 {
     if (!LoadMeshes())
         return 0;
@@ -172,6 +172,13 @@ int StartShow(HINSTANCE instance)
         MessageBoxA(NULL, "Window creation error", "Error", MB_ICONERROR);
         return 0;
     }
+    return 1;
+}
+
+int StartShow(HINSTANCE instance)
+{
+    if (!OpenShowWindow(instance))
+        return 0;
     SwitchDisplayMode();
     ShowWindow(g_hwnd, SW_SHOW);
     UpdateWindow(g_hwnd);

@@ -29,6 +29,8 @@ uint64_t g_explicitBytes;
 bool g_frozen; // stopped: the position holds
 uint64_t g_frozenBytes;
 uint64_t g_lastBytes;
+uint32_t g_version = BASS_VERSION_EXPECTED;
+std::vector<std::string> g_calls;
 
 BOOL Fail(int code)
 {
@@ -86,15 +88,24 @@ uint64_t PlayedBytes()
     return g_lastBytes;
 }
 
+void StopOutput()
+{
+    g_frozenBytes = PlayedBytes();
+    g_frozen = true;
+    g_playing = false;
+}
+
 } // namespace
 
 DWORD BASS_GetVersion()
 {
-    return BASS_VERSION_EXPECTED;
+    g_calls.push_back("BASS_GetVersion");
+    return g_version;
 }
 
 BOOL BASS_Init(int device, DWORD frequency, DWORD flags, HWND window)
 {
+    g_calls.push_back("BASS_Init");
     if (g_initCalled && !g_freed)
         return Fail(BASS_ERROR_ALREADY);
     g_initCalled = true;
@@ -105,6 +116,7 @@ BOOL BASS_Init(int device, DWORD frequency, DWORD flags, HWND window)
 HSTREAM BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, DWORD length,
                               DWORD flags)
 {
+    g_calls.push_back("BASS_StreamCreateFile");
     if (!g_initCalled || g_freed)
         return Fail(BASS_ERROR_INIT);
     if (fromMemory || !file)
@@ -122,11 +134,13 @@ HSTREAM BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, D
 
 BOOL BASS_Start()
 {
+    g_calls.push_back("BASS_Start");
     return g_initCalled && !g_freed ? Succeed() : Fail(BASS_ERROR_INIT);
 }
 
 BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
 {
+    g_calls.push_back("BASS_StreamPlay");
     // Whatever happens, the position now runs from here, so the show advances.
     g_playStarted = true;
     g_playTick = GetTickCount();
@@ -140,6 +154,7 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
 
 DWORD BASS_ChannelGetPosition(DWORD handle)
 {
+    g_calls.push_back("BASS_ChannelGetPosition");
     if (handle != kStreamHandle || !g_streamOpen)
         g_error = BASS_ERROR_HANDLE;
     else
@@ -149,24 +164,25 @@ DWORD BASS_ChannelGetPosition(DWORD handle)
 
 int BASS_ErrorGetCode()
 {
+    g_calls.push_back("BASS_ErrorGetCode");
     return g_error;
 }
 
 BOOL BASS_Stop()
 {
+    g_calls.push_back("BASS_Stop");
     if (!g_initCalled || g_freed)
         return Fail(BASS_ERROR_INIT);
-    g_frozenBytes = PlayedBytes();
-    g_frozen = true;
-    g_playing = false;
+    StopOutput();
     return Succeed();
 }
 
 BOOL BASS_Free()
 {
+    g_calls.push_back("BASS_Free");
     if (!g_initCalled || g_freed)
         return Fail(BASS_ERROR_INIT);
-    BASS_Stop();
+    StopOutput();
     CloseStream();
     g_freed = true;
     return Succeed();
@@ -187,6 +203,8 @@ void VirtualAudioReset()
     g_frozen = false;
     g_frozenBytes = 0;
     g_lastBytes = 0;
+    g_version = BASS_VERSION_EXPECTED;
+    g_calls.clear();
 }
 
 void VirtualAudioSetPosition(uint64_t bytes)
@@ -218,4 +236,14 @@ bool VirtualAudioFreed()
 void VirtualAudioFailInit(bool fail)
 {
     g_failInit = fail;
+}
+
+void VirtualAudioSetVersion(uint32_t version)
+{
+    g_version = version;
+}
+
+const std::vector<std::string>& VirtualAudioCalls()
+{
+    return g_calls;
 }

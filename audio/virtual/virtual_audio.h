@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 void VirtualAudioReset();
 // Forgets device, streams and errors; the position follows the clock again.
@@ -21,3 +23,7 @@ bool VirtualAudioFreed();
 // BASS_Free has been called since the reset.
 void VirtualAudioFailInit(bool fail);
 // Makes BASS_Init fail as with no sound device.
+void VirtualAudioSetVersion(uint32_t version);
+// BASS_GetVersion reports this version until the reset (which brings back 0x80000).
+const std::vector<std::string>& VirtualAudioCalls();
+// The name of every BASS call since the reset, in call order ("BASS_Stop").

@@ -111,7 +111,8 @@ void AppendNormals(std::string& text, int faceCount)
             "\t*MATERIAL_REF 0\n}\n";
 }
 
-// Writes the generated terrain once, into the system's temporary folder.
+// Writes the generated terrain once, into the system's temporary folder, under a name of
+// this process's own (runs side by side must not share it).
 const std::string& GeneratedFile()
 {
     static std::string path;
@@ -124,7 +125,8 @@ const std::string& GeneratedFile()
     AppendGeometry(text, vertexCount, faceCount);
     AppendTexturing(text, vertexCount, faceCount);
     AppendNormals(text, faceCount);
-    path = (std::filesystem::temp_directory_path() / "vorlak-bench-terrain.ase").string();
+    path = (std::filesystem::temp_directory_path() /
+            ("vorlak-bench-terrain-" + std::to_string(getpid()) + ".ase")).string();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file) {
         std::fwrite(text.data(), 1, text.size(), file);
@@ -236,7 +238,9 @@ int main(int argc, char** argv)
     }
     std::vector<BenchRatio> ratios = {RegisterPair("generated", generated)};
     std::vector<std::filesystem::path> corpus;
-    if (std::filesystem::is_directory(VORLAK_ASE_CORPUS_DIR)) {
+    if (std::string(VORLAK_ASE_CORPUS_DIR).empty())
+        std::printf("no ASE corpus configured: only the generated file is measured\n");
+    else if (std::filesystem::is_directory(VORLAK_ASE_CORPUS_DIR)) {
         for (const auto& entry : std::filesystem::directory_iterator(VORLAK_ASE_CORPUS_DIR))
             if (entry.path().extension() == ".ase" || entry.path().extension() == ".ASE")
                 corpus.push_back(entry.path());

@@ -1,10 +1,18 @@
-// Headless GL contexts on Mesa's software renderer through EGL with no window system,
-// all drawing into one 640x480 RGB pbuffer with a depth buffer.
+// Headless GL contexts on Mesa's software renderer through EGL with no window system.
+// At the show's own size every context draws into one 640x480 pbuffer, as it always
+// has; at any other size, or with multisampling, into framebuffer objects of its own
+// (resolved at every present). What the last context presented is read back when it
+// goes.
 #include "virtual_internal.h"
+
+#include "show_output.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +26,6 @@ EGLDisplay g_display = EGL_NO_DISPLAY;
 EGLConfig g_config;
 EGLSurface g_surface = EGL_NO_SURFACE;
 bool g_glTried;
-EGLContext g_readerContext = EGL_NO_CONTEXT;
 
 // The backend's own GL calls go straight to the driver, never through entry points a
 // program may define over GL's (a test's call recorder sees only the show's calls).
@@ -27,8 +34,35 @@ struct OwnGl {
     void(GLAPIENTRY* getIntegerv)(GLenum, GLint*);
     void(GLAPIENTRY* pixelStorei)(GLenum, GLint);
     void(GLAPIENTRY* readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*);
+    GLboolean(GLAPIENTRY* isEnabled)(GLenum);
+    void(GLAPIENTRY* enable)(GLenum);
+    void(GLAPIENTRY* disable)(GLenum);
+    void(GLAPIENTRY* clearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
+    void(GLAPIENTRY* getFloatv)(GLenum, GLfloat*);
+    void(GLAPIENTRY* clear)(GLbitfield);
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
 };
 OwnGl g_gl;
+
+// The output every context draws into from its next frame on.
+int g_outputWidth = kVirtualFrameWidth;
+int g_outputHeight = kVirtualFrameHeight;
+int g_outputSamples = 1;
+GLenum g_depthFormat = GL_DEPTH_COMPONENT16;
+
+// What the last context to go had presented, for reading after the show.
+std::vector<uint8_t> g_lastFrame;
+int g_lastFrameWidth = kVirtualFrameWidth;
+int g_lastFrameHeight = kVirtualFrameHeight;
 
 template <typename Function>
 void LookUp(Function* slot, const char* name)
@@ -97,6 +131,26 @@ bool StartGl()
     LookUp(&g_gl.getIntegerv, "glGetIntegerv");
     LookUp(&g_gl.pixelStorei, "glPixelStorei");
     LookUp(&g_gl.readPixels, "glReadPixels");
+    LookUp(&g_gl.isEnabled, "glIsEnabled");
+    LookUp(&g_gl.enable, "glEnable");
+    LookUp(&g_gl.disable, "glDisable");
+    LookUp(&g_gl.clearColor, "glClearColor");
+    LookUp(&g_gl.getFloatv, "glGetFloatv");
+    LookUp(&g_gl.clear, "glClear");
+    LookUp(&g_gl.genFramebuffers, "glGenFramebuffers");
+    LookUp(&g_gl.deleteFramebuffers, "glDeleteFramebuffers");
+    LookUp(&g_gl.bindFramebuffer, "glBindFramebuffer");
+    LookUp(&g_gl.genRenderbuffers, "glGenRenderbuffers");
+    LookUp(&g_gl.deleteRenderbuffers, "glDeleteRenderbuffers");
+    LookUp(&g_gl.bindRenderbuffer, "glBindRenderbuffer");
+    LookUp(&g_gl.renderbufferStorageMultisample, "glRenderbufferStorageMultisample");
+    LookUp(&g_gl.framebufferRenderbuffer, "glFramebufferRenderbuffer");
+    LookUp(&g_gl.checkFramebufferStatus, "glCheckFramebufferStatus");
+    LookUp(&g_gl.blitFramebuffer, "glBlitFramebuffer");
+    EGLint depthBits = 16;
+    eglGetConfigAttrib(g_display, g_config, EGL_DEPTH_SIZE, &depthBits);
+    g_depthFormat = depthBits > 24 ? GL_DEPTH_COMPONENT32 : depthBits > 16 ? GL_DEPTH_COMPONENT24
+                                                                          : GL_DEPTH_COMPONENT16;
     return g_surface != EGL_NO_SURFACE;
 }
 
@@ -106,55 +160,245 @@ void Unbind()
         eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
+// Black over the whole bound frame, colour and depth, whatever scissor box and clear
+// colour the show has set.
+void ClearFrameToBlack()
+{
+    GLfloat colour[4];
+    g_gl.getFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    const GLboolean scissor = g_gl.isEnabled(GL_SCISSOR_TEST);
+    g_gl.disable(GL_SCISSOR_TEST);
+    g_gl.clearColor(0, 0, 0, 0);
+    g_gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    g_gl.clearColor(colour[0], colour[1], colour[2], colour[3]);
+    if (scissor)
+        g_gl.enable(GL_SCISSOR_TEST);
+}
+
+GLuint Renderbuffer(GLenum format, int samples, int width, int height)
+{
+    GLuint buffer = 0;
+    g_gl.genRenderbuffers(1, &buffer);
+    g_gl.bindRenderbuffer(GL_RENDERBUFFER, buffer);
+    g_gl.renderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, format, width, height);
+    g_gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
+    return buffer;
+}
+
+void DeleteFrame(HGLRC context)
+{
+    g_gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLuint frames[] = {context->drawFrame, context->readFrame};
+    const GLuint buffers[] = {context->colour, context->depth, context->resolvedColour};
+    g_gl.deleteFramebuffers(2, frames);
+    g_gl.deleteRenderbuffers(3, buffers);
+    context->drawFrame = context->readFrame = context->colour = context->depth = context->resolvedColour = 0;
+    context->width = context->height = context->samples = 0;
+}
+
+// The current context's frame at the output's size: colour and depth, multisampled when
+// asked, with a single-sampled colour buffer the samples resolve into; all black.
+// The samples asked for, or as many as the renderer offers, said once.
+int SamplesOffered()
+{
+    GLint most = 1;
+    g_gl.getIntegerv(GL_MAX_SAMPLES, &most);
+    if (g_outputSamples <= most)
+        return g_outputSamples;
+    static bool told;
+    if (!told)
+        std::fprintf(stderr, "virtual platform: %d samples asked, the renderer offers at most %d\n",
+                     g_outputSamples, most);
+    told = true;
+    return most;
+}
+
+bool MakeFrame(HGLRC context)
+{
+    if (context->drawFrame)
+        DeleteFrame(context);
+    const int width = g_outputWidth, height = g_outputHeight, samples = SamplesOffered();
+    context->colour = Renderbuffer(GL_RGB8, samples, width, height);
+    context->depth = Renderbuffer(g_depthFormat, samples, width, height);
+    g_gl.genFramebuffers(1, &context->drawFrame);
+    g_gl.bindFramebuffer(GL_FRAMEBUFFER, context->drawFrame);
+    g_gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, context->colour);
+    g_gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, context->depth);
+    bool complete = g_gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    ClearFrameToBlack();
+    context->readFrame = context->drawFrame;
+    if (complete && samples > 1) {
+        context->resolvedColour = Renderbuffer(GL_RGB8, 1, width, height);
+        g_gl.genFramebuffers(1, &context->readFrame);
+        g_gl.bindFramebuffer(GL_FRAMEBUFFER, context->readFrame);
+        g_gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                     context->resolvedColour);
+        complete = g_gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        ClearFrameToBlack();
+    }
+    if (!complete) {
+        std::fprintf(stderr, "virtual platform: no %dx%d frame with %d samples\n", width, height, samples);
+        DeleteFrame(context);
+        return false;
+    }
+    context->width = width;
+    context->height = height;
+    context->samples = g_outputSamples; // as asked, so an unchanged output keeps the frame
+    g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
+    g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
+    return true;
+}
+
+bool OutputIsThePbuffer()
+{
+    return g_outputWidth == kVirtualFrameWidth && g_outputHeight == kVirtualFrameHeight && g_outputSamples == 1;
+}
+
+// The current context draws into a frame of the output's size, and the show's pixel
+// units follow it. A frame the context draws into anew starts black.
+void BindFrame(HGLRC context)
+{
+    if (OutputIsThePbuffer()) {
+        const bool wasElsewhere = context->drawFrame != 0;
+        if (wasElsewhere)
+            DeleteFrame(context);
+        g_gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (wasElsewhere)
+            ClearFrameToBlack();
+        context->width = kVirtualFrameWidth;
+        context->height = kVirtualFrameHeight;
+        context->samples = 1;
+    } else if (!context->drawFrame || context->width != g_outputWidth ||
+               context->height != g_outputHeight || context->samples != g_outputSamples) {
+        MakeFrame(context);
+    }
+    g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
+    g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
+    SetShowOutputSize(g_outputWidth, g_outputHeight);
+}
+
+// The samples of the band just drawn into its readable colour buffer, whose bars stay
+// black: the show draws nothing outside the band but black, and multisampled wide lines
+// can leave samples just past the scissor box.
+void ResolveFrame(HGLRC context)
+{
+    if (context->readFrame == context->drawFrame)
+        return;
+    const ShowOutput band = CurrentShowOutput();
+    const int x0 = band.bandX, y0 = band.bandY;
+    const int x1 = band.bandX + band.bandWidth, y1 = band.bandY + band.bandHeight;
+    const GLboolean scissor = g_gl.isEnabled(GL_SCISSOR_TEST);
+    g_gl.disable(GL_SCISSOR_TEST);
+    g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->drawFrame);
+    g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->readFrame);
+    g_gl.blitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
+    g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
+    if (scissor)
+        g_gl.enable(GL_SCISSOR_TEST);
+}
+
+void ReadBoundFrame(uint8_t* rgb, int width, int height)
+{
+    GLint alignment = 4;
+    g_gl.getIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    g_gl.pixelStorei(GL_PACK_ALIGNMENT, 1);
+    g_gl.readPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    g_gl.pixelStorei(GL_PACK_ALIGNMENT, alignment);
+}
+
+// What the context presented last, kept for reading once it is gone.
+void KeepLastFrame(HGLRC context)
+{
+    if (context->width <= 0 || context->height <= 0)
+        return;
+    g_lastFrameWidth = context->width;
+    g_lastFrameHeight = context->height;
+    g_lastFrame.assign(static_cast<size_t>(context->width) * context->height * 3, 0);
+    ReadBoundFrame(g_lastFrame.data(), context->width, context->height);
+}
+
 } // namespace
 
-bool VirtualGlCreate(void** context)
+// --- The context records' calls (virtual_contexts.cpp) ------------------------------------
+
+bool VirtualGlCreate(HGLRC context)
 {
     if (!StartGl())
         return false;
-    *context = eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, nullptr);
-    if (*context == EGL_NO_CONTEXT)
+    context->context = eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, nullptr);
+    if (context->context == EGL_NO_CONTEXT)
         ReportGlFailure("no GL context");
-    return *context != EGL_NO_CONTEXT;
+    return context->context != EGL_NO_CONTEXT;
 }
 
-bool VirtualGlBind(void* context)
+bool VirtualGlBind(HGLRC context)
 {
     if (!context) {
         Unbind();
         return true;
     }
-    return eglMakeCurrent(g_display, g_surface, g_surface, context) == EGL_TRUE;
+    if (!eglMakeCurrent(g_display, g_surface, g_surface, context->context))
+        return false;
+    BindFrame(context);
+    return true;
 }
 
-void VirtualGlDestroy(void* context)
+void VirtualGlRelease(HGLRC context)
 {
-    eglDestroyContext(g_display, context);
+    KeepLastFrame(context);
 }
 
-void VirtualGlFinish()
+void VirtualGlDestroy(HGLRC context)
 {
+    eglDestroyContext(g_display, context->context);
+}
+
+void VirtualGlPresent(HGLRC context)
+{
+    ResolveFrame(context);
     g_gl.finish();
+}
+
+void VirtualGlReset()
+{
+    g_outputWidth = kVirtualFrameWidth;
+    g_outputHeight = kVirtualFrameHeight;
+    g_outputSamples = 1;
+    g_lastFrame.assign(static_cast<size_t>(kVirtualFrameWidth) * kVirtualFrameHeight * 3, 0);
+    g_lastFrameWidth = kVirtualFrameWidth;
+    g_lastFrameHeight = kVirtualFrameHeight;
+    ResetShowOutput();
+}
+
+// --- Driver side -----------------------------------------------------------------------
+
+void VirtualSetOutput(int width, int height, int samples)
+{
+    g_outputWidth = width > 0 ? width : 1;
+    g_outputHeight = height > 0 ? height : 1;
+    g_outputSamples = samples > 1 ? samples : 1;
+    if (const HGLRC current = VirtualCurrentContext())
+        BindFrame(current);
+}
+
+int VirtualOutputWidth()
+{
+    const HGLRC current = VirtualCurrentContext();
+    return current ? current->width : g_lastFrameWidth;
+}
+
+int VirtualOutputHeight()
+{
+    const HGLRC current = VirtualCurrentContext();
+    return current ? current->height : g_lastFrameHeight;
 }
 
 void VirtualReadFrame(uint8_t* rgb)
 {
-    // With the show's context gone, a context of our own still reads the surface.
-    const bool borrowed = !VirtualContextCurrent();
-    if (borrowed) {
-        if (!StartGl()) {
-            std::memset(rgb, 0, kVirtualFrameWidth * kVirtualFrameHeight * 3);
-            return;
-        }
-        if (g_readerContext == EGL_NO_CONTEXT)
-            g_readerContext = eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, nullptr);
-        eglMakeCurrent(g_display, g_surface, g_surface, g_readerContext);
+    if (const HGLRC current = VirtualCurrentContext()) {
+        ReadBoundFrame(rgb, current->width, current->height);
+        return;
     }
-    GLint alignment = 4;
-    g_gl.getIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    g_gl.pixelStorei(GL_PACK_ALIGNMENT, 1);
-    g_gl.readPixels(0, 0, kVirtualFrameWidth, kVirtualFrameHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-    g_gl.pixelStorei(GL_PACK_ALIGNMENT, alignment);
-    if (borrowed)
-        Unbind();
+    std::memcpy(rgb, g_lastFrame.data(), g_lastFrame.size());
 }

@@ -2,29 +2,73 @@
 // and deleted like real ones, for programs whose GL calls are recorded, not drawn.
 #include "virtual_internal.h"
 
+#include "show_output.h"
+
 #include <cstring>
 
-bool VirtualGlCreate(void** context)
+namespace {
+
+int g_outputWidth = kVirtualFrameWidth;
+int g_outputHeight = kVirtualFrameHeight;
+
+} // namespace
+
+// --- The context records' calls (virtual_contexts.cpp) ------------------------------------
+
+bool VirtualGlCreate(HGLRC context)
 {
-    *context = nullptr;
+    context->context = nullptr;
     return true;
 }
 
-bool VirtualGlBind(void* context)
+bool VirtualGlBind(HGLRC context)
 {
+    if (context)
+        SetShowOutputSize(g_outputWidth, g_outputHeight);
     return true;
 }
 
-void VirtualGlDestroy(void* context)
+void VirtualGlRelease(HGLRC context)
 {
 }
 
-void VirtualGlFinish()
+void VirtualGlDestroy(HGLRC context)
 {
+}
+
+void VirtualGlPresent(HGLRC context)
+{
+}
+
+void VirtualGlReset()
+{
+    g_outputWidth = kVirtualFrameWidth;
+    g_outputHeight = kVirtualFrameHeight;
+    ResetShowOutput();
+}
+
+// --- Driver side -----------------------------------------------------------------------
+
+void VirtualSetOutput(int width, int height, int samples)
+{
+    g_outputWidth = width > 0 ? width : 1;
+    g_outputHeight = height > 0 ? height : 1;
+    if (VirtualCurrentContext())
+        SetShowOutputSize(g_outputWidth, g_outputHeight);
+}
+
+int VirtualOutputWidth()
+{
+    return g_outputWidth;
+}
+
+int VirtualOutputHeight()
+{
+    return g_outputHeight;
 }
 
 void VirtualReadFrame(uint8_t* rgb)
 {
     // Nothing is drawn: the frame is black.
-    std::memset(rgb, 0, static_cast<size_t>(kVirtualFrameWidth) * kVirtualFrameHeight * 3);
+    std::memset(rgb, 0, static_cast<size_t>(g_outputWidth) * g_outputHeight * 3);
 }

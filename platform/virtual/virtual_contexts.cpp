@@ -1,4 +1,4 @@
-// Headless GL contexts: the records behind HGLRC, which is current, and presenting,
+// Headless GL contexts: the records behind HGLRC, which one is current, and presenting,
 // the same for both kinds of context; the kind supplies the GL behind them.
 #include "virtual_internal.h"
 
@@ -11,28 +11,39 @@ std::deque<std::unique_ptr<VqGlContextRecord>> g_contextRecords;
 VqGlContextRecord* g_current;
 int g_liveContexts;
 
-} // namespace
-
-void VirtualResetContexts()
+void Unbind()
 {
     VirtualGlBind(nullptr);
     g_current = nullptr;
+}
+
+} // namespace
+
+HGLRC VirtualCurrentContext()
+{
+    return g_current;
+}
+
+void VirtualResetContexts()
+{
+    Unbind();
     for (auto& record : g_contextRecords) {
         if (record->alive)
-            VirtualGlDestroy(record->context);
+            VirtualGlDestroy(record.get());
         record->alive = false;
     }
     g_liveContexts = 0;
+    VirtualGlReset();
 }
 
 HGLRC wglCreateContext(HDC dc)
 {
     if (VirtualTakeFailure(VirtualFailure::CreateContext) || !CoreWindowOfDc(dc) || dc->pixelFormat == 0)
         return NULL;
-    void* context = nullptr;
-    if (!VirtualGlCreate(&context))
+    auto record = std::make_unique<VqGlContextRecord>(VqGlContextRecord{nullptr, true, 0, 0, 0, 0, 0, 0, 0, 0});
+    if (!VirtualGlCreate(record.get()))
         return NULL;
-    g_contextRecords.push_back(std::make_unique<VqGlContextRecord>(VqGlContextRecord{context, true}));
+    g_contextRecords.push_back(std::move(record));
     ++g_liveContexts;
     return g_contextRecords.back().get();
 }
@@ -42,11 +53,10 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
     if (VirtualTakeFailure(VirtualFailure::MakeCurrent))
         return FALSE;
     if (!context) {
-        VirtualGlBind(nullptr);
-        g_current = nullptr;
+        Unbind();
         return TRUE;
     }
-    if (!context->alive || !dc || !VirtualGlBind(context->context))
+    if (!context->alive || !dc || !VirtualGlBind(context))
         return FALSE;
     g_current = context;
     return TRUE;
@@ -57,10 +67,10 @@ BOOL wglDeleteContext(HGLRC context)
     if (!context || !context->alive)
         return FALSE;
     if (g_current == context) {
-        VirtualGlBind(nullptr);
-        g_current = nullptr;
+        VirtualGlRelease(context);
+        Unbind();
     }
-    VirtualGlDestroy(context->context);
+    VirtualGlDestroy(context);
     context->alive = false;
     --g_liveContexts;
     return TRUE;
@@ -72,7 +82,7 @@ BOOL SwapBuffers(HDC dc)
 {
     if (!g_current)
         return FALSE;
-    VirtualGlFinish();
+    VirtualGlPresent(g_current);
     VirtualPresent();
     return TRUE;
 }

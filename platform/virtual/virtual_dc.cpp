@@ -4,6 +4,7 @@
 namespace {
 
 VirtualPresentHook g_presentHook;
+std::vector<PIXELFORMATDESCRIPTOR> g_pixelFormatRequests;
 uint64_t g_presentCount;
 
 } // namespace
@@ -13,6 +14,7 @@ void VirtualResetGl()
     VirtualResetContexts();
     g_presentHook = nullptr;
     g_presentCount = 0;
+    g_pixelFormatRequests.clear();
 }
 
 void VirtualPresent()
@@ -24,6 +26,8 @@ void VirtualPresent()
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format)
 {
+    if (format)
+        g_pixelFormatRequests.push_back(*format);
     if (VirtualTakeFailure(VirtualFailure::ChoosePixelFormat) || !CoreWindowOfDc(dc) || !format)
         return 0;
     return 1; // the one format there is
@@ -31,6 +35,8 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format)
 
 BOOL SetPixelFormat(HDC dc, int formatIndex, const PIXELFORMATDESCRIPTOR* format)
 {
+    if (format)
+        g_pixelFormatRequests.push_back(*format);
     if (VirtualTakeFailure(VirtualFailure::SetPixelFormat) || !CoreWindowOfDc(dc) || formatIndex != 1)
         return FALSE;
     if (dc->pixelFormat != 0 && dc->pixelFormat != formatIndex)
@@ -47,4 +53,9 @@ void VirtualSetPresentHook(VirtualPresentHook hook)
 uint64_t VirtualPresentCount()
 {
     return g_presentCount;
+}
+
+const std::vector<PIXELFORMATDESCRIPTOR>& VirtualPixelFormatRequests()
+{
+    return g_pixelFormatRequests;
 }

@@ -2,10 +2,13 @@
 // millisecond clock the driver sets, scripted keys and messages, recorded
 // message boxes, and a hook that receives every presented frame.
 //
-// GL is Mesa's software renderer (llvmpipe) through EGL without a window system,
-// one 640x480 surface with 8-bit RGB and a 16-bit depth buffer, single-buffered:
-// what SwapBuffers presents stays readable until the next frame is drawn. Each
-// wglCreateContext makes a fresh context, so every run starts from GL's defaults.
+// GL is Mesa's software renderer (llvmpipe) through EGL without a window system. Each
+// context draws into a frame of the output's size (640x480 unless the driver sets
+// another, see VirtualSetOutput) with 8-bit RGB and a depth buffer of at least 16 bits,
+// single-buffered: what SwapBuffers presents stays readable until the next frame is
+// drawn. Each wglCreateContext makes a fresh context, so every run starts from GL's
+// defaults. (The GL-less variant of the backend has contexts but no frames: every
+// frame reads black.)
 // The window procedure runs synchronously inside CreateWindowExA (WM_CREATE),
 // ShowWindow (WM_SHOWWINDOW, then WM_SIZE on the first showing), SendMessageA and
 // DispatchMessageA. GetMessageA never waits: with nothing queued it returns WM_NULL.
@@ -56,9 +59,19 @@ void VirtualSetPresentHook(VirtualPresentHook hook);
 // the audio position or keys for the next frame.
 uint64_t VirtualPresentCount();
 
+void VirtualSetOutput(int width, int height, int samples = 1);
+// The frame the show is drawn into: width x height pixels, with that many samples per
+// pixel when more than 1 (2, 4 or 8, resolved at every present). Takes effect at once
+// for a current context (between frames: from the next frame on, the bars black
+// again) and for every context made current later; the show's pixel units follow
+// (show_output.h). VirtualReset returns to the show's own 640x480, one sample.
+int VirtualOutputWidth();
+int VirtualOutputHeight();
+// The size of the frame VirtualReadFrame reads.
 void VirtualReadFrame(uint8_t* rgb);
-// Reads the whole 640x480 frame buffer as RGB, bottom row first (glReadPixels order),
-// rows packed. Works with no context current too (the surface outlives the show).
+// Reads the whole frame as RGB, VirtualOutputWidth() x VirtualOutputHeight(), bottom row
+// first (glReadPixels order), rows packed. With no context current, the frame the last
+// deleted context had presented.
 
 struct VirtualWindowState {
     bool exists;
@@ -69,6 +82,7 @@ struct VirtualWindowState {
     UINT classStyle;
     DWORD style;
     int x, y, width, height;
+    bool displaySwitchedWhenShown; // the display mode was switched when it first showed
 };
 VirtualWindowState VirtualWindow();
 // The most recently created window.
@@ -78,6 +92,9 @@ bool VirtualDisplaySwitched();
 int VirtualDisplaySwitchCount();
 int VirtualDisplayRestoreCount();
 // How often the mode was switched and restored since the reset.
+const std::vector<PIXELFORMATDESCRIPTOR>& VirtualPixelFormatRequests();
+// The descriptors passed to ChoosePixelFormat and SetPixelFormat since the reset, in
+// call order, as passed.
 bool VirtualCursorHidden();
 bool VirtualContextCurrent();
 // A GL context is current on this thread.

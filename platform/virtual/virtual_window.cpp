@@ -64,6 +64,7 @@ bool BackendCreateWindow(HWND window)
 {
     if (VirtualTakeFailure(VirtualFailure::CreateWindow))
         return false;
+    window->backend = new VqBackendWindow{g_displaySwitched};
     g_lastWindow = window;
     return true;
 }
@@ -74,6 +75,8 @@ void BackendDestroyWindow(HWND window)
 
 void BackendShowWindow(HWND window)
 {
+    if (window->visible && !window->shownBefore)
+        window->backend->displaySwitchedWhenShown = g_displaySwitched;
 }
 
 void BackendSetFocus(HWND window)
@@ -171,11 +174,11 @@ VirtualWindowState VirtualWindow()
 {
     const HWND window = g_lastWindow;
     if (!window)
-        return VirtualWindowState{false, false, false, "", "", 0, 0, 0, 0, 0, 0};
+        return VirtualWindowState{false, false, false, "", "", 0, 0, 0, 0, 0, 0, false};
     return VirtualWindowState{window->live, window->visible, g_focusWindow == window,
                               window->title, window->className, window->classStyle,
                               window->style, window->x, window->y, window->width,
-                              window->height};
+                              window->height, window->backend->displaySwitchedWhenShown};
 }
 
 bool VirtualDisplaySwitched()

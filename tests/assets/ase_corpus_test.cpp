@@ -1,5 +1,6 @@
 // Every third-party ASE file of the corpus loads with the counts its notes state, and
 // every face corner stays inside the vertex array.
+#include "ase_corpus.h"
 #include "assets.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +40,15 @@ const CorpusFile kCorpus[] = {
     {"vehicle.ase", 191, 378, 260, 378, 1},
 };
 
-class AseCorpus : public testing::TestWithParam<CorpusFile> {};
+class AseCorpus : public testing::TestWithParam<CorpusFile> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_ASE_CORPUS(); }
+};
 
 TEST_P(AseCorpus, LoadsWithItsCountsAndIndicesInRange)
 {
     const CorpusFile& expected = GetParam();
-    std::filesystem::path path = std::filesystem::path(VORLAK_ASE_CORPUS_DIR) / expected.name;
+    std::filesystem::path path = std::filesystem::path(AseCorpusFolder()) / expected.name;
     ASSERT_TRUE(std::filesystem::exists(path)) << "corpus file missing: " << path;
     Mesh mesh = {};
     ASSERT_EQ(LoadAseMesh(path.c_str(), &mesh, 0.13f), 1);
@@ -80,8 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Files, AseCorpus, testing::ValuesIn(kCorpus),
 
 TEST(AseCorpusFolder, EveryFileIsInTheTable)
 {
+    SKIP_WITHOUT_ASE_CORPUS();
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(VORLAK_ASE_CORPUS_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(AseCorpusFolder())) {
         std::string name = entry.path().filename().string();
         std::string extension = entry.path().extension().string();
         if (extension != ".ase" && extension != ".ASE")

@@ -8,27 +8,11 @@
 
 void ShowWindowTest::CreateShowWindow()
 {
-    struct MeshLoad {
-        const char* fileName;
-        Mesh* mesh;
-        float scale;
-    };
-    const MeshLoad loads[] = {
-        {"2.ase", &g_meshAse2, 0.11f}, {"6.ase", &g_meshAse6, 0.13f},
-        {"4.ase", &g_meshAse4, 0.13f}, {"3.ase", &g_meshAse3, 0.13f},
-        {"1.ase", &g_meshAse1, 0.13f}, {"5.ase", &g_meshAse5, 0.13f},
-    };
-    for (const MeshLoad& load : loads)
-        ASSERT_EQ(LoadAseMesh(load.fileName, load.mesh, load.scale), 1) << load.fileName;
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
-    windowClass.lpfnWndProc = WndProc;
-    windowClass.hInstance = GetModuleHandleA(NULL);
-    windowClass.lpszClassName = "OpenGL WinClass";
-    ASSERT_NE(RegisterClassA(&windowClass), 0);
-    g_hwnd = CreateWindowExA(0, "OpenGL WinClass", "Vorlak Quendral 2000",
-                             WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 640, 480, NULL,
-                             NULL, GetModuleHandleA(NULL), NULL);
+    GlRecordStart(false);
+    const int opened = OpenShowWindow(GetModuleHandleA(NULL));
+    creationCalls = GlRecordTake();
+    GlRecordStop();
+    ASSERT_EQ(opened, 1);
     ASSERT_NE(g_hwnd, nullptr);
     ASSERT_TRUE(VirtualContextCurrent());
     ASSERT_TRUE(VirtualMessageBoxes().empty());

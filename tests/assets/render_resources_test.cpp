@@ -1,6 +1,6 @@
 // Tests of InitRenderResources on the virtual backend: texture names, lists, the GL
-// state it leaves, the cube list, mesh lists as copies, and the textures of a real
-// archive.
+// state it leaves, the cube list's corners and winding as compiled, mesh lists as
+// compiled and as copies, and the textures of a real archive.
 #include "gl_fixture.h"
 
 #include <GL/gl.h>
@@ -102,6 +102,12 @@ TEST_F(RenderResources, LeavesTheInitialState)
 TEST_F(RenderResources, ProjectionUsesTheIntegerAspect)
 {
     ASSERT_NO_FATAL_FAILURE(CreateShowWindow());
+    std::vector<std::string> perspectives;
+    for (const GlCall& call : creationCalls) {
+        if (std::string(call.name) == "gluPerspective")
+            perspectives.push_back(FormatGlCall(call));
+    }
+    EXPECT_EQ(perspectives, (std::vector<std::string>{"gluPerspective(100, 1, 0.10000000149011612, 100)"}));
     GLfloat m[16];
     glGetFloatv(GL_PROJECTION_MATRIX, m);
     const double f = 1.0 / std::tan(50.0 * M_PI / 180.0);
@@ -113,35 +119,93 @@ TEST_F(RenderResources, ProjectionUsesTheIntegerAspect)
     EXPECT_FLOAT_EQ(m[14], static_cast<float>(2 * farPlane * nearPlane / (nearPlane - farPlane)));
 }
 
+// The calls a list took in while it was compiled, glNewList and glEndList left out.
+std::vector<std::string> CompiledCalls(const std::vector<GlCall>& calls, GLuint list)
+{
+    std::vector<std::string> inside;
+    bool compiling = false;
+    for (const GlCall& call : calls) {
+        const std::string name = call.name;
+        if (name == "glNewList")
+            compiling = static_cast<GLuint>(call.Number(0)) == list;
+        else if (name == "glEndList")
+            compiling = false;
+        else if (compiling)
+            inside.push_back(FormatGlCall(call));
+    }
+    return inside;
+}
+
 bool SameVertex(const FeedbackVertex& a, const FeedbackVertex& b)
 {
     return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f &&
            std::fabs(a.z - b.z) < 1e-5f && a.s == b.s && a.t == b.t;
 }
 
-TEST_F(RenderResources, CubeListDrawsSixQuadsOfItsTable)
+// The cube as the table gives it: six quads of four corners, each (s, t) -> (x, y, z).
+const float kCubeCorners[24][5] = {
+    {0, 0, -6, -6, 6},  {1, 0, 6, -6, 6},  {1, 1, 6, 6, 6},   {0, 1, -6, 6, 6},   // z = +6
+    {1, 0, -6, -6, -6}, {1, 1, -6, 6, -6}, {0, 1, 6, 6, -6},  {0, 0, 6, -6, -6},  // z = -6
+    {0, 1, -6, 6, -6},  {0, 0, -6, 6, 6},  {1, 0, 6, 6, 6},   {1, 1, 6, 6, -6},   // y = +6
+    {1, 1, -6, -6, -6}, {0, 1, 6, -6, -6}, {0, 0, 6, -6, 6},  {1, 0, -6, -6, 6},  // y = -6
+    {1, 0, 6, -6, -6},  {1, 1, 6, 6, -6},  {0, 1, 6, 6, 6},   {0, 0, 6, -6, 6},   // x = +6
+    {0, 0, -6, -6, -6}, {1, 0, -6, -6, 6}, {1, 1, -6, 6, 6},  {0, 1, -6, 6, -6},  // x = -6
+};
+
+// Whole numbers as the recorder prints them: "0, 1", "-6, 6, 6".
+std::string FormatFloats(std::initializer_list<float> values)
+{
+    std::string text;
+    for (float value : values)
+        text += (text.empty() ? "" : ", ") + std::to_string(static_cast<int>(value));
+    return text;
+}
+
+std::string Corner(int quad, int k)
+{
+    return "quad " + std::to_string(quad + 1) + " corner " + std::to_string(k + 1);
+}
+
+// The list holds one GL_QUADS primitive of the table's 24 corners, texture coordinate
+// before each vertex, and nothing else: no texture, colour or matrix of its own.
+TEST_F(RenderResources, CubeListHoldsTheTableCornersInOrder)
 {
     ASSERT_NO_FATAL_FAILURE(CreateShowWindow());
-    // Drawn as outlines, each quad gives its four edges, starting at its four corners.
-    const std::vector<FeedbackPrimitive> edges = FeedbackOfList(g_listCube, GL_LINE);
-    ASSERT_EQ(edges.size(), 24u);
-    const float corners[24][5] = {
-        {0, 0, -6, -6, 6},  {1, 0, 6, -6, 6},  {1, 1, 6, 6, 6},   {0, 1, -6, 6, 6},
-        {1, 0, -6, -6, -6}, {1, 1, -6, 6, -6}, {0, 1, 6, 6, -6},  {0, 0, 6, -6, -6},
-        {0, 1, -6, 6, -6},  {0, 0, -6, 6, 6},  {1, 0, 6, 6, 6},   {1, 1, 6, 6, -6},
-        {1, 1, -6, -6, -6}, {0, 1, 6, -6, -6}, {0, 0, 6, -6, 6},  {1, 0, -6, -6, 6},
-        {1, 0, 6, -6, -6},  {1, 1, 6, 6, -6},  {0, 1, 6, 6, 6},   {0, 0, 6, -6, 6},
-        {0, 0, -6, -6, -6}, {1, 0, -6, -6, 6}, {1, 1, -6, 6, 6},  {0, 1, -6, 6, -6},
-    };
+    const std::vector<std::string> calls = CompiledCalls(creationCalls, g_listCube);
+    ASSERT_EQ(calls.size(), 2u + 24u * 2u);
+    EXPECT_EQ(calls.front(), "glBegin(GL_QUADS)");
+    EXPECT_EQ(calls.back(), "glEnd()");
     for (int quad = 0; quad < 6; ++quad) {
         for (int k = 0; k < 4; ++k) {
-            const float* c = corners[quad * 4 + k];
-            const FeedbackVertex expected = ExpectedFeedback(c[2], c[3], c[4], c[0], c[1]);
-            bool found = false;
-            for (int e = 0; e < 4; ++e)
-                found = found || SameVertex(edges[quad * 4 + e].vertices[0], expected);
-            EXPECT_TRUE(found) << "quad " << quad << " corner " << k;
+            const float* c = kCubeCorners[quad * 4 + k];
+            const size_t at = 1 + static_cast<size_t>(quad * 4 + k) * 2;
+            EXPECT_EQ(calls[at], "glTexCoord2f(" + FormatFloats({c[0], c[1]}) + ")") << Corner(quad, k);
+            EXPECT_EQ(calls[at + 1], "glVertex3f(" + FormatFloats({c[2], c[3], c[4]}) + ")")
+                << Corner(quad, k);
         }
+    }
+    const std::vector<GlPrimitive> drawn = GlListPrimitives(g_listCube);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].mode, static_cast<GLenum>(GL_QUADS));
+    EXPECT_EQ(drawn[0].vertices.size(), 24u);
+}
+
+// Seen from outside, each quad's corners turn counter-clockwise: the normal of its
+// first three corners points away from the centre.
+TEST_F(RenderResources, CubeQuadsAreCounterClockwiseFromOutside)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateShowWindow());
+    const std::vector<GlPrimitive> drawn = GlListPrimitives(g_listCube);
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].vertices.size(), 24u);
+    for (int quad = 0; quad < 6; ++quad) {
+        const GlVertex* v = &drawn[0].vertices[static_cast<size_t>(quad) * 4];
+        const float ax = v[1].x - v[0].x, ay = v[1].y - v[0].y, az = v[1].z - v[0].z;
+        const float bx = v[2].x - v[1].x, by = v[2].y - v[1].y, bz = v[2].z - v[1].z;
+        const float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+        const float cx = v[0].x + v[2].x, cy = v[0].y + v[2].y, cz = v[0].z + v[2].z;
+        EXPECT_GT(nx * cx + ny * cy + nz * cz, 0.0f)
+            << "quad " << quad + 1 << " is wound clockwise seen from outside";
     }
 }
 
@@ -172,17 +236,45 @@ void ExpectSameTriangles(const std::vector<FeedbackPrimitive>& drawn,
     }
 }
 
+// Each mesh list holds the mesh's triangles as compiled: every face's three corners in
+// order, positions and texture coordinates exactly as the mesh holds them.
 TEST_F(RenderResources, EachMeshListDrawsItsMesh)
 {
     ASSERT_NO_FATAL_FAILURE(CreateShowWindow());
-    const std::pair<GLuint, const Mesh*> lists[] = {
-        {g_listAse1, &g_meshAse1}, {g_listAse2, &g_meshAse2}, {g_listAse3, &g_meshAse3},
-        {g_listAse4, &g_meshAse4}, {g_listAse5, &g_meshAse5}, {g_listAse6, &g_meshAse6},
+    const std::tuple<const char*, GLuint, const Mesh*> lists[] = {
+        {"g_listAse1", g_listAse1, &g_meshAse1}, {"g_listAse2", g_listAse2, &g_meshAse2},
+        {"g_listAse3", g_listAse3, &g_meshAse3}, {"g_listAse4", g_listAse4, &g_meshAse4},
+        {"g_listAse5", g_listAse5, &g_meshAse5}, {"g_listAse6", g_listAse6, &g_meshAse6},
     };
-    for (const auto& [list, mesh] : lists) {
-        SCOPED_TRACE(testing::Message() << "list " << list);
+    for (const auto& [name, list, mesh] : lists) {
+        SCOPED_TRACE(name);
         ASSERT_EQ(mesh->faceCount, 12);
-        ExpectSameTriangles(FeedbackOfList(list, GL_FILL), MeshTriangles(*mesh));
+        const std::vector<GlPrimitive> drawn = GlListPrimitives(list);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].mode, static_cast<GLenum>(GL_TRIANGLES));
+        ASSERT_EQ(drawn[0].vertices.size(), 36u);
+        for (int32_t i = 0; i < mesh->faceCount; ++i) {
+            const Face& face = mesh->faces[i];
+            const uint32_t corners[3] = {face.a, face.b, face.c};
+            for (int k = 0; k < 3; ++k) {
+                const GlVertex& got = drawn[0].vertices[static_cast<size_t>(i) * 3 + k];
+                const Vec3& position = mesh->vertices[corners[k]];
+                const TexCoord& texCoord = mesh->texCoords[corners[k]];
+                EXPECT_EQ(std::vector<float>({got.x, got.y, got.z, got.s, got.t}),
+                          std::vector<float>({position.x, position.y, position.z, texCoord.u, texCoord.v}))
+                    << "face " << i << " corner " << k;
+            }
+        }
+        // Positions and texture coordinates only: no colour, texture or matrix.
+        std::vector<std::string> calls = CompiledCalls(creationCalls, list);
+        ASSERT_EQ(calls.size(), 5u);
+        EXPECT_EQ(calls.back().rfind("glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_INT, #", 0), 0u)
+            << calls.back();
+        calls.pop_back();
+        EXPECT_EQ(calls, (std::vector<std::string>{"glEnableClientState(GL_VERTEX_ARRAY)",
+                                                   "glEnableClientState(GL_TEXTURE_COORD_ARRAY)",
+                                                   "glVertexPointer(3, GL_FLOAT, 0)",
+                                                   "glTexCoordPointer(2, GL_FLOAT, 0)"}));
     }
 }
 

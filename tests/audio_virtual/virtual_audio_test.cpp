@@ -37,9 +37,24 @@ protected:
     std::string folder;
 };
 
-TEST_F(VirtualAudioTest, VersionIsTheOneTheShowExpects)
+TEST_F(VirtualAudioTest, VersionIsTheOneTheShowExpectsUnlessTheDriverSetsAnother)
 {
     EXPECT_EQ(BASS_GetVersion(), 0x80000u);
+    VirtualAudioSetVersion(0x70000);
+    EXPECT_EQ(BASS_GetVersion(), 0x70000u);
+    VirtualAudioReset();
+    EXPECT_EQ(BASS_GetVersion(), 0x80000u);
+}
+
+// The calls the caller made, in its order: BASS_Free's own stop is not one of them.
+TEST_F(VirtualAudioTest, KeepsTheNameOfEveryCallInOrder)
+{
+    BASS_Init(-1, 44100, 16, NULL);
+    BASS_Free();
+    BASS_Stop();
+    EXPECT_EQ(VirtualAudioCalls(), (std::vector<std::string>{"BASS_Init", "BASS_Free", "BASS_Stop"}));
+    VirtualAudioReset();
+    EXPECT_TRUE(VirtualAudioCalls().empty());
 }
 
 TEST_F(VirtualAudioTest, RealMp3PlaysAndItsPositionFollowsTheClockAtItsByteRate)

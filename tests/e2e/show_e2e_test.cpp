@@ -2,6 +2,7 @@
 // would: the window appears, holding Up writes shot.tga, Escape or a signal ends it with
 // status 0, and left alone the whole show plays to its end.
 #include "test_support.h"
+#include "version.h"
 #include "x_session.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <thread>
 
@@ -95,11 +97,14 @@ protected:
         RunTool(display_, "xprop -root -f _MOTIF_WM_HINTS 32c -set _MOTIF_WM_HINTS 0");
     }
 
-    void StartShow()
+    // Runs vorlak with the options given, in the folder given (default: the assets').
+    void StartShow(const std::vector<std::string>& options = {}, std::string workingFolder = "")
     {
         outputPath_ = folder_ + "/output.txt";
-        show_ = StartChild({VORLAK_BINARY}, {"DISPLAY=" + display_.name, "SDL_AUDIODRIVER=dummy"},
-                           folder_, outputPath_);
+        std::vector<std::string> argv = {VORLAK_BINARY};
+        argv.insert(argv.end(), options.begin(), options.end());
+        show_ = StartChild(argv, {"DISPLAY=" + display_.name, "SDL_AUDIODRIVER=dummy"},
+                           workingFolder.empty() ? folder_ : workingFolder, outputPath_);
         ASSERT_GT(show_.pid, 0);
         window_ = FindWindowByTitle(display_, kTitle, 30000);
         ASSERT_FALSE(window_.empty()) << "no window titled " << kTitle;
@@ -107,9 +112,9 @@ protected:
 
     // Holds Up until shot.tga shows the band, and returns its last bytes. The first
     // frames' shots may be black: a shot reads the frame before it is drawn.
-    std::string HoldUpForShot()
+    std::string HoldUpForShot(std::string shotFolder = "")
     {
-        const std::string shotPath = folder_ + "/shot.tga";
+        const std::string shotPath = (shotFolder.empty() ? folder_ : shotFolder) + "/shot.tga";
         RunTool(display_, "xdotool keydown Up");
         const auto deadline = Clock::now() + std::chrono::seconds(20);
         std::string shot;
@@ -207,6 +212,47 @@ TEST_F(ShowEndToEnd, WideScreenShowsTheFrameScaledWithBlackBorders)
     EXPECT_FALSE(AllBlack(screen, 200 * row, 1600 * 500, 3)) << "the band shows nothing";
     PressEscapeAndExpectCleanExit();
     ExpectNoErrorBoxes();
+}
+
+// vorlak --assets DIR, run from another folder: the show plays DIR's files and the
+// shot is written where it runs, never into DIR.
+TEST_F(ShowEndToEnd, AssetFolderOptionPlaysThereAndTheShotStaysInTheCurrentFolder)
+{
+    Prepare(640, 480, 2.0);
+    const std::string current = folder_ + "/elsewhere";
+    ASSERT_TRUE(std::filesystem::create_directory(current));
+    StartShow({"--assets", folder_}, current);
+    ExpectShotOfTheLetterboxedFrame(HoldUpForShot(current));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/shot.tga"));
+    PressEscapeAndExpectCleanExit();
+    ExpectNoErrorBoxes();
+}
+
+// A bad command line is one line on stderr and status 2, before any window or sound.
+TEST_F(ShowEndToEnd, BadCommandLineIsRefusedInOneLineAndVersionIsPrinted)
+{
+    folder_ = MakeTempFolder("e2e");
+    ASSERT_FALSE(folder_.empty());
+    outputPath_ = folder_ + "/output.txt";
+    struct Run {
+        std::vector<std::string> options;
+        int status;
+        std::string output;
+    };
+    const Run runs[] = {
+        {{"--frobnicate"}, 2, "vorlak: unknown option --frobnicate (see --help)\n"},
+        {{"--assets", folder_ + "/none"}, 2, "vorlak: --assets: \"" + folder_ + "/none\" is not a folder\n"},
+        {{"--version"}, 0, std::string("vorlak ") + VORLAK_VERSION + "\n"},
+    };
+    for (const Run& run : runs) {
+        std::vector<std::string> argv = {VORLAK_BINARY};
+        argv.insert(argv.end(), run.options.begin(), run.options.end());
+        show_ = StartChild(argv, {"DISPLAY", "SDL_AUDIODRIVER=dummy"}, folder_, outputPath_);
+        int status = -1;
+        ASSERT_TRUE(WaitForExit(&show_, 20000, &status)) << run.options[0];
+        EXPECT_EQ(WEXITSTATUS(status), run.status) << run.options[0];
+        EXPECT_EQ(ReadWholeFile(outputPath_), run.output);
+    }
 }
 
 TEST_F(ShowEndToEnd, TerminationSignalEndsTheShowCleanly)

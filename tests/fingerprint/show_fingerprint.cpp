@@ -22,7 +22,6 @@ struct Recording {
     FrameRate rate;
     ShowFingerprint* fingerprint;
     FrameObserver observe;
-    int startUpDcCount;
     uint64_t startUpPresents;
     int lastScene;
     int lastPhase;
@@ -79,8 +78,7 @@ void AddFrame(Recording* recording, int64_t frameIndex, int scene, uint32_t musi
 void OnPresent(Recording* recording, uint64_t present)
 {
     const int64_t frame = static_cast<int64_t>(present - recording->startUpPresents);
-    const int scene = VirtualGetDcCount() - recording->startUpDcCount;
-    AddFrame(recording, frame, scene, g_musicPos);
+    AddFrame(recording, frame, SceneAt(g_musicPos), g_musicPos);
     VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(static_cast<uint64_t>(frame + 1), recording->rate)));
     VirtualAudioSetPosition(FrameBytes(recording->rate, frame + 1));
 }
@@ -123,7 +121,7 @@ std::string FirstDifferentCall(const std::vector<std::string>& before, const std
 
 bool RecordShowFingerprint(const std::string& assetsDir, const FrameRate& rate,
                            ShowFingerprint* fingerprint, std::string* error,
-                           const FrameObserver& observe)
+                           const FrameObserver& observe, const FingerprintOutput& output)
 {
     std::error_code failed;
     const std::filesystem::path previous = std::filesystem::current_path(failed);
@@ -133,8 +131,9 @@ bool RecordShowFingerprint(const std::string& assetsDir, const FrameRate& rate,
         return false;
     }
     *fingerprint = ShowFingerprint{};
-    Recording recording{rate, fingerprint, observe, 0, 0, 0, -1, 0};
+    Recording recording{rate, fingerprint, observe, 0, 0, -1, 0};
     VirtualReset();
+    VirtualSetOutput(output.width, output.height);
     VirtualAudioReset();
     VirtualSetQuiet(false);
     GlRecordReset();
@@ -143,7 +142,6 @@ bool RecordShowFingerprint(const std::string& assetsDir, const FrameRate& rate,
     const bool started = StartShow(GetModuleHandleA(NULL)) == 1;
     if (started) {
         AddFrame(&recording, -1, 0, 0);
-        recording.startUpDcCount = VirtualGetDcCount();
         recording.startUpPresents = VirtualPresentCount();
         VirtualSetTickCount(g_startTick);
         VirtualAudioSetPosition(0);

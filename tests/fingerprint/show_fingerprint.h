@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-// One presented frame. Start-up (every call before the first scene's first frame) is
-// frame -1, scene 0.
+// One presented frame, with the scene and phase its music position puts it in.
+// Start-up (every call before the first scene's first frame) is frame -1, scene 0.
 struct FingerprintFrame {
     int64_t frame;
     uint32_t musicPos; // g_musicPos as the frame reads it
@@ -36,13 +36,17 @@ struct ShowFingerprint {
 using FrameObserver = std::function<void(const FingerprintFrame& frame, std::vector<GlCall>& calls)>;
 // Sees a frame and its calls, which it may keep (swap out).
 
+struct FingerprintOutput {
+    int width = 640, height = 480; // the size the show is drawn at
+};
+
 bool RecordShowFingerprint(const std::string& assetsDir, const FrameRate& rate,
                            ShowFingerprint* fingerprint, std::string* error,
-                           const FrameObserver& observe = {});
+                           const FrameObserver& observe = {}, const FingerprintOutput& output = {});
 // Plays the show from the asset folder (the working directory is changed to it and
-// back) on the timeline of rate, from start-up to its end, recording every GL call;
-// observe, when given, sees each frame with its calls as it is recorded. False with a
-// reason when the show did not start or did not reach its end.
+// back) on the timeline of rate, drawn at output's size, from start-up to its end,
+// recording every GL call; observe, when given, sees each frame with its calls as it is
+// recorded. False with a reason when the show did not start or did not reach its end.
 
 std::string FormatFingerprintFrames(const ShowFingerprint& fingerprint);
 // One line a frame: "frame musicPos scene phase calls digest".

@@ -124,6 +124,24 @@ TEST_F(VirtualPlatformTest, FirstShowingSendsTheSizeAndReportsEarlierVisibility)
     EXPECT_EQ(client.bottom, 480);
 }
 
+// Whether the display was switched is taken when the window first shows, not later.
+TEST_F(VirtualPlatformTest, TellsWhetherTheDisplayWasSwitchedWhenTheWindowFirstShowed)
+{
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = 640;
+    mode.dmPelsHeight = 480;
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    HWND window = MakeWindow();
+    ShowWindow(window, SW_SHOW);
+    ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    ShowWindow(window, SW_SHOW);
+    EXPECT_FALSE(VirtualWindow().displaySwitchedWhenShown);
+    HWND second = MakeWindow();
+    ShowWindow(second, SW_SHOW);
+    EXPECT_TRUE(VirtualWindow().displaySwitchedWhenShown);
+}
+
 TEST_F(VirtualPlatformTest, PeekWithoutRemovingLeavesTheMessageAndQuitComesLast)
 {
     HWND window = MakeWindow();
@@ -226,11 +244,18 @@ TEST_F(VirtualPlatformTest, PixelFormatNeedsSettingBeforeAContextAndOnlyOnce)
     EXPECT_EQ(GetDC(window), dc);
     EXPECT_EQ(wglCreateContext(dc), nullptr);
     PIXELFORMATDESCRIPTOR format = {};
+    format.cDepthBits = 16;
     EXPECT_EQ(ChoosePixelFormat(dc, &format), 1);
+    format.cDepthBits = 24;
     EXPECT_FALSE(SetPixelFormat(dc, 2, &format));
     EXPECT_TRUE(SetPixelFormat(dc, 1, &format));
     EXPECT_EQ(ReleaseDC(window, dc), 1);
     EXPECT_EQ(ReleaseDC(window, dc), 0);
+    // Every descriptor passed is kept as it was at the call.
+    const std::vector<PIXELFORMATDESCRIPTOR>& requests = VirtualPixelFormatRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].cDepthBits, 16);
+    EXPECT_EQ(requests[2].cDepthBits, 24);
 }
 
 TEST_F(VirtualPlatformTest, PresentingCallsTheHookAndAStaleDeviceContextStillPresents)

@@ -175,4 +175,47 @@ TEST_F(GlRecordTest, DrawElementsIsRecordedByWhatItReadsNotWhereItLives)
     EXPECT_NE(FormatGlCall(calls[6]), FormatGlCall(calls[7])); // other winding
 }
 
+// A list keeps what it draws as the corners read when it was compiled: later changes
+// to the arrays, or recording switched off, change nothing.
+TEST_F(GlRecordTest, ListKeepsTheCornersItWasCompiledFrom)
+{
+    GLfloat vertices[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const GLfloat texCoords[] = {0, 0, 1, 0, 0, 1};
+    const GLuint faces[] = {2, 0, 1};
+    GlRecordStop();
+    const GLuint list = glGenLists(2);
+    glNewList(list, GL_COMPILE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, vertices);
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, faces);
+    glEndList();
+    glNewList(list + 1, GL_COMPILE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(1, 0);
+    glVertex3f(6, -6, 6);
+    glTexCoord2f(1, 1);
+    glVertex3f(6, 6, 6);
+    glEnd();
+    glEndList();
+    vertices[0] = 9;
+
+    const std::vector<GlPrimitive> mesh = GlListPrimitives(list);
+    ASSERT_EQ(mesh.size(), 1u);
+    EXPECT_EQ(mesh[0].mode, static_cast<GLenum>(GL_TRIANGLES));
+    ASSERT_EQ(mesh[0].vertices.size(), 3u);
+    const GlVertex& first = mesh[0].vertices[0]; // index 2
+    EXPECT_EQ(std::vector<float>({first.s, first.t, first.x, first.y, first.z}),
+              std::vector<float>({0, 1, 0, 1, 0}));
+    EXPECT_EQ(mesh[0].vertices[1].x, 0.0f); // index 0, read before it became 9
+    const std::vector<GlPrimitive> quad = GlListPrimitives(list + 1);
+    ASSERT_EQ(quad.size(), 1u);
+    EXPECT_EQ(quad[0].mode, static_cast<GLenum>(GL_QUADS));
+    ASSERT_EQ(quad[0].vertices.size(), 2u);
+    EXPECT_EQ(quad[0].vertices[1].t, 1.0f);
+    EXPECT_EQ(quad[0].vertices[1].y, 6.0f);
+    EXPECT_TRUE(GlListPrimitives(list + 2).empty());
+}
+
 } // namespace

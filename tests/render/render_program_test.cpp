@@ -298,11 +298,16 @@ TEST_F(RenderProgramTest, WavIsTheMusicOfTheIntervalSampleAligned)
         EXPECT_LT(aligned, error(offset)) << offset;
 }
 
+// The shot goes to the current folder, as the show's does; the asset folder may be
+// read-only (an installed set).
 TEST_F(RenderProgramTest, ShotAtHoldsUpForOneFrameAndTheShowWritesItsShot)
 {
+    const std::string previous = EnterFolder(out);
     const ProgramRun run = Render({"--fps", "10", "--shot-at", "1", "--to", "2"});
+    LeaveFolder(previous);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(ReadWholeFile(assets + "/shot.tga").size(), 921618u);
+    EXPECT_EQ(ReadWholeFile(out + "/shot.tga").size(), 921618u);
+    EXPECT_FALSE(std::filesystem::exists(assets + "/shot.tga"));
     EXPECT_NE(run.errors.find("Up held in frame 10"), std::string::npos) << run.errors;
 }
 

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr uint32_t kMillisecondsPerFrame = 250;
@@ -48,6 +52,12 @@ protected:
         EXPECT_EQ(VirtualLiveContextCount(), 0);
         EXPECT_TRUE(VirtualAudioFreed());
         EXPECT_EQ(g_hglrc, nullptr);
+        // The show's last audio calls: output stopped, then the library freed.
+        std::vector<std::string> calls = VirtualAudioCalls();
+        calls.erase(std::remove(calls.begin(), calls.end(), "BASS_ChannelGetPosition"), calls.end());
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+                  (std::vector<std::string>{"BASS_Stop", "BASS_Free"}));
     }
 
     Timeline timeline;
@@ -91,26 +101,40 @@ TEST_F(SequenceTest, EscapeDuringSceneThreeSkipsTheRestAndShutsDown)
     EXPECT_FALSE(VirtualAudioPlaying());
 }
 
-TEST_F(SequenceTest, EscapeInTheFrameOfASceneLastCueIsForgotten)
+// Escape pressed in the frame in which a scene passes its last cue is forgotten, after
+// every one of the eight: the next scene runs, and the show ends with the key cleared.
+TEST_F(SequenceTest, EscapeInTheFrameOfEachScenesLastCueIsForgotten)
 {
-    bool pressed = false;
-    bool stopped = false;
-    EXPECT_EQ(HeadlessWinMain(Driver([&](uint64_t frame) {
-                  // The next frame passes scene 1's last cue and pumps the key.
-                  const uint64_t nextBytes = uint64_t{kMillisecondsPerFrame} * (frame + 1) * 176400 / 1000;
-                  if (!pressed && nextBytes / 10000 > 705) {
-                      PressKey(VK_ESCAPE);
-                      pressed = true;
-                  }
-                  if (g_musicPos > 900 && !stopped) {
-                      StopHeadlessShow();
-                      stopped = true;
-                  }
-              })),
-              0);
-    ASSERT_TRUE(pressed);
-    // Scene 2 ran on with the key cleared until the test stopped it.
-    EXPECT_GT(timeline.musicPos.back(), 900u);
+    const uint32_t ends[] = {705, 1300, 1780, 2300, 2980, 3400, 3900, 4500};
+    constexpr uint32_t kStep = 1000; // ms of music per frame: about 17 music units
+    std::vector<int> pressedIn;
+    std::vector<size_t> framesOf(9, 0);
+    ASSERT_EQ(HeadlessStartShow(), 1);
+    HeadlessDriver driver;
+    driver.onFrame = [&](uint64_t frame) {
+        const auto scene = std::lower_bound(ends, ends + 8, g_musicPos) - ends + 1;
+        if (scene <= 8)
+            ++framesOf[static_cast<size_t>(scene)];
+        SetNextFrameAt(static_cast<uint32_t>(kStep * (frame + 1)));
+        // The next frame passes this scene's last cue, and its pump delivers the key.
+        const uint64_t nextPos = uint64_t{kStep} * (frame + 1) * 176400 / 1000 / 10000;
+        if (scene <= 8 && nextPos > ends[scene - 1] &&
+            (pressedIn.empty() || pressedIn.back() != scene)) {
+            PressKey(VK_ESCAPE);
+            pressedIn.push_back(static_cast<int>(scene));
+        }
+    };
+    driver.frameLimit = 2000;
+    HeadlessRunShow(driver);
+    EXPECT_FALSE(HeadlessFrameLimitHit());
+    EXPECT_EQ(pressedIn, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    for (int scene = 2; scene <= 8; ++scene)
+        EXPECT_GT(framesOf[static_cast<size_t>(scene)], 0u)
+            << "scene " << scene << " drew nothing: the Escape pressed as scene " << scene - 1
+            << " ended was not cleared";
+    EXPECT_GT(g_musicPos, 4500u) << "the show stopped before scene 8's last cue";
+    EXPECT_EQ(g_keys[VK_ESCAPE], 0) << "the Escape pressed as scene 8 ended was not cleared";
+    HeadlessEndShow();
     ExpectShutDownComplete();
 }
 

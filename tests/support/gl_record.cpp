@@ -6,6 +6,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -151,6 +152,29 @@ uint64_t DigestElements(GLsizei count, GLenum type, const GLvoid* indices)
         }
     }
     return hash;
+}
+
+// The corners glDrawElements reads, index by index, from the enabled float arrays.
+std::vector<GlVertex> ElementCorners(GLsizei count, GLenum type, const GLvoid* indices)
+{
+    const ClientArrays& arrays = ModelClientArrays();
+    std::vector<GlVertex> corners;
+    for (GLsizei i = 0; indices && i < count; ++i) {
+        const uint32_t index = IndexAt(indices, type, i);
+        GlVertex corner = {};
+        if (arrays.texCoordOn && arrays.texCoords) {
+            const size_t stride = arrays.texCoordStride ? arrays.texCoordStride : arrays.texCoordSize * 4u;
+            std::memcpy(&corner.s, static_cast<const uint8_t*>(arrays.texCoords) + index * stride,
+                        std::min(arrays.texCoordSize, 2) * sizeof(float));
+        }
+        if (arrays.vertexOn && arrays.vertices) {
+            const size_t stride = arrays.vertexStride ? arrays.vertexStride : arrays.vertexSize * 4u;
+            std::memcpy(&corner.x, static_cast<const uint8_t*>(arrays.vertices) + index * stride,
+                        std::min(arrays.vertexSize, 3) * sizeof(float));
+        }
+        corners.push_back(corner);
+    }
+    return corners;
 }
 
 std::vector<GlVertex> g_primitive; // corners of the glBegin in progress
@@ -316,6 +340,11 @@ bool GlRecordForwarding()
     return RealGlPresent();
 }
 
+std::vector<GlPrimitive> GlListPrimitives(GLuint list)
+{
+    return ModelListPrimitives(list);
+}
+
 const GlDrawState& GlCurrentState()
 {
     return ModelState();
@@ -400,7 +429,9 @@ void GLAPIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const GL
     const size_t index = Record("glDrawElements", {Enum(mode), Int(count), Enum(type),
                                                    Digest(indexDigest),
                                                    Digest(DigestElements(count, type, indices))});
-    if (!ModelCompiling())
+    if (ModelCompiling())
+        ModelListPrimitive(GlPrimitive{mode, ElementCorners(count, type, indices)});
+    else
         RecordDraw(index, "glDrawElements", mode, 0);
     FORWARD(glDrawElements, void(GLAPIENTRY*)(GLenum, GLsizei, GLenum, const GLvoid*), mode, count,
             type, indices);
@@ -537,6 +568,12 @@ void GLAPIENTRY glLineWidth(GLfloat width)
     FORWARD(glLineWidth, void(GLAPIENTRY*)(GLfloat), width);
 }
 
+void GLAPIENTRY glPointSize(GLfloat size)
+{
+    Record("glPointSize", {Float(size)});
+    FORWARD(glPointSize, void(GLAPIENTRY*)(GLfloat), size);
+}
+
 void GLAPIENTRY glHint(GLenum target, GLenum mode)
 {
     Record("glHint", {Enum(target), Enum(mode)});
@@ -639,7 +676,9 @@ void GLAPIENTRY glBegin(GLenum mode)
 void GLAPIENTRY glEnd()
 {
     const size_t index = Record("glEnd", {});
-    if (!ModelCompiling())
+    if (ModelCompiling())
+        ModelListPrimitive(GlPrimitive{g_primitiveMode, std::move(g_primitive)});
+    else
         RecordDraw(index, "glEnd", g_primitiveMode, 0, std::move(g_primitive));
     g_primitive.clear();
     FORWARD(glEnd, void(GLAPIENTRY*)());
@@ -662,7 +701,10 @@ void GLAPIENTRY glTexCoord2d(GLdouble s, GLdouble t)
 void GLAPIENTRY glVertex3f(GLfloat x, GLfloat y, GLfloat z)
 {
     Record("glVertex3f", {Float(x), Float(y), Float(z)});
-    if (g_keeping && g_keepingDraws && !ModelCompiling()) {
+    if (ModelCompiling()) {
+        const float* texCoord = ModelListTexCoord();
+        g_primitive.push_back(GlVertex{texCoord[0], texCoord[1], x, y, z});
+    } else if (g_keeping && g_keepingDraws) {
         const float* texCoord = ModelTexCoordNow();
         g_primitive.push_back(GlVertex{texCoord[0], texCoord[1], x, y, z});
     }

@@ -111,6 +111,18 @@ struct GlDraw {
     std::vector<GlVertex> vertices; // glBegin ... glEnd: every corner, in order
 };
 
+// One primitive a compiled list holds.
+struct GlPrimitive {
+    GLenum mode;                    // GL_QUADS, GL_TRIANGLES, ...
+    std::vector<GlVertex> vertices; // every corner in drawing order
+};
+
+std::vector<GlPrimitive> GlListPrimitives(GLuint list);
+// What a list compiled with GL_COMPILE draws, in order: each glBegin ... glEnd it took
+// in, and each glDrawElements as the corners it read from the enabled arrays at compile
+// time (index by index), every corner with the texture coordinate it is drawn with.
+// Empty for a list that was never compiled. Kept whether or not calls are recorded.
+
 // --- Recording --------------------------------------------------------------------------
 
 void GlRecordReset();

@@ -39,6 +39,7 @@ Matrix Multiply(const Matrix& a, const Matrix& b)
 struct ListEffect {
     bool setsTexCoord;
     float texCoord[2];
+    std::vector<GlPrimitive> primitives; // what the list draws
 };
 
 struct Model {
@@ -434,6 +435,23 @@ void ModelCallList(GLuint list)
         g_model.texCoord[0] = found->second.texCoord[0];
         g_model.texCoord[1] = found->second.texCoord[1];
     }
+}
+
+const float* ModelListTexCoord()
+{
+    return g_model.compiled.setsTexCoord ? g_model.compiled.texCoord : g_model.texCoord;
+}
+
+void ModelListPrimitive(GlPrimitive primitive)
+{
+    if (Deferred())
+        g_model.compiled.primitives.push_back(std::move(primitive));
+}
+
+std::vector<GlPrimitive> ModelListPrimitives(GLuint list)
+{
+    const auto found = g_model.lists.find(list);
+    return found == g_model.lists.end() ? std::vector<GlPrimitive>{} : found->second.primitives;
 }
 
 const GlDrawState& ModelState()

@@ -61,6 +61,11 @@ void ModelEndList();
 bool ModelCompiling();
 // A list is being compiled with GL_COMPILE: drawing calls draw nothing now.
 void ModelCallList(GLuint list);
+const float* ModelListTexCoord();
+// The texture coordinate a vertex of the list being compiled is drawn with.
+void ModelListPrimitive(GlPrimitive primitive);
+// Appends a primitive to the list being compiled.
+std::vector<GlPrimitive> ModelListPrimitives(GLuint list);
 
 const GlDrawState& ModelState();
 const std::vector<GlCall>& ModelTransform();

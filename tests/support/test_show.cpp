@@ -150,7 +150,7 @@ int HeadlessWinMain(const HeadlessDriver& driver)
 
 std::vector<uint8_t> ReadFrame()
 {
-    std::vector<uint8_t> frame(static_cast<size_t>(kVirtualFrameWidth) * kVirtualFrameHeight * 3);
+    std::vector<uint8_t> frame(static_cast<size_t>(VirtualOutputWidth()) * VirtualOutputHeight() * 3);
     VirtualReadFrame(frame.data());
     return frame;
 }

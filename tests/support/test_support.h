@@ -137,7 +137,8 @@ struct Rgb {
 };
 
 std::vector<uint8_t> ReadFrame();
-// The whole 640x480 frame as presented last: RGB, bottom row first (GL order).
+// The whole frame as presented last (640x480 unless the test set another output): RGB,
+// bottom row first (GL order). The helpers below take the show's own 640x480 frame.
 Rgb FramePixel(const std::vector<uint8_t>& frame, int x, int yFromTop);
 // One pixel, counting rows from the top of the window as a viewer does.
 bool RowsAreBlack(const std::vector<uint8_t>& frame, int firstRowFromTop, int rowCount);

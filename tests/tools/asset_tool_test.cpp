@@ -1,4 +1,5 @@
 // vorlak-assets check, unpack and pack, run as a program on folders made by the tests.
+#include "ase_corpus.h"
 #include "asset_tool.h"
 #include "chunk_encoder.h"
 #include "test_support.h"
@@ -322,8 +323,9 @@ TEST(AssetTool, EveryCommandHasHelpAndRejectsWrongArguments)
 
 TEST(AssetTool, CheckReportsTheOutOfRangeFacesOfARealMultiObjectFile)
 {
+    SKIP_WITHOUT_ASE_CORPUS();
     std::string assets = MakeTestAssetFolder();
-    std::string source = ReadWholeFile(std::string(VORLAK_ASE_CORPUS_DIR) + "/MotionCaptureROM.ase");
+    std::string source = ReadWholeFile(AseCorpusFolder() + "/MotionCaptureROM.ase");
     ASSERT_FALSE(source.empty());
     WriteTextFile(JoinPath(assets, "2.ase"), source);
     ToolRun check = RunTool("check " + assets);

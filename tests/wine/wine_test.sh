@@ -5,8 +5,10 @@
 #
 #   wine_test.sh EXE CASE     CASE: window | music | decode | missing-music | whole-show
 #   wine_test.sh EXE fingerprint SHOW-DIR FINGERPRINT-DIR
+#   wine_test.sh ZIP archive
 #
-# EXE is vorlak.exe; the Windows build's test programs sit beside it.
+# EXE is vorlak.exe; the Windows build's test programs sit beside it. ZIP is the
+# Windows archive (vorlak-VERSION-win32.zip): unpacked as a user would, it plays.
 #
 # Everything the test starts (Xvfb, PulseAudio, the prefix's wineserver) is ended
 # when it finishes; nothing else is touched.
@@ -175,11 +177,24 @@ if [[ "$case_name" == fingerprint ]]; then
     exit 0
 fi
 
+# The archive's one top folder, unpacked into the work folder.
+unpack_archive() {
+    python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$1" "$work/unpacked" ||
+        fail "cannot unpack $1"
+    local folders=("$work"/unpacked/*/)
+    [[ ${#folders[@]} -eq 1 && -f "${folders[0]}vorlak.exe" ]] || fail "the archive has no single folder with vorlak.exe"
+    echo "${folders[0]%/}"
+}
+
 start_x
 start_pulse
 start_wine
-assets="$work/assets"
-make_assets "$assets"
+if [[ "$case_name" == archive ]]; then
+    assets=$(unpack_archive "$exe")
+else
+    assets="$work/assets"
+    make_assets "$assets"
+fi
 
 case "$case_name" in
 window)
@@ -293,6 +308,22 @@ whole-show)
     wait_for_window >/dev/null
     status=$(wait_show 330)
     [[ "$status" == "0" ]] || fail "exit status $status"
+    ;;
+archive)
+    # The default set beside vorlak.exe, as the archive holds it: the show plays, and
+    # Escape ends it with status 0.
+    for name in 1.ase 2.ase 3.ase 4.ase 5.ase 6.ase data qnd.mp3 README.txt; do
+        [[ -f "$assets/$name" ]] || fail "the archive has no $name"
+    done
+    start_show
+    wait_for_window >/dev/null
+    sleep 3
+    [[ -e "$work/show.status" ]] && fail "the show ended by itself: $(cat "$work/show.log")"
+    focus_show
+    press_key Escape
+    status=$(wait_show 20)
+    [[ "$status" == "0" ]] || fail "exit status $status"
+    grep -q "MSGBOX_OnInit" "$work/show.log" && fail "the show put up a message box: $(cat "$work/show.log")"
     ;;
 *)
     fail "unknown case $case_name"

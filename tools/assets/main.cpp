@@ -1,6 +1,7 @@
 // vorlak-assets: builds, checks, unpacks and packs the show's asset files.
 #include "asset_tool.h"
 #include "build_command.h"
+#include "version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@ void PrintUsage(std::FILE* out)
     std::fprintf(out, "usage: vorlak-assets COMMAND ARGS (COMMAND --help for more)\n");
     for (const ToolCommand& command : g_commands)
         std::fprintf(out, "  %s\n", command.summary);
+    std::fprintf(out, "  --version          the program's version\n");
 }
 
 } // namespace
@@ -38,6 +40,10 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
         PrintUsage(stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vorlak-assets %s\n", VORLAK_VERSION);
         return 0;
     }
     for (const ToolCommand& command : g_commands)

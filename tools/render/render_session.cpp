@@ -7,6 +7,7 @@
 #include "render_storyboard.h"
 #include "render_video.h"
 
+#include "asset_folder.h"
 #include "shell.h"
 #include "virtual_audio.h"
 #include "virtual_platform.h"
@@ -182,7 +183,7 @@ bool OpenOutputs(RenderRun* run)
     run->writingWav = !options.wavFile.empty() || run->writingVideo;
     run->wavPath = !options.wavFile.empty() ? options.wavFile : VideoSidePath(options.videoFile, "audio-only");
     if (run->writingWav) {
-        run->music = OpenMusic("qnd.mp3");
+        run->music = OpenMusic(AssetPath("qnd.mp3"));
         if (!WavCreate(&run->wav, run->wavPath, run->music.format.sampleRate, run->music.channels)) {
             Fail(run, "cannot write " + run->wavPath);
             return false;
@@ -236,9 +237,9 @@ void PlaceShots(RenderRun* run, uint64_t frame, bool* read)
     const uint64_t sample = Sample(*run, frame);
     while (run->nextShot < run->shots.size() && sample >= run->shots[run->nextShot].sample) {
         ReadFrameOnce(run, read);
-        const std::string caption = "f" + std::to_string(frame) + " " +
-                                    FormatClock(FrameMilliseconds(frame, run->options.fps)) + " " +
-                                    std::to_string(SampleMusicPos(sample, run->format)) + "u";
+        std::string caption = "f";
+        caption += std::to_string(frame) + " " + FormatClock(FrameMilliseconds(frame, run->options.fps)) +
+                   " " + std::to_string(SampleMusicPos(sample, run->format)) + "u";
         PlaceStoryboardFrame(&run->sheet, run->shots[run->nextShot], run->frame.data(), caption);
         ++run->nextShot;
     }
@@ -351,7 +352,7 @@ std::string Summary(const RenderRun& run)
                   g_interrupted ? "; interrupted" : "");
     std::string summary = text;
     if (run.shotPressed)
-        summary += "; Up held in frame " + std::to_string(run.shotFrame) + " (shot.tga in the asset folder)";
+        summary += "; Up held in frame " + std::to_string(run.shotFrame) + " (shot.tga in the current folder)";
     return summary;
 }
 
@@ -423,7 +424,7 @@ int RunRender(const RenderOptions& options)
     if (!problem.empty())
         return OptionError(problem);
     InstallSignals();
-    std::filesystem::current_path(run.options.assetsDir);
+    SetAssetFolder(run.options.assetsDir);
     if (!StartHeadlessShow()) {
         std::fprintf(stderr, "vorlak-render: the show did not start (see the message above)\n");
         return 1;

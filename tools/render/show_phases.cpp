@@ -13,6 +13,18 @@ const std::vector<ScenePhases>& ShowScenePhases()
     return kScenePhases;
 }
 
+int SceneAt(uint32_t musicPos)
+{
+    constexpr uint32_t kShowEnd = 4500;
+    const std::vector<ScenePhases>& table = ShowScenePhases();
+    int scene = 1;
+    for (std::size_t k = 1; k < table.size(); ++k) {
+        if (musicPos > table[k].starts[0])
+            scene = table[k].scene;
+    }
+    return musicPos > kShowEnd ? scene + 1 : scene;
+}
+
 int PhaseAt(int scene, uint32_t musicPos)
 {
     const std::vector<ScenePhases>& table = ShowScenePhases();

@@ -1,0 +1,202 @@
+// The benchmark target table and the judging of each row.
+#include "bench_targets.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace {
+
+std::string Format(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string FormatSeconds(double seconds)
+{
+    if (seconds >= 1)
+        return Format("%.2f s", seconds);
+    if (seconds >= 1e-3)
+        return Format("%.2f ms", seconds * 1e3);
+    return Format("%.2f us", seconds * 1e6);
+}
+
+std::string FormatFigure(Figure figure, const BenchResult& result)
+{
+    switch (figure) {
+    case Figure::Throughput: return Format("%.2f GB/s", result.bytesPerSecond / 1e9);
+    case Figure::FrameRate: return Format("%.0f frames/s", result.itemsPerSecond);
+    case Figure::PackedSize: return Format("%.0f bytes", result.packedBytes);
+    case Figure::Time: break;
+    }
+    return FormatSeconds(result.seconds);
+}
+
+void AddAssetRows(std::vector<TargetRow>* rows)
+{
+    const std::string decoder = "at least as fast as inflate, aiming at twice (issue 3)";
+    rows->push_back({"Chunk decoder vs zlib inflate, image planes", "BM_Depack", "BM_Inflate",
+                     Figure::Throughput, Goal::SpeedUpAtLeast, 1.0, decoder});
+    rows->push_back({"Chunk decoder vs memcpy of its output (ceiling)", "BM_Depack", "BM_Memcpy",
+                     Figure::Throughput, Goal::None, 0, "none: the ceiling (issue 3)"});
+    rows->push_back({"Mesh reader vs assimp, generated 203 522 faces", "AseReader/generated", "Assimp/generated",
+                     Figure::Time, Goal::SpeedUpAtLeast, 5.0, "at least 5x faster (issue 3)"});
+}
+
+void AddToolRows(std::vector<TargetRow>* rows)
+{
+    const std::string size = "no larger than zlib -9 (issue 4)";
+    const std::string time = "all 113 planes under 2 s on one core (issue 4)";
+    rows->push_back({"Encoder size vs zlib -9, default set", "BM_EncodeChunk/0", "BM_ZlibLevel9/0",
+                     Figure::PackedSize, Goal::SizeAtMost, 1.0, size});
+    rows->push_back({"Encoder size vs zlib -9, synthetic set", "BM_EncodeChunk/1", "BM_ZlibLevel9/1",
+                     Figure::PackedSize, Goal::SizeAtMost, 1.0, size});
+    rows->push_back({"Encoder time vs zlib -9, default set", "BM_EncodeChunk/0", "BM_ZlibLevel9/0", Figure::Time,
+                     Goal::SecondsAtMost, 2.0, time});
+    rows->push_back({"Encoder time vs zlib -9, synthetic set", "BM_EncodeChunk/1", "BM_ZlibLevel9/1", Figure::Time,
+                     Goal::SecondsAtMost, 2.0, time});
+    rows->push_back({"Stream open vs full decode, 4-minute MP3", "BM_StreamCreateFile",
+                     "BM_DecodeWholeFileWithMpg123", Figure::Time, Goal::SecondsAtMost, 0.020,
+                     "under 20 ms (issue 2)"});
+    rows->push_back({"Start-up to first frame vs a bare first frame", "BM_StartupToFirstFrame", "BM_BareFirstFrame",
+                     Figure::Time, Goal::None, 0, "none: the figure (issue 2)"});
+    rows->push_back({"Default soundtrack written vs LAME alone", "BM_WriteDefaultSoundtrack", "BM_LameEncodeSamePcm",
+                     Figure::Time, Goal::SecondsAtMost, 5.0, "a few seconds at most, read as 5 s (issue 5)"});
+    rows->push_back({"Soundtrack mixing vs LAME alone", "BM_MixSoundtrack", "BM_LameEncodeSamePcm", Figure::Time,
+                     Goal::None, 0, "none: part of the write above (issue 5)"});
+}
+
+// One row per corpus file the mesh benchmark measured; a placeholder row when none.
+void AddCorpusRows(const BenchResults& results, std::vector<TargetRow>* rows)
+{
+    const std::string prefix = "AseReader/";
+    bool any = false;
+    for (const auto& [name, result] : results) {
+        if (name.rfind(prefix, 0) != 0 || name == prefix + "generated")
+            continue;
+        const std::string file = name.substr(prefix.size());
+        rows->push_back({"Mesh reader vs assimp, corpus " + file, name, "Assimp/" + file, Figure::Time,
+                         Goal::SpeedUpAtLeast, 5.0, "at least 5x faster (issue 3)", true});
+        any = true;
+    }
+    if (!any)
+        rows->push_back({"Mesh reader vs assimp, corpus files", "AseReader/<corpus>", "", Figure::Time,
+                         Goal::SpeedUpAtLeast, 5.0, "at least 5x faster (issue 3)", true});
+}
+
+void AddSceneRows(std::vector<TargetRow>* rows)
+{
+    for (int capture = 0; capture <= 1; ++capture)
+        for (int scene = 1; scene <= 8; ++scene)
+            rows->push_back({"Scene " + std::to_string(scene) + " frames, capture " + (capture ? "on" : "off") +
+                                 ", vs an empty frame",
+                             "BM_Scene/" + std::to_string(scene) + "/" + std::to_string(capture),
+                             "BM_Scene/0/" + std::to_string(capture), Figure::FrameRate, Goal::None, 0,
+                             "none: the figures (issue 6)"});
+    for (int scene = 1; scene <= 8; ++scene)
+        rows->push_back({"Scene " + std::to_string(scene) + " frames on llvmpipe vs an empty frame",
+                         "SceneFrames/Scene" + std::to_string(scene), "SceneFrames/EmptyFrame", Figure::FrameRate,
+                         Goal::None, 0, std::string("none: the figures (issue ") + (scene <= 4 ? "7" : "8") + ")"});
+}
+
+// The ratio the goal is judged on, and its cell.
+double RatioOf(const TargetRow& row, const BenchResult& result, const BenchResult& peer, std::string* text)
+{
+    if (row.figure == Figure::PackedSize) {
+        const double share = result.packedBytes / peer.packedBytes;
+        *text = Format("%.3f of the size", share);
+        return share;
+    }
+    if (row.figure == Figure::Throughput) {
+        const double speed = peer.seconds / result.seconds;
+        *text = Format("%.2fx the speed", speed);
+        return speed;
+    }
+    if (row.goal == Goal::SpeedUpAtLeast) {
+        const double speedUp = peer.seconds / result.seconds;
+        *text = Format(speedUp >= 100 ? "%.0fx faster" : "%.2fx faster", speedUp);
+        return speedUp;
+    }
+    if (row.figure == Figure::FrameRate) {
+        const double share = peer.itemsPerSecond / result.itemsPerSecond;
+        *text = Format("%.2fx the time per frame", share);
+        return share;
+    }
+    const double share = result.seconds / peer.seconds;
+    *text = Format(share < 0.01 ? "%.5fx the time" : "%.2fx the time", share);
+    return share;
+}
+
+std::string Met(const TargetRow& row, const BenchResult& result, double ratio)
+{
+    switch (row.goal) {
+    case Goal::SpeedUpAtLeast: return ratio >= row.limit ? "yes" : "no";
+    case Goal::SizeAtMost: return ratio <= row.limit ? "yes" : "no";
+    case Goal::SecondsAtMost: return result.seconds <= row.limit ? "yes" : "no";
+    case Goal::None: break;
+    }
+    return "-";
+}
+
+} // namespace
+
+std::vector<TargetRow> TargetRows(const BenchResults& results)
+{
+    std::vector<TargetRow> rows;
+    AddAssetRows(&rows);
+    AddCorpusRows(results, &rows);
+    AddToolRows(&rows);
+    AddSceneRows(&rows);
+    return rows;
+}
+
+JudgedRow JudgeRow(const TargetRow& row, const BenchResults& results)
+{
+    JudgedRow judged{row.measure, "", "", "", row.target, "", false, 0};
+    const auto result = results.find(row.benchmark);
+    if (result == results.end()) {
+        judged.result = row.optional ? "skipped: no ASE corpus configured" : "missing: did not run";
+        judged.met = row.optional ? "-" : "no";
+        judged.missing = !row.optional;
+        return judged;
+    }
+    judged.result = FormatFigure(row.figure, result->second);
+    const auto peer = results.find(row.peer);
+    if (peer == results.end()) {
+        judged.peer = row.optional ? "assimp cannot import it" : "missing: did not run";
+        judged.met = row.optional ? "-" : "no";
+        judged.missing = !row.optional;
+        return judged;
+    }
+    judged.peer = FormatFigure(row.figure, peer->second);
+    judged.ratioValue = RatioOf(row, result->second, peer->second, &judged.ratio);
+    judged.met = Met(row, result->second, judged.ratioValue);
+    return judged;
+}
+
+std::vector<std::string> UncoveredBenchmarks(const std::vector<std::string>& names,
+                                             const std::vector<TargetRow>& rows)
+{
+    std::set<std::string> covered;
+    for (const TargetRow& row : rows) {
+        covered.insert(row.benchmark);
+        covered.insert(row.peer);
+    }
+    std::vector<std::string> uncovered;
+    for (const std::string& name : names)
+        if (!covered.count(name))
+            uncovered.push_back(name);
+    return uncovered;
+}
+
+std::string RegisteredName(std::string name)
+{
+    for (const char* option : {"/real_time", "/min_time:", "/iterations:", "/repeats:"}) {
+        const size_t at = name.find(option);
+        if (at != std::string::npos)
+            name.resize(at);
+    }
+    return name;
+}

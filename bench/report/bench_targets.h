@@ -1,0 +1,58 @@
+// The targets the issues set for the benchmarks, one row each, and how a row is
+// judged from the results of one run.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// One benchmark's figures from a run (the best repetition).
+struct BenchResult {
+    double seconds = 0;         // real time per iteration
+    double bytesPerSecond = 0;  // 0 when not reported
+    double itemsPerSecond = 0;  // frames per second for the frame benchmarks
+    double packedBytes = 0;     // the encoder's output size, 0 when not reported
+};
+
+using BenchResults = std::map<std::string, BenchResult>; // by registered name
+
+enum class Figure { Time, Throughput, FrameRate, PackedSize };
+enum class Goal {
+    None,          // the figure is reported; no issue set a target
+    SpeedUpAtLeast, // peer's time / the benchmark's time >= limit
+    SizeAtMost,     // packed size / the peer's packed size <= limit
+    SecondsAtMost,  // the benchmark's own time per iteration <= limit
+};
+
+struct TargetRow {
+    std::string measure;   // what is measured, in words
+    std::string benchmark; // registered benchmark name
+    std::string peer;      // the benchmark it is compared with ("" for none)
+    Figure figure;
+    Goal goal;
+    double limit;
+    std::string target;    // the target as the issue set it, and which issue
+    bool optional = false; // missing from a run without it being a fault (corpus files)
+};
+
+std::vector<TargetRow> TargetRows(const BenchResults& results);
+// Every row, in table order: the decoder and the mesh reader (one row per corpus file
+// in results), the encoder, the audio, start-up and the soundtrack, then the scenes.
+
+struct JudgedRow {
+    std::string measure, result, peer, ratio, target, met; // the table's columns
+    bool missing = false;  // the benchmark (or its peer) did not run
+    double ratioValue = 0; // 0 when there is no ratio
+};
+
+JudgedRow JudgeRow(const TargetRow& row, const BenchResults& results);
+// The row's table cells: figures formatted, the ratio to the peer, and "yes", "no" or
+// "-" (no target) in met.
+
+std::vector<std::string> UncoveredBenchmarks(const std::vector<std::string>& names,
+                                             const std::vector<TargetRow>& rows);
+// The names that no row measures or compares with: a benchmark added without a
+// target row.
+std::string RegisteredName(std::string name);
+// A benchmark's name without the run options Google Benchmark appends
+// ("/real_time", "/min_time:2.000", "/iterations:3", "/repeats:5").

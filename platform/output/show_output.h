@@ -1,0 +1,28 @@
+// The frame the show is drawn into. The show draws a 640x480 frame whose picture is a
+// band 640x280 at y = 100; the platform may draw it onto an output of any size W x H:
+// the band is scaled by s = min(W / 640, H / 280), never cropped, centred, and
+// everything outside it is black. Only the show's calls in pixel units see the output
+// (show_gl.h); its geometry, projections and fog are the same at every size.
+#pragma once
+
+struct ShowOutput {
+    int width, height;  // the output, pixels
+    double scale;       // s
+    int bandX, bandY;   // the band's lower-left corner on the output
+    int bandWidth, bandHeight; // 640 s and 280 s, rounded
+};
+
+constexpr int kShowFrameWidth = 640;
+constexpr int kShowFrameHeight = 480;
+
+ShowOutput ShowOutputOfSize(int width, int height);
+// The scale rule for a width x height output (640 x 480 gives s = 1 and the band at
+// y = 100, exactly the show's own frame).
+ShowOutput CurrentShowOutput();
+// The output the show is drawn into now; 640 x 480 until a backend sets another.
+void SetShowOutputSize(int width, int height);
+// A backend's output is width x height from now on. With a GL context current, the
+// viewport and scissor box the show last set are set again for it; the backend clears
+// what lies outside the new band. Sizes below 1 are taken as 1.
+void ResetShowOutput();
+// Back to 640 x 480, forgetting the boxes the show set (a new context starts afresh).

@@ -1,0 +1,125 @@
+// The benchmark report: each goal judged against results of a run, rows whose
+// benchmark did not run, corpus rows, and benchmarks that no row covers.
+#include "bench_targets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+BenchResult Seconds(double seconds)
+{
+    BenchResult result;
+    result.seconds = seconds;
+    return result;
+}
+
+BenchResult Packed(double bytes)
+{
+    BenchResult result;
+    result.seconds = 1;
+    result.packedBytes = bytes;
+    return result;
+}
+
+const TargetRow& RowOf(const std::vector<TargetRow>& rows, const std::string& benchmark, const std::string& peer)
+{
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const TargetRow& row) {
+        return row.benchmark == benchmark && row.peer == peer;
+    });
+    EXPECT_NE(found, rows.end()) << benchmark;
+    return *found;
+}
+
+struct GoalCase {
+    const char* name;
+    std::string benchmark, peer;
+    BenchResult result, peerResult;
+    std::string met;
+    std::string ratio;
+};
+
+TEST(BenchTargets, EachGoalIsJudgedOnItsOwnFigure)
+{
+    const GoalCase cases[] = {
+        {"mesh reader 5x faster", "AseReader/generated", "Assimp/generated", Seconds(0.1), Seconds(0.5), "yes",
+         "5.00x faster"},
+        {"mesh reader 4x faster", "AseReader/generated", "Assimp/generated", Seconds(0.1), Seconds(0.4), "no",
+         "4.00x faster"},
+        {"encoder as small", "BM_EncodeChunk/0", "BM_ZlibLevel9/0", Packed(80405), Packed(80405), "yes",
+         "1.000 of the size"},
+        {"encoder larger", "BM_EncodeChunk/1", "BM_ZlibLevel9/1", Packed(415892), Packed(410371), "no",
+         "1.013 of the size"},
+        // Slower than zlib, within its own 2 s: the target is the time itself.
+        {"encoder time", "BM_EncodeChunk/0", "BM_ZlibLevel9/0", Seconds(1.9), Seconds(0.3), "yes", "6.33x the time"},
+        {"encoder too slow", "BM_EncodeChunk/1", "BM_ZlibLevel9/1", Seconds(2.1), Seconds(0.6), "no",
+         "3.50x the time"},
+        {"stream open", "BM_StreamCreateFile", "BM_DecodeWholeFileWithMpg123", Seconds(0.021), Seconds(0.3), "no",
+         "0.07x the time"},
+        {"start-up, no target", "BM_StartupToFirstFrame", "BM_BareFirstFrame", Seconds(0.04), Seconds(0.003), "-",
+         "13.33x the time"},
+    };
+    for (const GoalCase& goal : cases) {
+        const BenchResults results = {{goal.benchmark, goal.result}, {goal.peer, goal.peerResult}};
+        const std::vector<TargetRow> rows = TargetRows(results);
+        // The size and time rows share their benchmarks: pick the row by its figure.
+        const bool size = goal.result.packedBytes > 0;
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const TargetRow& r) {
+            return r.benchmark == goal.benchmark && r.peer == goal.peer && (r.figure == Figure::PackedSize) == size;
+        });
+        ASSERT_NE(row, rows.end()) << goal.name;
+        const JudgedRow judged = JudgeRow(*row, results);
+        EXPECT_EQ(judged.met, goal.met) << goal.name;
+        EXPECT_EQ(judged.ratio, goal.ratio) << goal.name;
+        EXPECT_FALSE(judged.missing) << goal.name;
+    }
+}
+
+TEST(BenchTargets, ABenchmarkOrPeerThatDidNotRunIsAFault)
+{
+    const BenchResults onlyPeer = {{"BM_Inflate", Seconds(1)}};
+    const std::vector<TargetRow> rows = TargetRows(onlyPeer);
+    const JudgedRow missing = JudgeRow(RowOf(rows, "BM_Depack", "BM_Inflate"), onlyPeer);
+    EXPECT_TRUE(missing.missing);
+    EXPECT_EQ(missing.result, "missing: did not run");
+    EXPECT_EQ(missing.met, "no");
+    const BenchResults noPeer = {{"BM_Depack", Seconds(1)}};
+    const JudgedRow missingPeer = JudgeRow(RowOf(rows, "BM_Depack", "BM_Inflate"), noPeer);
+    EXPECT_TRUE(missingPeer.missing);
+    EXPECT_EQ(missingPeer.peer, "missing: did not run");
+}
+
+TEST(BenchTargets, CorpusRowsFollowTheFilesMeasuredAndAreSkippedWithoutThem)
+{
+    const BenchResults none;
+    const std::vector<TargetRow> without = TargetRows(none);
+    const JudgedRow skipped = JudgeRow(RowOf(without, "AseReader/<corpus>", ""), none);
+    EXPECT_EQ(skipped.result, "skipped: no ASE corpus configured");
+    EXPECT_EQ(skipped.met, "-");
+    EXPECT_FALSE(skipped.missing);
+
+    // A file assimp cannot import is measured alone and judged on nothing.
+    const BenchResults corpus = {{"AseReader/a.ase", Seconds(0.001)}, {"Assimp/a.ase", Seconds(0.006)},
+                                 {"AseReader/b.ase", Seconds(0.001)}};
+    const std::vector<TargetRow> with = TargetRows(corpus);
+    EXPECT_EQ(JudgeRow(RowOf(with, "AseReader/a.ase", "Assimp/a.ase"), corpus).met, "yes");
+    const JudgedRow alone = JudgeRow(RowOf(with, "AseReader/b.ase", "Assimp/b.ase"), corpus);
+    EXPECT_EQ(alone.peer, "assimp cannot import it");
+    EXPECT_EQ(alone.met, "-");
+    EXPECT_FALSE(alone.missing);
+    EXPECT_EQ(std::count_if(with.begin(), with.end(), [](const TargetRow& r) { return r.optional; }), 2);
+}
+
+TEST(BenchTargets, BenchmarksWithoutARowAreNamedAndRunOptionsAreIgnored)
+{
+    const std::vector<TargetRow> rows = TargetRows({});
+    EXPECT_EQ(UncoveredBenchmarks({"BM_Depack", "BM_Scene/8/1", "SceneFrames/EmptyFrame", "BM_New"}, rows),
+              std::vector<std::string>{"BM_New"});
+    EXPECT_EQ(RegisteredName("BM_Scene/3/1/real_time"), "BM_Scene/3/1");
+    EXPECT_EQ(RegisteredName("BM_EncodeChunk/0/min_time:2.000"), "BM_EncodeChunk/0");
+    EXPECT_EQ(RegisteredName("BM_MixSoundtrack/iterations:3"), "BM_MixSoundtrack");
+    EXPECT_EQ(RegisteredName("AseReader/Rifle.ase"), "AseReader/Rifle.ase");
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// The show program's command line: what each option sets, the one-line refusals, and
+// the asset-folder prefix of the file names the show opens.
+#include "asset_folder.h"
+#include "show_options.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string error; // "@" stands for the missing folder's path
+};
+
+class ShowOptionsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = MakeTempFolder("show-options");
+        ASSERT_FALSE(folder.empty());
+    }
+    void TearDown() override
+    {
+        RemoveFolder(folder);
+        SetAssetFolder("");
+    }
+    std::string folder;
+};
+
+TEST_F(ShowOptionsTest, EveryOptionSetsWhatItNames)
+{
+    ShowOptions none;
+    std::string error;
+    ASSERT_TRUE(ParseShowOptions({}, &none, &error)) << error;
+    EXPECT_EQ(none.assetFolder, "");
+    EXPECT_FALSE(none.help);
+    EXPECT_FALSE(none.version);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--assets", folder}, std::vector<std::string>{"--assets=" + folder}}) {
+        ShowOptions options;
+        ASSERT_TRUE(ParseShowOptions(args, &options, &error)) << error;
+        EXPECT_EQ(options.assetFolder, folder);
+    }
+    ShowOptions flags;
+    ASSERT_TRUE(ParseShowOptions({"--version", "--help"}, &flags, &error)) << error;
+    EXPECT_TRUE(flags.help);
+    EXPECT_TRUE(flags.version);
+}
+
+TEST_F(ShowOptionsTest, BadCommandLinesAreRefusedInOneLine)
+{
+    const std::string missing = folder + "/missing";
+    ASSERT_TRUE(WriteTextFile(folder + "/file", "x"));
+    const RefusedCase cases[] = {
+        {"unknown option", {"--window"}, "unknown option --window (see --help)"},
+        {"stray argument", {"show"}, "unexpected argument \"show\" (see --help)"},
+        {"single dash", {"-h"}, "unexpected argument \"-h\" (see --help)"},
+        {"no value", {"--assets"}, "--assets needs a value"},
+        {"empty value", {"--assets="}, "--assets: \"\" is not a folder"},
+        {"missing folder", {"--assets", missing}, "--assets: \"" + missing + "\" is not a folder"},
+        {"a file", {"--assets", folder + "/file"}, "--assets: \"" + folder + "/file\" is not a folder"},
+        {"flag with a value", {"--help=yes"}, "--help takes no value"},
+        {"unknown with a value", {"--size=640x480"}, "unknown option --size (see --help)"},
+    };
+    for (const RefusedCase& refused : cases) {
+        ShowOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseShowOptions(refused.args, &options, &error)) << refused.name;
+        EXPECT_EQ(error, refused.error) << refused.name;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << refused.name;
+    }
+}
+
+TEST_F(ShowOptionsTest, PrepareShowStopsOnlyForHelpVersionAndErrors)
+{
+    EXPECT_EQ(PrepareShow({"--help"}), 0);
+    EXPECT_EQ(PrepareShow({"--version"}), 0);
+    EXPECT_EQ(PrepareShow({"--assets", folder + "/missing"}), 2);
+    EXPECT_EQ(AssetPath("data"), "data") << "a refused command line sets no folder";
+    EXPECT_EQ(PrepareShow({"--assets", folder}), -1);
+    EXPECT_EQ(AssetPath("data"), folder + "/data");
+}
+
+TEST(AssetFolder, PrefixesTheShowsFileNamesOnlyWhenSet)
+{
+    EXPECT_EQ(AssetPath("2.ase"), "2.ase");
+    SetAssetFolder("/usr/share/vorlak/show");
+    EXPECT_EQ(AssetPath("2.ase"), "/usr/share/vorlak/show/2.ase");
+    SetAssetFolder("show/");
+    EXPECT_EQ(AssetPath("qnd.mp3"), "show/qnd.mp3");
+    SetAssetFolder("");
+    EXPECT_EQ(AssetPath("data"), "data");
+}
+
+} // namespace
