@@ -4,6 +4,8 @@
 #include "sdl_platform.h"
 #include "sdl_present.h"
 
+#include "frame_calls.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -15,42 +17,17 @@ namespace {
 std::vector<HGLRC> g_contexts;
 HGLRC g_current;
 
-struct FramebufferCalls {
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
-    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
-};
-FramebufferCalls g_fb;
+FrameCalls g_fb;
 
-template <typename Call>
-bool Load(Call* call, const char* name)
+void* SdlLookUp(const char* name)
 {
-    *call = reinterpret_cast<Call>(SDL_GL_GetProcAddress(name));
-    return *call != nullptr;
+    return SDL_GL_GetProcAddress(name);
 }
 
 // Framebuffer objects come with GL 3.0 or ARB_framebuffer_object; Mesa has both.
 bool LoadFramebufferCalls()
 {
-    if (!SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object"))
-        return false;
-    return Load(&g_fb.genFramebuffers, "glGenFramebuffers") &&
-           Load(&g_fb.deleteFramebuffers, "glDeleteFramebuffers") &&
-           Load(&g_fb.bindFramebuffer, "glBindFramebuffer") &&
-           Load(&g_fb.genRenderbuffers, "glGenRenderbuffers") &&
-           Load(&g_fb.deleteRenderbuffers, "glDeleteRenderbuffers") &&
-           Load(&g_fb.bindRenderbuffer, "glBindRenderbuffer") &&
-           Load(&g_fb.renderbufferStorage, "glRenderbufferStorage") &&
-           Load(&g_fb.framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-           Load(&g_fb.checkFramebufferStatus, "glCheckFramebufferStatus") &&
-           Load(&g_fb.blitFramebuffer, "glBlitFramebuffer");
+    return SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") && LoadFrameCalls(&g_fb, SdlLookUp);
 }
 
 bool IsLiveContext(HGLRC context)
@@ -106,10 +83,10 @@ bool CreateFrame(HGLRC context)
         return false;
     g_fb.genRenderbuffers(1, &context->colourBuffer);
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, context->colourBuffer);
-    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_RGB8, window->width, window->height);
+    g_fb.renderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGB8, window->width, window->height);
     g_fb.genRenderbuffers(1, &context->depthBuffer);
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, context->depthBuffer);
-    g_fb.renderbufferStorage(GL_RENDERBUFFER, FrameDepthFormat(), window->width, window->height);
+    g_fb.renderbufferStorageMultisample(GL_RENDERBUFFER, 0, FrameDepthFormat(), window->width, window->height);
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, 0);
     g_fb.genFramebuffers(1, &context->frameBuffer);
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, context->frameBuffer);

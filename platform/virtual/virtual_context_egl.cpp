@@ -5,12 +5,12 @@
 // goes.
 #include "virtual_internal.h"
 
+#include "frame_calls.h"
 #include "show_output.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <vector>
 
@@ -40,18 +40,9 @@ struct OwnGl {
     void(GLAPIENTRY* clearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
     void(GLAPIENTRY* getFloatv)(GLenum, GLfloat*);
     void(GLAPIENTRY* clear)(GLbitfield);
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
-    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
-    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
 };
 OwnGl g_gl;
+FrameCalls g_fb;
 
 // The output every context draws into from its next frame on.
 int g_outputWidth = kVirtualFrameWidth;
@@ -68,6 +59,11 @@ template <typename Function>
 void LookUp(Function* slot, const char* name)
 {
     *slot = reinterpret_cast<Function>(eglGetProcAddress(name));
+}
+
+void* EglLookUp(const char* name)
+{
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
 }
 
 void ReportGlFailure(const char* what)
@@ -137,16 +133,7 @@ bool StartGl()
     LookUp(&g_gl.clearColor, "glClearColor");
     LookUp(&g_gl.getFloatv, "glGetFloatv");
     LookUp(&g_gl.clear, "glClear");
-    LookUp(&g_gl.genFramebuffers, "glGenFramebuffers");
-    LookUp(&g_gl.deleteFramebuffers, "glDeleteFramebuffers");
-    LookUp(&g_gl.bindFramebuffer, "glBindFramebuffer");
-    LookUp(&g_gl.genRenderbuffers, "glGenRenderbuffers");
-    LookUp(&g_gl.deleteRenderbuffers, "glDeleteRenderbuffers");
-    LookUp(&g_gl.bindRenderbuffer, "glBindRenderbuffer");
-    LookUp(&g_gl.renderbufferStorageMultisample, "glRenderbufferStorageMultisample");
-    LookUp(&g_gl.framebufferRenderbuffer, "glFramebufferRenderbuffer");
-    LookUp(&g_gl.checkFramebufferStatus, "glCheckFramebufferStatus");
-    LookUp(&g_gl.blitFramebuffer, "glBlitFramebuffer");
+    LoadFrameCalls(&g_fb, EglLookUp);
     EGLint depthBits = 16;
     eglGetConfigAttrib(g_display, g_config, EGL_DEPTH_SIZE, &depthBits);
     g_depthFormat = depthBits > 24 ? GL_DEPTH_COMPONENT32 : depthBits > 16 ? GL_DEPTH_COMPONENT24
@@ -178,20 +165,20 @@ void ClearFrameToBlack()
 GLuint Renderbuffer(GLenum format, int samples, int width, int height)
 {
     GLuint buffer = 0;
-    g_gl.genRenderbuffers(1, &buffer);
-    g_gl.bindRenderbuffer(GL_RENDERBUFFER, buffer);
-    g_gl.renderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, format, width, height);
-    g_gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
+    g_fb.genRenderbuffers(1, &buffer);
+    g_fb.bindRenderbuffer(GL_RENDERBUFFER, buffer);
+    g_fb.renderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, format, width, height);
+    g_fb.bindRenderbuffer(GL_RENDERBUFFER, 0);
     return buffer;
 }
 
 void DeleteFrame(HGLRC context)
 {
-    g_gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
     const GLuint frames[] = {context->drawFrame, context->readFrame};
     const GLuint buffers[] = {context->colour, context->depth, context->resolvedColour};
-    g_gl.deleteFramebuffers(2, frames);
-    g_gl.deleteRenderbuffers(3, buffers);
+    g_fb.deleteFramebuffers(2, frames);
+    g_fb.deleteRenderbuffers(3, buffers);
     context->drawFrame = context->readFrame = context->colour = context->depth = context->resolvedColour = 0;
     context->width = context->height = context->samples = 0;
 }
@@ -220,20 +207,20 @@ bool MakeFrame(HGLRC context)
     const int width = g_outputWidth, height = g_outputHeight, samples = SamplesOffered();
     context->colour = Renderbuffer(GL_RGB8, samples, width, height);
     context->depth = Renderbuffer(g_depthFormat, samples, width, height);
-    g_gl.genFramebuffers(1, &context->drawFrame);
-    g_gl.bindFramebuffer(GL_FRAMEBUFFER, context->drawFrame);
-    g_gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, context->colour);
-    g_gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, context->depth);
-    bool complete = g_gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    g_fb.genFramebuffers(1, &context->drawFrame);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, context->drawFrame);
+    g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, context->colour);
+    g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, context->depth);
+    bool complete = g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     ClearFrameToBlack();
     context->readFrame = context->drawFrame;
     if (complete && samples > 1) {
         context->resolvedColour = Renderbuffer(GL_RGB8, 1, width, height);
-        g_gl.genFramebuffers(1, &context->readFrame);
-        g_gl.bindFramebuffer(GL_FRAMEBUFFER, context->readFrame);
-        g_gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+        g_fb.genFramebuffers(1, &context->readFrame);
+        g_fb.bindFramebuffer(GL_FRAMEBUFFER, context->readFrame);
+        g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                      context->resolvedColour);
-        complete = g_gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        complete = g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         ClearFrameToBlack();
     }
     if (!complete) {
@@ -244,8 +231,8 @@ bool MakeFrame(HGLRC context)
     context->width = width;
     context->height = height;
     context->samples = g_outputSamples; // as asked, so an unchanged output keeps the frame
-    g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
-    g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
+    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
+    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
     return true;
 }
 
@@ -262,7 +249,7 @@ void BindFrame(HGLRC context)
         const bool wasElsewhere = context->drawFrame != 0;
         if (wasElsewhere)
             DeleteFrame(context);
-        g_gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
         if (wasElsewhere)
             ClearFrameToBlack();
         context->width = kVirtualFrameWidth;
@@ -272,8 +259,8 @@ void BindFrame(HGLRC context)
                context->height != g_outputHeight || context->samples != g_outputSamples) {
         MakeFrame(context);
     }
-    g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
-    g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
+    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
+    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
     SetShowOutputSize(g_outputWidth, g_outputHeight);
 }
 
@@ -289,11 +276,11 @@ void ResolveFrame(HGLRC context)
     const int x1 = band.bandX + band.bandWidth, y1 = band.bandY + band.bandHeight;
     const GLboolean scissor = g_gl.isEnabled(GL_SCISSOR_TEST);
     g_gl.disable(GL_SCISSOR_TEST);
-    g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->drawFrame);
-    g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->readFrame);
-    g_gl.blitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
-    g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
+    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, context->drawFrame);
+    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->readFrame);
+    g_fb.blitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
+    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
     if (scissor)
         g_gl.enable(GL_SCISSOR_TEST);
 }
