@@ -65,11 +65,34 @@ TEST_F(BuildCommand, FailsWithOneLineWhenTheFolderCannotBeMade)
         << message;
 }
 
+TEST_F(BuildCommand, ReplacesFilesThatDifferFromTheSetOnlyWithForce)
+{
+    const std::string folder = scratch + "/set";
+    ASSERT_EQ(RunTool("build " + folder, scratch + "/err"), 0) << ReadWholeFile(scratch + "/err");
+    const std::string mesh = ReadWholeFile(folder + "/3.ase");
+    // The same set again replaces nothing a user made.
+    EXPECT_EQ(RunTool("build " + folder, scratch + "/err"), 0) << ReadWholeFile(scratch + "/err");
+    ASSERT_TRUE(WriteTextFile(folder + "/3.ase", "edited by hand"));
+    std::filesystem::remove(folder + "/data");
+    EXPECT_EQ(RunTool("build " + folder, scratch + "/err"), 1);
+    const std::string message = ReadWholeFile(scratch + "/err");
+    EXPECT_NE(message.find(folder + " holds 3.ase with other contents than the default set; nothing was written "
+                                    "(--force replaces them)"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(ReadWholeFile(folder + "/3.ase"), "edited by hand");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/data"));
+    EXPECT_EQ(SortedNames(folder).size(), 7u) << "nothing of the build left behind";
+    EXPECT_EQ(RunTool("build --force " + folder, scratch + "/err"), 0) << ReadWholeFile(scratch + "/err");
+    EXPECT_EQ(ReadWholeFile(folder + "/3.ase"), mesh);
+    EXPECT_EQ(SortedNames(folder).size(), 8u);
+}
+
 TEST_F(BuildCommand, WrongArgumentsShowTheUsage)
 {
     for (const char* arguments : {"build", "build a b", "build --bogus"}) {
         EXPECT_EQ(RunTool(arguments, scratch + "/err"), 2) << arguments;
-        EXPECT_NE(ReadWholeFile(scratch + "/err").find("usage: vorlak-assets build DIR"),
+        EXPECT_NE(ReadWholeFile(scratch + "/err").find("usage: vorlak-assets build [--force] DIR"),
                   std::string::npos)
             << arguments;
     }

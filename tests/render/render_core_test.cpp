@@ -4,6 +4,7 @@
 #include "render_options.h"
 #include "render_storyboard.h"
 #include "render_timeline.h"
+#include "show_cues.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -42,17 +43,41 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"", false, 0, 0}, RateCase{"1.2.3", false, 0, 0},
                       RateCase{"30/", false, 0, 0}));
 
-TEST(MomentTest, SecondsOrUnits)
+TEST(MomentTest, SecondsClockTimesOrUnits)
 {
     Moment moment;
-    ASSERT_TRUE(ParseMoment("12.5", &moment));
-    EXPECT_FALSE(moment.inUnits);
-    EXPECT_DOUBLE_EQ(moment.seconds, 12.5);
     ASSERT_TRUE(ParseMoment("705u", &moment));
     EXPECT_TRUE(moment.inUnits);
     EXPECT_EQ(moment.units, 705u);
-    for (const char* bad : {"", "u", "1.5u", "-1", "x", "3s", "1e3"})
+    const std::pair<const char*, double> times[] = {{"12.5", 12.5},     {"1:30", 90},        {"4:15.15", 255.15},
+                                                    {"0:03.45", 3.45},  {"75:00", 4500},     {"1:02:03.5", 3723.5},
+                                                    {"0:00", 0},        {"2:59.999", 179.999}};
+    for (const auto& [text, seconds] : times) {
+        ASSERT_TRUE(ParseMoment(text, &moment)) << text;
+        EXPECT_FALSE(moment.inUnits) << text;
+        EXPECT_NEAR(moment.seconds, seconds, 1e-9) << text;
+    }
+    for (const char* bad : {"", "u", "1.5u", "-1", "x", "3s", "1e3", "1:5", "1:60", "1:75", ":30", "1:", "1:30:",
+                            "1:60:00", "a:30", "1:3x", "1::30"})
         EXPECT_FALSE(ParseMoment(bad, &moment)) << bad;
+}
+
+TEST(ShowCuesTest, ScenesBeginTheMomentThePositionPassesTheirCue)
+{
+    const MusicFormat stereo = {44100, 4};
+    EXPECT_EQ(SceneStartCue(1), 0u);
+    EXPECT_EQ(SceneEndCue(1), 705u);
+    EXPECT_EQ(SceneStartCue(8), 3900u);
+    EXPECT_EQ(SceneEndCue(8), 4500u);
+    EXPECT_EQ(CuePassedSample(0, stereo), 0u);
+    // Past 705u is from byte 7 060 000 on, the first sample whose position reads 706.
+    EXPECT_EQ(CuePassedSample(705, stereo), 1765000u);
+    EXPECT_EQ(SampleMusicPos(1765000, stereo), 706u);
+    EXPECT_EQ(SampleMusicPos(1764999, stereo), 705u);
+    EXPECT_EQ(ShowEndSample(stereo), 11252500u);
+    const std::string timeline = FormatTimeline(stereo, {60, 1});
+    EXPECT_NE(timeline.find("scene 3, phase 2"), std::string::npos) << timeline;
+    EXPECT_NE(timeline.find("scene 3, phase 2     1680u    1:35.29     5718\n"), std::string::npos) << timeline;
 }
 
 TEST(TimelineTest, FractionalRatesDoNotDrift)
@@ -105,17 +130,39 @@ TEST_P(RenderOptionsTest, AcceptsOrNamesTheProblem)
 INSTANTIATE_TEST_SUITE_P(
     Lines, RenderOptionsTest,
     ::testing::Values(
-        OptionsCase{{}, nullptr},
         OptionsCase{{"--assets", "a", "--fps=30", "--from", "1.5", "--to", "705u", "--frames", "f",
-                     "--video", "v.mp4", "--storyboard", "s.PNG", "--every", "2", "--wav", "w.wav",
-                     "--shot-at", "3", "--scene-log", "l"},
+                     "--video", "v.mp4", "--storyboard", "s.PNG", "--every", "0:02", "--wav", "w.wav",
+                     "--shot-at", "3", "--scene-log", "l", "--video-codec", "libx264", "--crf", "18.5",
+                     "--preset", "slow", "--ffmpeg-args", "-tune film", "--lenient"},
                     nullptr},
-        OptionsCase{{"--help"}, nullptr}, OptionsCase{{"--bogus", "1"}, "unknown option --bogus"},
+        OptionsCase{{"--scene", "3", "--video", "-", "--video-format", "nut", "--no-audio", "--bitrate", "2500k"},
+                    nullptr},
+        OptionsCase{{"--timeline", "--fps", "25"}, nullptr}, OptionsCase{{"--help"}, nullptr},
+        OptionsCase{{}, "nothing to do"}, OptionsCase{{"--bogus", "1"}, "unknown option --bogus"},
         OptionsCase{{"--fps"}, "--fps needs a value"}, OptionsCase{{"--frames", "--fps", "30"}, "--frames needs a value"},
         OptionsCase{{"--fps", "0"}, "--fps"}, OptionsCase{{"--from", "soon"}, "--from"},
         OptionsCase{{"--every", "2"}, "--every needs --storyboard"},
         OptionsCase{{"--storyboard", "s.jpg"}, ".png"}, OptionsCase{{"--storyboard", "s.png", "--every", "0"}, "--every"},
+        OptionsCase{{"--lenient=yes", "--frames", "f"}, "--lenient takes no value"},
+        OptionsCase{{"--timeline", "--frames", "f"}, "--timeline prints the cues and renders nothing"},
+        OptionsCase{{"--video", "v.mp4", "--crf", "-1"}, "--crf"}, OptionsCase{{"--video", "v.mp4", "--crf", "64"}, "--crf"},
+        OptionsCase{{"--video", "v.mp4", "--bitrate", "fast"}, "--bitrate"},
+        OptionsCase{{"--video", "v.mp4", "--video-codec", "lib x264"}, "--video-codec"},
+        OptionsCase{{"--frames", "-"}, "only for --wav and --video"},
+        OptionsCase{{"--wav", "w.wav", "--no-audio"}, "--no-audio needs --video"},
         OptionsCase{{"extra"}, "unexpected argument"}));
+
+TEST(RenderOptionsValuesTest, FfmpegArgsAreSplitAsAShellWouldWithoutExpanding)
+{
+    RenderOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseRenderOptions({"--video", "v.mkv", "--ffmpeg-args",
+                                    "-metadata title='A \"show\"' -vf scale=iw*2:ih $HOME \\;ls"},
+                                   &options, &error))
+        << error;
+    const std::vector<std::string> words = {"-metadata", "title=A \"show\"", "-vf", "scale=iw*2:ih", "$HOME", ";ls"};
+    EXPECT_EQ(options.encoder.extraArgs, words);
+}
 
 TEST(RenderOptionsValuesTest, KeepsWhatWasGiven)
 {

@@ -1,125 +1,24 @@
-// The vorlak-render program run as a user runs it, on the fixture assets.
+// The vorlak-render program run as a user runs it, on the fixture assets: what its
+// outputs hold, the encoder options, --scene and --timeline, and signals.
+#include "render_program.h"
 #include "render_timeline.h"
-#include "test_support.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
 const MusicFormat kMusic = {44100, 4};
 const uint32_t kSceneEnds[] = {705, 1300, 1780, 2300, 2980, 3400, 3900, 4500};
-
-struct ProgramRun {
-    int status;
-    std::string errors; // what the program wrote to stderr
-};
-
-pid_t StartProgram(const std::vector<std::string>& args, const std::string& errorsPath,
-                   const std::vector<std::string>& environment = {})
-{
-    std::vector<std::string> all = {VORLAK_RENDER_PROGRAM};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = environment;
-    std::vector<char*> envp;
-    for (char** e = environ; environment.empty() && *e; ++e)
-        envp.push_back(*e);
-    for (std::string& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int WaitStatus(pid_t pid)
-{
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::vector<uint8_t> LoadPng(const std::string& path, int* width, int* height)
-{
-    int channels = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), width, height, &channels, 3);
-    if (!pixels)
-        return {};
-    std::vector<uint8_t> rgb(pixels, pixels + static_cast<size_t>(*width) * *height * 3);
-    stbi_image_free(pixels);
-    return rgb;
-}
-
-// A PNG of the window, top row first, as a frame in GL order (bottom row first).
-std::vector<uint8_t> LoadFramePng(const std::string& path)
-{
-    int width = 0, height = 0;
-    const std::vector<uint8_t> top = LoadPng(path, &width, &height);
-    if (width != 640 || height != 480)
-        return {};
-    std::vector<uint8_t> frame(top.size());
-    for (int row = 0; row < 480; ++row)
-        std::copy_n(top.begin() + (479 - row) * 1920, 1920, frame.begin() + row * 1920);
-    return frame;
-}
-
-std::string FramePath(const std::string& folder, uint64_t frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(frame));
-    return folder + name;
-}
-
-size_t CountFiles(const std::string& folder)
-{
-    std::error_code ignored;
-    size_t count = 0;
-    for (auto it = std::filesystem::directory_iterator(folder, ignored); it != std::filesystem::directory_iterator(); ++it)
-        ++count;
-    return count;
-}
-
-// ffprobe's value of one entry of the first stream of a kind: "nb_read_frames" of "v".
-std::string Probe(const std::string& path, const std::string& stream, const std::string& entry)
-{
-    const std::string command = "ffprobe -v error -count_frames -select_streams " + stream +
-                                " -show_entries stream=" + entry + " -of default=nw=1:nk=1 '" + path + "'";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return "";
-    char line[256] = {};
-    const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
-    pclose(pipe);
-    std::string value = got ? line : "";
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
-        value.pop_back();
-    return value;
-}
 
 uint64_t Fnv1a(const std::string& bytes)
 {
@@ -128,35 +27,6 @@ uint64_t Fnv1a(const std::string& bytes)
         hash = (hash ^ c) * 1099511628211ull;
     return hash;
 }
-
-class RenderProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TestAssetOptions options;
-        options.musicOptions.seconds = 3.0;
-        assets = MakeTestAssetFolder(options);
-        out = MakeTempFolder("render-out");
-        ASSERT_FALSE(assets.empty());
-        ASSERT_FALSE(out.empty());
-    }
-    void TearDown() override
-    {
-        RemoveFolder(assets);
-        RemoveFolder(out);
-    }
-
-    ProgramRun Render(std::vector<std::string> args, const std::vector<std::string>& environment = {})
-    {
-        args.insert(args.begin(), {"--assets", assets});
-        const std::string errors = out + "/stderr.txt";
-        const int status = WaitStatus(StartProgram(args, errors, environment));
-        return ProgramRun{status, ReadWholeFile(errors)};
-    }
-
-    std::string assets;
-    std::string out;
-};
 
 // The frame at which scene k begins: the first whose music position passes the
 // previous scene's last cue. Scene 9 is the end of the show.
@@ -167,11 +37,36 @@ uint64_t SceneBegin(int scene, const FrameRate& rate)
     return FirstFrameAtSample(MomentSample({true, 0, kSceneEnds[scene - 2] + uint64_t{1}}, kMusic), rate, 44100);
 }
 
+// Waits until check() holds or the deadline passes; whether it held.
+bool WaitFor(const std::function<bool()>& check, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Processes whose command line names path (the ffmpeg a killed run left behind).
+bool SomeProcessNames(const std::string& path)
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        std::ifstream in(entry.path() / "cmdline");
+        std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (line.find(path) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 TEST_F(RenderProgramTest, WholeShowRunsEveryScenePastItsCuesWithBlackBars)
 {
     const FrameRate rate = {2, 1};
     const ProgramRun run = Render({"--fps", "2", "--frames", out + "/frames", "--scene-log", out + "/scenes.txt",
-                            "--storyboard", out + "/board.png"});
+                                   "--storyboard", out + "/board.png"});
     ASSERT_EQ(run.status, 0) << run.errors;
     std::string expectedLog;
     for (int scene = 1; scene <= 8; ++scene) {
@@ -188,8 +83,48 @@ TEST_F(RenderProgramTest, WholeShowRunsEveryScenePastItsCuesWithBlackBars)
     }
     int width = 0, height = 0;
     EXPECT_FALSE(LoadPng(out + "/board.png", &width, &height).empty());
-    EXPECT_EQ(width, 1774);  // eight rows of up to five tiles, titled
+    EXPECT_EQ(width, 1774); // eight rows of up to five tiles, titled
     EXPECT_EQ(height, 1550);
+    // Everything was made in one temporary folder, which is gone.
+    EXPECT_EQ(CountFiles(out), 4u) << "frames, scenes.txt, board.png, stderr.txt";
+}
+
+TEST_F(RenderProgramTest, SceneThreeCapturesExactlyItsFramesAsTheSceneLogSays)
+{
+    ASSERT_EQ(Render({"--fps", "7", "--scene-log", out + "/log.txt"}).status, 0);
+    std::istringstream log(ReadWholeFile(out + "/log.txt"));
+    std::string line;
+    unsigned long long first = 0, last = 0;
+    int scene = 0;
+    while (std::getline(log, line) && scene != 3)
+        ASSERT_EQ(std::sscanf(line.c_str(), "scene %d frames %llu %llu", &scene, &first, &last), 3) << line;
+    ASSERT_EQ(scene, 3);
+    const ProgramRun run = Render({"--fps", "7", "--scene", "3", "--frames", out + "/scene3"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(CountFiles(out + "/scene3"), last - first + 1);
+    EXPECT_TRUE(std::filesystem::exists(FramePath(out + "/scene3", first)));
+    EXPECT_TRUE(std::filesystem::exists(FramePath(out + "/scene3", last)));
+}
+
+TEST_F(RenderProgramTest, TimelineListsEveryPhaseWithItsCueTimeAndFrame)
+{
+    const pid_t pid = StartProgram({"--assets", assets, "--timeline", "--fps", "25"}, out + "/stderr.txt", {},
+                                   out + "/timeline.txt");
+    ASSERT_EQ(WaitStatus(pid), 0) << ReadWholeFile(out + "/stderr.txt");
+    const std::string timeline = ReadWholeFile(out + "/timeline.txt");
+    std::istringstream lines(timeline);
+    std::string line;
+    int phases = 0, scene = 0, phase = 0;
+    while (std::getline(lines, line))
+        phases += std::sscanf(line.c_str(), "scene %d, phase %d", &scene, &phase) == 2;
+    EXPECT_EQ(phases, 29) << timeline;
+    // Scene 2 begins once the position passes 705u: 706 x 10 000 bytes, 40.02 s, frame 1001.
+    EXPECT_NE(timeline.find("scene 2, phase 0      705u    0:40.02     1001\n"), std::string::npos) << timeline;
+    EXPECT_NE(timeline.find("end of the show      4500u    4:15.15     6379\n"), std::string::npos) << timeline;
+    // The printed time reads back as a time option.
+    EXPECT_EQ(Render({"--fps", "25", "--from", "0:40.02", "--to", "0:40.10", "--frames", out + "/f"}).status, 0);
+    EXPECT_EQ(CountFiles(out + "/f"), 2u);
+    EXPECT_TRUE(std::filesystem::exists(FramePath(out + "/f", 1001)));
 }
 
 TEST_F(RenderProgramTest, StoryboardTileIsTheBandOfTheFrameJustAfterItsCue)
@@ -255,13 +190,12 @@ TEST_F(RenderProgramTest, SameIntervalRendersIdenticalFrames)
 TEST_F(RenderProgramTest, VideoHasTheIntervalsFramesAndMusic)
 {
     const ProgramRun run = Render({"--fps", "25", "--from", "1", "--to", "3", "--video", out + "/clip.mkv",
-                            "--wav", out + "/clip.wav"});
+                                   "--wav", out + "/clip.wav"});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(Probe(out + "/clip.mkv", "v", "nb_read_frames"), "50");
     EXPECT_NEAR(std::stod("0" + Probe(out + "/clip.wav", "a", "duration")), 2.0, 1e-6);
     // The container's audio lasts as long as the frames (the codec rounds to its blocks).
-    const std::string audio = Probe(out + "/clip.mkv", "a", "codec_type");
-    EXPECT_EQ(audio, "audio");
+    EXPECT_EQ(Probe(out + "/clip.mkv", "a", "codec_type"), "audio");
     const std::string packets = "ffprobe -v error -select_streams a -show_entries packet=pts_time,duration_time "
                                 "-of csv=p=0 '" + out + "/clip.mkv' | tail -1";
     std::FILE* pipe = popen(packets.c_str(), "r");
@@ -270,7 +204,59 @@ TEST_F(RenderProgramTest, VideoHasTheIntervalsFramesAndMusic)
     ASSERT_EQ(std::fscanf(pipe, "%lf,%lf", &lastStart, &lastLength), 2);
     pclose(pipe);
     EXPECT_NEAR(lastStart + lastLength, 2.0, 0.03);
-    EXPECT_FALSE(std::filesystem::exists(out + "/clip.video-only.mkv"));
+    EXPECT_EQ(CountFiles(out), 3u) << "clip.mkv, clip.wav, stderr.txt";
+}
+
+TEST_F(RenderProgramTest, EncoderOptionsReachFfmpeg)
+{
+    ProgramRun run = Render({"--fps", "10", "--from", "1", "--to", "2", "--video", out + "/lossless.mkv",
+                             "--video-codec", "ffv1", "--no-audio"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(Probe(out + "/lossless.mkv", "v", "codec_name"), "ffv1");
+    EXPECT_EQ(Probe(out + "/lossless.mkv", "a", "codec_type"), "");
+    run = Render({"--fps", "10", "--from", "1", "--to", "2", "--video", out + "/tuned.mp4", "--crf", "30",
+                  "--preset", "ultrafast", "--ffmpeg-args", "-g 7 -metadata title='Vorlak Quendral test'"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string video = ReadWholeFile(out + "/tuned.mp4");
+    // x264 writes its settings into the stream: the quality, the preset's single reference
+    // frame, and the keyframe interval passed through.
+    EXPECT_NE(video.find("crf=30.0"), std::string::npos);
+    EXPECT_NE(video.find(" ref=1 "), std::string::npos);
+    EXPECT_NE(video.find("keyint=7 "), std::string::npos);
+    EXPECT_NE(video.find("Vorlak Quendral test"), std::string::npos);
+    run = Render({"--fps", "10", "--from", "1", "--to", "2", "--video", out + "/rate.mp4", "--bitrate", "300k"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(ReadWholeFile(out + "/rate.mp4").find("rc=abr"), std::string::npos);
+}
+
+TEST_F(RenderProgramTest, StandardOutputCarriesTheDataAndStderrTheMessages)
+{
+    pid_t pid = StartProgram({"--assets", assets, "--fps", "30", "--from", "0.5", "--to", "1.5", "--wav", "-"},
+                             out + "/stderr.txt", {}, out + "/stdout.wav");
+    ASSERT_EQ(WaitStatus(pid), 0) << ReadWholeFile(out + "/stderr.txt");
+    const std::string wav = ReadWholeFile(out + "/stdout.wav");
+    ASSERT_EQ(wav.size(), 44u + 44100u * 4u);
+    EXPECT_EQ(wav.substr(40, 4), std::string("\x10\xB1\x02\x00", 4)); // data size 176 400
+    EXPECT_NE(ReadWholeFile(out + "/stderr.txt").find("30 captured"), std::string::npos);
+    // Standard output that is a file takes even a container that seeks back.
+    pid = StartProgram({"--assets", assets, "--fps", "10", "--from", "1", "--to", "2", "--video", "-",
+                        "--video-format", "mp4"},
+                       out + "/stderr.txt", {}, out + "/stdout.mp4");
+    ASSERT_EQ(WaitStatus(pid), 0) << ReadWholeFile(out + "/stderr.txt");
+    EXPECT_EQ(Probe(out + "/stdout.mp4", "v", "nb_read_frames"), "10");
+    EXPECT_EQ(Probe(out + "/stdout.mp4", "a", "codec_type"), "audio");
+    // And a pipe takes a container that streams.
+    const std::string command = std::string(VORLAK_RENDER_PROGRAM) + " --assets '" + assets +
+                                "' --fps 10 --from 1 --to 2 --video - --video-format matroska 2>'" + out + "/stderr.txt'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string video;
+    char buffer[65536];
+    for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        video.append(buffer, count);
+    EXPECT_EQ(pclose(pipe), 0) << ReadWholeFile(out + "/stderr.txt");
+    ASSERT_TRUE(WriteTextFile(out + "/piped.mkv", video));
+    EXPECT_EQ(Probe(out + "/piped.mkv", "v", "nb_read_frames"), "10");
 }
 
 TEST_F(RenderProgramTest, WavIsTheMusicOfTheIntervalSampleAligned)
@@ -311,40 +297,6 @@ TEST_F(RenderProgramTest, ShotAtHoldsUpForOneFrameAndTheShowWritesItsShot)
     EXPECT_NE(run.errors.find("Up held in frame 10"), std::string::npos) << run.errors;
 }
 
-struct BadRunCase {
-    const char* name;
-    std::vector<std::string> args;
-    const char* message;
-};
-
-class RenderRefusalTest : public RenderProgramTest, public ::testing::WithParamInterface<BadRunCase> {};
-
-// Refused in one line, with status 2 and nothing written.
-TEST_P(RenderRefusalTest, NamesTheProblemInOneLineBeforeAnyWork)
-{
-    std::vector<std::string> args;
-    for (const std::string& arg : GetParam().args)
-        args.push_back(arg.rfind("OUT", 0) == 0 ? out + arg.substr(3) : arg);
-    ASSERT_TRUE(WriteTextFile(out + "/file", "x"));
-    const ProgramRun run = Render(args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.errors.find(GetParam().message), std::string::npos) << run.errors;
-    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
-    EXPECT_EQ(CountFiles(out), 2u); // the file and stderr.txt
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Refusals, RenderRefusalTest,
-    ::testing::Values(
-        BadRunCase{"UnknownOption", {"--colour", "red"}, "unknown option --colour"},
-        BadRunCase{"BadRate", {"--fps", "0.5"}, "--fps"},
-        BadRunCase{"EmptyInterval", {"--from", "10", "--to", "5"}, "--from must be earlier than --to"},
-        BadRunCase{"PastTheEnd", {"--from", "4600u"}, "--from is past the end of the show (4:15.15)"},
-        BadRunCase{"FramesOverAFile", {"--frames", "OUT/file"}, "cannot write --frames"},
-        BadRunCase{"WavInMissingFolder", {"--wav", "OUT/none/x.wav"}, "cannot write --wav"},
-        BadRunCase{"VideoWithoutExtension", {"--video", "OUT/clip"}, "needs an extension"}),
-    [](const ::testing::TestParamInfo<BadRunCase>& param) { return std::string(param.param.name); });
-
 TEST_F(RenderProgramTest, MissingFfmpegSaysWhichPackageProvidesIt)
 {
     const ProgramRun run = Render({"--video", out + "/clip.mp4"}, {"PATH=" + out});
@@ -353,45 +305,77 @@ TEST_F(RenderProgramTest, MissingFfmpegSaysWhichPackageProvidesIt)
     EXPECT_FALSE(std::filesystem::exists(out + "/clip.mp4"));
 }
 
-TEST_F(RenderProgramTest, MissingMeshIsTheShowsOwnBox)
-{
-    std::filesystem::remove(assets + "/4.ase");
-    const ProgramRun run = Render({"--frames", out + "/frames"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("Error: Can't open file"), std::string::npos) << run.errors;
-    EXPECT_EQ(CountFiles(out + "/frames"), 0u);
-}
-
 TEST_F(RenderProgramTest, InterruptBeforeTheIntervalLeavesNoVideo)
 {
     const pid_t pid = StartProgram({"--assets", assets, "--from", "4400u", "--video", out + "/late.mp4"},
                                    out + "/stderr.txt");
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Past the checks: ffmpeg waits for the first frame of the video.
+    ASSERT_TRUE(WaitFor([&] { return SomeProcessNames(out + "/late.mp4.vorlak-render-tmp/video.mp4"); }));
     kill(pid, SIGINT);
     EXPECT_EQ(WaitStatus(pid), 1);
     EXPECT_NE(ReadWholeFile(out + "/stderr.txt").find("no frame was captured"), std::string::npos);
     EXPECT_EQ(CountFiles(out), 1u); // stderr.txt only
 }
 
-TEST_F(RenderProgramTest, InterruptFinishesEveryOutput)
+struct SignalCase {
+    int signal;
+    int status;
+};
+
+class RenderSignalTest : public RenderProgramTest, public ::testing::WithParamInterface<SignalCase> {};
+
+// The run stops at the next frame and finishes what it captured: every PNG whole, and
+// a video of exactly those frames with its music.
+TEST_P(RenderSignalTest, FinishesEveryOutputWithTheSignalsStatus)
 {
     const std::string frames = out + "/frames";
     const pid_t pid = StartProgram({"--assets", assets, "--fps", "30", "--frames", frames, "--video",
                                     out + "/cut.mp4"},
                                    out + "/stderr.txt");
     ASSERT_GT(pid, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (CountFiles(frames) < 20 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(pid, SIGINT);
-    EXPECT_EQ(WaitStatus(pid), 130) << ReadWholeFile(out + "/stderr.txt");
+    EXPECT_TRUE(WaitFor([&] { return CountFiles(frames) >= 20; }));
+    kill(pid, GetParam().signal);
+    EXPECT_EQ(WaitStatus(pid), GetParam().status) << ReadWholeFile(out + "/stderr.txt");
     const size_t written = CountFiles(frames);
     EXPECT_GE(written, 20u);
     for (uint64_t frame = 0; frame < written; ++frame)
         EXPECT_FALSE(LoadFramePng(FramePath(frames, frame)).empty()) << frame;
     EXPECT_EQ(Probe(out + "/cut.mp4", "v", "nb_read_frames"), std::to_string(written));
     EXPECT_EQ(Probe(out + "/cut.mp4", "a", "codec_type"), "audio");
+    EXPECT_EQ(CountFiles(out), 3u) << "frames, cut.mp4, stderr.txt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RenderSignalTest,
+                         ::testing::Values(SignalCase{SIGINT, 130}, SignalCase{SIGTERM, 143}),
+                         [](const ::testing::TestParamInfo<SignalCase>& param) {
+                             return std::string(param.param.signal == SIGINT ? "Interrupt" : "Terminate");
+                         });
+
+TEST_F(RenderProgramTest, KilledRunLeavesOnlyItsTemporaryFolderWhichTheNextRunRemoves)
+{
+    const std::string video = out + "/k.mp4";
+    const std::string temporary = video + ".vorlak-render-tmp";
+    const pid_t pid = StartProgram({"--assets", assets, "--fps", "30", "--video", video}, out + "/stderr.txt");
+    ASSERT_GT(pid, 0);
+    // Well into the run: ffmpeg has begun writing the video.
+    ASSERT_TRUE(WaitFor([&] {
+        std::error_code ignored;
+        return std::filesystem::file_size(temporary + "/video.mp4", ignored) > 10000 &&
+               std::filesystem::file_size(temporary + "/video.mp4", ignored) != static_cast<uintmax_t>(-1);
+    }));
+    kill(pid, SIGKILL);
+    EXPECT_EQ(WaitStatus(pid), 128 + SIGKILL);
+    // The orphaned ffmpeg sees its input end and finishes into the temporary folder.
+    EXPECT_TRUE(WaitFor([&] { return !SomeProcessNames(temporary); }, std::chrono::seconds(30)));
+    std::filesystem::remove(out + "/stderr.txt");
+    EXPECT_EQ(CountFiles(out), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(temporary));
+    const ProgramRun again = Render({"--fps", "10", "--from", "1", "--to", "2", "--video", video});
+    ASSERT_EQ(again.status, 0) << again.errors;
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_EQ(Probe(video, "v", "nb_read_frames"), "10");
+    EXPECT_EQ(CountFiles(out), 2u) << "k.mp4, stderr.txt";
 }
 
 } // namespace

@@ -20,3 +20,16 @@ int CountDraws(uint32_t fromState, uint32_t toState, int limit)
     }
     return -1;
 }
+
+int DrawRandom(uint32_t* state)
+{
+    *state = NextRandomState(*state);
+    return RandomValueOf(*state);
+}
+
+uint32_t StateAfterDraws(uint32_t state, int draws)
+{
+    for (int i = 0; i < draws; ++i)
+        state = NextRandomState(state);
+    return state;
+}

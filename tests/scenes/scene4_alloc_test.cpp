@@ -1,9 +1,10 @@
 // Scene 4's spark array: released on every way out of the routine, and a failed
 // allocation ends the show cleanly. This program replaces the array forms of operator
 // new and delete (forwarding to the single-object forms) to watch that one array.
-#include "scene_test_support.h"
+#include "scene_record.h"
 
 #include "scene_common.h"
+#include "win32.h"
 
 #include <cstdlib>
 #include <new>
@@ -51,11 +52,12 @@ void operator delete[](void* block, std::size_t) noexcept
 
 namespace {
 
-class Scene4AllocationTest : public SceneTest {
+class Scene4AllocationTest : public HeadlessShowTest {
 protected:
     void SetUp() override
     {
-        SceneTest::SetUp();
+        HeadlessShowTest::SetUp();
+        ASSERT_EQ(HeadlessStartShow(), 1);
         g_failNextArray = false;
         g_watching = true;
         g_watched = nullptr;
@@ -64,13 +66,14 @@ protected:
     void TearDown() override
     {
         g_watching = false;
-        SceneTest::TearDown();
+        HeadlessShowTest::TearDown();
     }
 };
 
 TEST_F(Scene4AllocationTest, ReleasedAtTheEndCue)
 {
-    const SceneRun run = RunSceneScript(4, {{0, 0}, {100, 2301}});
+    SCOPED_TRACE("scene 4's sparks, after the end cue at music 2301 in the second frame");
+    const RecordedScene run = RecordScene(4, {{0, 0}, {100, 2301}});
     EXPECT_EQ(run.result, 1);
     ASSERT_NE(g_watched, nullptr);
     EXPECT_FALSE(g_watchedLive);
@@ -78,6 +81,7 @@ TEST_F(Scene4AllocationTest, ReleasedAtTheEndCue)
 
 TEST_F(Scene4AllocationTest, ReleasedWhenEscapeEndsTheShow)
 {
+    SCOPED_TRACE("scene 4's sparks, with Escape pressed after frame 2");
     HeadlessDriver driver;
     int presents = 0;
     driver.onFrame = [&presents](uint64_t frame) {
@@ -94,6 +98,7 @@ TEST_F(Scene4AllocationTest, ReleasedWhenEscapeEndsTheShow)
 
 TEST_F(Scene4AllocationTest, ReleasedWhenAQuitMessageEndsTheShow)
 {
+    SCOPED_TRACE("scene 4's sparks, with a quit message after frame 1");
     HeadlessDriver driver;
     driver.onFrame = [](uint64_t frame) {
         if (frame == 1)
@@ -106,13 +111,14 @@ TEST_F(Scene4AllocationTest, ReleasedWhenAQuitMessageEndsTheShow)
 
 TEST_F(Scene4AllocationTest, FailedAllocationEndsTheShowBeforeAnyGlCall)
 {
+    SCOPED_TRACE("scene 4, entered with no memory for its sparks");
     g_failNextArray = true;
-    const FrameState before = ReadFrameState();
+    const GlDrawState before = GlCurrentState();
     const uint32_t randomBefore = g_randomState;
-    const SceneRun run = RunSceneScript(4, {{0, 0}});
+    const RecordedScene run = RecordScene(4, {{0, 0}});
     EXPECT_EQ(run.result, 0);
     EXPECT_TRUE(run.frames.empty());
-    EXPECT_TRUE(run.lastCalls.empty()); // no GL call at all
+    EXPECT_TRUE(run.afterLast.calls.empty()); // no GL call at all
     EXPECT_EQ(g_randomState, randomBefore);
     EXPECT_EQ(run.endState.fog, before.fog);
     EXPECT_EQ(g_watched, nullptr);

@@ -211,6 +211,9 @@ RecordedScene RecordScene(int scene, const std::vector<SceneMoment>& script,
     Mismatch(&out, &same, "texture", row.texture, TextureGlobal(s.boundTexture));
     Mismatch(&out, &same, "colour", ColourText(row.colour), ColourText(s.colour));
     Mismatch(&out, &same, "transform", row.transform, TransformText(draw.transform));
+    if (row.cullFace != Culling::Unchecked)
+        Mismatch(&out, &same, "face culling", row.cullFace == Culling::On ? "on" : "off",
+                 s.cullFace ? "on" : "off");
     if (same)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << moment << ", " << row.object << " (call " << draw.call << ", "
@@ -385,4 +388,158 @@ std::vector<GlVertex> PictureQuadCorners(float halfSize)
 {
     const float h = halfSize;
     return {{0, 0, -h, -h, 0}, {1, 0, h, -h, 0}, {1, 1, h, h, 0}, {0, 1, -h, h, 0}};
+}
+
+std::string NamedCallText(const GlCall& call)
+{
+    const std::string name = call.name;
+    if (name == "glBindTexture" && call.argCount == 2)
+        return name + "(" + FormatGlArg(call.args[0]) + ", " +
+               TextureGlobal(static_cast<GLuint>(call.args[1].bits)) + ")";
+    if (name == "glCallList" && call.argCount == 1)
+        return name + "(" + ListGlobal(static_cast<GLuint>(call.args[0].bits)) + ")";
+    return FormatGlCall(call);
+}
+
+namespace {
+
+// "glRotatef(90, 0, 1, 0)" as its name and arguments.
+std::vector<std::string> CallParts(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text) {
+        if (c == '(' || c == ',' || c == ')') {
+            parts.push_back(part);
+            part.clear();
+        } else if (c != ' ') {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+bool LineMatches(const std::string& expected, const std::string& got)
+{
+    const std::vector<std::string> want = CallParts(expected);
+    const std::vector<std::string> have = CallParts(got);
+    if (want.size() != have.size())
+        return false;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] != "*" && want[i] != have[i])
+            return false;
+    }
+    return true;
+}
+
+std::string PerspectiveText(const GlPerspective& p)
+{
+    std::ostringstream out;
+    out.precision(17);
+    out << p.fovy << ", " << p.aspect << ", " << p.zNear << ", " << p.zFar;
+    return out.str();
+}
+
+} // namespace
+
+::testing::AssertionResult CallsFollow(const std::vector<GlCall>& calls, size_t first,
+                                       const std::vector<std::string>& expected,
+                                       const std::string& moment)
+{
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const size_t index = first + i;
+        if (index >= calls.size())
+            return ::testing::AssertionFailure() << moment << ": call " << index << " missing, expected "
+                                                 << expected[i];
+        const std::string got = NamedCallText(calls[index]);
+        if (!LineMatches(expected[i], got))
+            return ::testing::AssertionFailure() << moment << ", call " << index << ": expected "
+                                                 << expected[i] << ", got " << got;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> QuadCalls(const std::vector<GlVertex>& corners)
+{
+    std::vector<std::string> calls = {"glBegin(GL_QUADS)"};
+    for (const GlVertex& v : corners) {
+        calls.push_back("glTexCoord2d(" + Shortest(v.s) + ", " + Shortest(v.t) + ")");
+        calls.push_back(Call("glVertex3f", {v.x, v.y, v.z}));
+    }
+    calls.push_back("glEnd()");
+    return calls;
+}
+
+::testing::AssertionResult ViewMatches(const GlDraw& draw, const ExpectedView& view,
+                                       const std::string& moment)
+{
+    std::ostringstream out;
+    bool same = true;
+    Mismatch(&out, &same, "culling", view.cullFace ? "on" : "off", draw.state.cullFace ? "on" : "off");
+    Mismatch(&out, &same, "projection", PerspectiveText(view.projection),
+             PerspectiveText(draw.state.projection));
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << moment << " (call " << draw.call << ", " << draw.what << " of "
+                                         << WhatText(draw) << "):" << out.str();
+}
+
+std::optional<float> ColourAfterBind(const std::vector<GlCall>& calls, const std::string& texture)
+{
+    bool bound = false;
+    for (const GlCall& call : calls) {
+        const std::string name = call.name;
+        if (name == "glBindTexture") {
+            if (bound)
+                return std::nullopt;
+            bound = TextureGlobal(static_cast<GLuint>(call.args[1].bits)) == texture;
+        } else if (bound && name == "glColor4f") {
+            return call.FloatArg(3);
+        }
+    }
+    return std::nullopt;
+}
+
+DrawReading TransformArg(size_t draw, size_t transformCall, int arg)
+{
+    return [=](const std::vector<GlDraw>& draws) { return draws.at(draw).transform.at(transformCall).FloatArg(arg); };
+}
+
+DrawReading AlphaOfTexture(const std::string& texture)
+{
+    return [=](const std::vector<GlDraw>& draws) {
+        for (const GlDraw& draw : draws) {
+            if (TextureGlobal(draw.state.boundTexture) == texture)
+                return draw.state.colour.a;
+        }
+        return std::nanf("");
+    };
+}
+
+void ExpectRates(const RecordedScene& run, const std::vector<ShownMoment>& frames,
+                 const std::vector<RateRow>& rates, const std::string& scene)
+{
+    for (const RateRow& rate : rates) {
+        ASSERT_LT(rate.to, run.frames.size()) << scene << ", " << rate.what;
+        const float from = rate.read(run.frames[rate.from].gl.draws);
+        const float to = rate.read(run.frames[rate.to].gl.draws);
+        const double ticks = static_cast<double>(frames[rate.to].ticks) - frames[rate.from].ticks;
+        EXPECT_NEAR((to - from) / ticks, rate.perTick, std::fabs(rate.perTick) * 0.02)
+            << scene << ", " << rate.what << " from frame " << rate.from << " (" << frames[rate.from].ticks
+            << " ticks, " << from << ") to frame " << rate.to << " (" << frames[rate.to].ticks << " ticks, " << to
+            << ")";
+    }
+}
+
+std::vector<float> PerspectiveMatrix(double fovy, double aspect, double zNear, double zFar)
+{
+    const double f = 1.0 / std::tan(fovy * M_PI / 360.0);
+    std::vector<float> m(16, 0.0f);
+    m[0] = static_cast<float>(f / aspect);
+    m[5] = static_cast<float>(f);
+    m[10] = static_cast<float>((zFar + zNear) / (zNear - zFar));
+    m[11] = -1.0f;
+    m[14] = static_cast<float>(2.0 * zFar * zNear / (zNear - zFar));
+    return m;
 }

@@ -16,6 +16,8 @@
 #include "test_support.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +73,9 @@ RecordedScene RecordScene(int scene, const std::vector<SceneMoment>& script,
 
 // --- Holding a drawing call against a table row --------------------------------------------------
 
+// Whether a row holds face culling: most scenes set it once, and their rows leave it.
+enum class Culling { Unchecked, Off, On };
+
 // What the scene draws for one object, as a row of a test table. Strings are compared
 // as written; floats exactly.
 struct ExpectedDraw {
@@ -87,6 +92,7 @@ struct ExpectedDraw {
     std::string texture;   // TextureGlobal of the bound texture
     GlColour colour;
     std::string transform; // TransformText of the draw
+    Culling cullFace = Culling::Unchecked;
 };
 
 ::testing::AssertionResult DrawMatches(const GlDraw& draw, const ExpectedDraw& row,
@@ -149,7 +155,7 @@ uint8_t FoggedBlackOverWhite(double alpha, double fogEnd, double depth);
 // The grey a black picture at this alpha (clamped to 0..1) and eye depth leaves on the
 // white band in white linear fog from 0 to fogEnd (rounded to a byte).
 
-// --- The Parts' arithmetic, for expected values -------------------------------------------------
+// --- The scenes' own arithmetic, for expected values ---------------------------------------------
 
 float TickedFloat(float start, float perTick, int ticks);
 // start with perTick added `ticks` times in 32-bit floats, as a scene steps its state.
@@ -158,3 +164,55 @@ float SineProduct(double amplitude, float time, double divisor);
 std::vector<GlVertex> PictureQuadCorners(float halfSize);
 // The picture quad: texture (0, 0) at (-h, -h, 0), (1, 0) at (h, -h, 0), (1, 1) at
 // (h, h, 0), (0, 1) at (-h, h, 0).
+
+// --- Calls in order, the view at a draw, colours after a bind, rates --------------------------
+
+std::string NamedCallText(const GlCall& call);
+// FormatGlCall with the texture of glBindTexture and the list of glCallList named by
+// their globals: "glBindTexture(GL_TEXTURE_2D, g_texSet7[2])", "glCallList(g_listAse3)".
+::testing::AssertionResult CallsFollow(const std::vector<GlCall>& calls, size_t first,
+                                       const std::vector<std::string>& expected,
+                                       const std::string& moment);
+// From calls[first] on, each call read as NamedCallText equals the next expected line;
+// an argument written "*" in a line stands for any value (the tables pin those). On a
+// difference the message names the moment, the call's index, the expected line and
+// the call made.
+std::vector<std::string> QuadCalls(const std::vector<GlVertex>& corners);
+// The lines of one GL_QUADS primitive with these corners, as CallsFollow reads them:
+// glBegin, then glTexCoord2d and glVertex3f for each corner, then glEnd.
+
+// What a row of a table says of culling and the projection.
+struct ExpectedView {
+    bool cullFace;            // back faces culled
+    GlPerspective projection; // the last gluPerspective: fovy, aspect, near, far
+};
+::testing::AssertionResult ViewMatches(const GlDraw& draw, const ExpectedView& view,
+                                       const std::string& moment);
+// Culling and every argument of the projection in force at the draw, exactly; the
+// message names the moment, the call and each differing field.
+
+std::optional<float> ColourAfterBind(const std::vector<GlCall>& calls, const std::string& texture);
+// The alpha of the first glColor4f after the texture (by its global) is first bound;
+// nothing when it is not bound or the next bind comes first.
+
+using DrawReading = std::function<float(const std::vector<GlDraw>&)>;
+DrawReading TransformArg(size_t draw, size_t transformCall, int arg);
+// Argument arg of a transform call of the frame's draw number draw.
+DrawReading AlphaOfTexture(const std::string& texture);
+// The colour alpha of the frame's first draw with this texture bound; NaN when none.
+
+// A per-tick rate read from two frames of one run.
+struct RateRow {
+    const char* what; // the value and the call it is read from
+    size_t from, to;  // frames of the run
+    DrawReading read;
+    double perTick;   // the change a tick, with its sign
+};
+void ExpectRates(const RecordedScene& run, const std::vector<ShownMoment>& frames,
+                 const std::vector<RateRow>& rates, const std::string& scene);
+// For each row, the reading's change from frame `from` to frame `to` divided by the
+// ticks between them is perTick within 2% of it; a failure names the scene, the value
+// and its call, both frames with their ticks and readings.
+
+std::vector<float> PerspectiveMatrix(double fovy, double aspect, double zNear, double zFar);
+// The column-major matrix gluPerspective multiplies in, as 32-bit floats.

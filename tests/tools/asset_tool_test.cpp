@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sys/wait.h>
 
@@ -277,9 +278,36 @@ std::vector<FaultCase> FaultCases()
          },
          "3.ase: face 5: corner B is 99, outside the 8 vertices"},
         {"MissingMesh", [](const std::string& assets) { std::remove(JoinPath(assets, "4.ase").c_str()); },
-         "4.ase: missing or unreadable"},
+         "4.ase: is missing"},
         {"MissingData", [](const std::string& assets) { std::remove(JoinPath(assets, "data").c_str()); },
-         "data: missing or unreadable"},
+         "data: is missing"},
+        {"EmptyMesh", [](const std::string& assets) { WriteTextFile(JoinPath(assets, "2.ase"), ""); },
+         "2.ase: is empty"},
+        {"MeshOfRandomText",
+         [](const std::string& assets) {
+             WriteTextFile(JoinPath(assets, "3.ase"), "Lorem ipsum dolor sit amet,\nconsectetur 12 0.5 -3\n");
+         },
+         "3.ase: holds no mesh records"},
+        {"MeshWithoutVertices",
+         [](const std::string& assets) {
+             SpoilFile(JoinPath(assets, "1.ase"), [](std::string& text) {
+                 text.replace(text.find("*MESH_NUMVERTEX 8"), 17, "*MESH_NUMVERTEX 0");
+             });
+         },
+         "1.ase: has no vertices"},
+        {"MeshWithoutFaces",
+         [](const std::string& assets) {
+             SpoilFile(JoinPath(assets, "5.ase"), [](std::string& text) {
+                 text.replace(text.find("*MESH_NUMFACES 12"), 17, "*MESH_NUMFACES 0");
+             });
+         },
+         "5.ase: has no faces"},
+        {"MeshThatIsAFolder",
+         [](const std::string& assets) {
+             std::remove(JoinPath(assets, "6.ase").c_str());
+             MakeFolder(JoinPath(assets, "6.ase"));
+         },
+         "6.ase: is a folder, not a file"},
         {"MusicNotMp3",
          [](const std::string& assets) { WriteTextFile(JoinPath(assets, "qnd.mp3"), std::string(5000, 'x')); },
          "qnd.mp3: is not an MP3 file"},
@@ -305,7 +333,7 @@ std::string FaultName(const testing::TestParamInfo<FaultCase>& fault)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckFault, testing::ValuesIn(FaultCases()), FaultName);
 
-TEST(AssetTool, EveryCommandHasHelpAndRejectsWrongArguments)
+TEST(AssetTool, EveryCommandHasHelpAndRefusesWrongArgumentsWithItsUsage)
 {
     for (std::string command : {"check", "unpack", "pack"}) {
         ToolRun help = RunTool(command + " --help");
@@ -314,11 +342,101 @@ TEST(AssetTool, EveryCommandHasHelpAndRejectsWrongArguments)
         ToolRun wrong = RunTool(command);
         EXPECT_EQ(wrong.status, 2) << command;
         EXPECT_NE(wrong.output.find("vorlak-assets: " + command + " takes"), std::string::npos) << wrong.output;
+        // An option it does not know is refused, not taken for a folder.
+        ToolRun bogus = RunTool(command + " --bogus a b");
+        EXPECT_EQ(bogus.status, 2) << command;
+        EXPECT_EQ(bogus.output.rfind("vorlak-assets: unknown option --bogus\nusage: vorlak-assets " + command, 0), 0u)
+            << bogus.output;
     }
     EXPECT_EQ(RunTool("--help").status, 0);
-    ToolRun unknown = RunTool("frobnicate");
-    EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.output.find("unknown command \"frobnicate\""), std::string::npos);
+    for (const char* word : {"frobnicate", "--bogus"}) {
+        ToolRun unknown = RunTool(word);
+        EXPECT_EQ(unknown.status, 2);
+        EXPECT_NE(unknown.output.find("vorlak-assets: unknown"), std::string::npos) << unknown.output;
+        EXPECT_NE(unknown.output.find("usage: vorlak-assets COMMAND"), std::string::npos) << unknown.output;
+    }
+}
+
+TEST(AssetTool, CheckOfAFolderThatDoesNotExistIsOneLine)
+{
+    const std::string folder = MakeTempFolder("asset-tool-gone");
+    RemoveFolder(folder);
+    ToolRun check = RunTool("check " + folder);
+    EXPECT_EQ(check.status, 2);
+    EXPECT_EQ(check.output, "vorlak-assets: " + folder + ": no such folder\n");
+}
+
+// What a terminal shows once the output has been drawn: each line as its last
+// carriage return left it, without the erase-to-end codes.
+std::vector<std::string> TerminalLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        line = line.substr(line.rfind('\r') == std::string::npos ? 0 : line.rfind('\r') + 1);
+        for (size_t code = line.find("\033[K"); code != std::string::npos; code = line.find("\033[K"))
+            line.erase(code, 3);
+        lines.push_back(line);
+        start = end == std::string::npos ? output.size() : end + 1;
+    }
+    return lines;
+}
+
+TEST_F(AssetToolTest, ProgressOnATerminalEndsAsOneFinishedLinePerStep)
+{
+    std::string assets = MakeAssets(archive);
+    // script gives the tool a terminal for stdout and stderr alike.
+    ToolRun run{-1, ""};
+    std::FILE* pipe = popen(("script -qfec '" + std::string(VORLAK_ASSETS_TOOL) + " check " + assets + "' /dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, count);
+    pclose(pipe);
+    const std::vector<std::string> lines = TerminalLines(run.output);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "checking data 113/113"), 1) << run.output;
+    EXPECT_EQ(lines.size(), 9u) << run.output; // the finished progress line and one per file
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.rfind("checking", 0) != 0 || line == "checking data 113/113") << line;
+    RemoveFolder(assets);
+}
+
+TEST_F(AssetToolTest, UnpackOfADamagedArchiveWritesNoContactSheet)
+{
+    std::string assets = MakeAssets(archive);
+    // One chunk spoilt: the others are written, the sheet is not.
+    SpoilFile(JoinPath(assets, "data"), [](std::string& bytes) {
+        for (int i = 0; i < 16; ++i)
+            bytes[119545 + i] = '\xFF';
+    });
+    std::string unpacked = JoinPath(folder, "unpacked");
+    ToolRun unpack = RunTool("unpack " + assets + " " + unpacked);
+    EXPECT_EQ(unpack.status, 1);
+    EXPECT_NE(unpack.output.find("g_texSet2[5]: the colour chunk at offset 119545 does not decode"), std::string::npos)
+        << unpack.output;
+    EXPECT_NE(unpack.output.find("1 of 57 textures do not decode, so no contact sheet was written"), std::string::npos)
+        << unpack.output;
+    EXPECT_FALSE(ReadPng(JoinPath(unpacked, "texSet2-4.png"), 4).empty());
+    EXPECT_FALSE(std::filesystem::exists(JoinPath(unpacked, "texSet2-5.png")));
+    EXPECT_FALSE(std::filesystem::exists(JoinPath(unpacked, "contact-sheet.png")));
+    // Noise: nothing decodes, one line, and no folder is made.
+    std::string noise(kDataFileSize, '\0');
+    uint32_t state = 7;
+    for (char& c : noise)
+        c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+    ASSERT_TRUE(WriteTextFile(JoinPath(assets, "data"), noise));
+    std::string never = JoinPath(folder, "never");
+    unpack = RunTool("unpack " + assets + " " + never);
+    EXPECT_EQ(unpack.status, 1);
+    EXPECT_EQ(std::count(unpack.output.begin(), unpack.output.end(), '\n'), 1) << unpack.output;
+    EXPECT_NE(unpack.output.find("not one of its 57 textures decodes"), std::string::npos) << unpack.output;
+    EXPECT_FALSE(std::filesystem::exists(never));
+    RemoveFolder(assets);
 }
 
 TEST(AssetTool, CheckReportsTheOutOfRangeFacesOfARealMultiObjectFile)

@@ -8,8 +8,15 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace {
+
+bool g_progressDrawn; // a progress line stands unfinished on the terminal
+
+} // namespace
+
 void ToolError(const char* format, ...)
 {
+    ToolProgressDone();
     char message[1024];
     va_list arguments;
     va_start(arguments, format);
@@ -22,10 +29,17 @@ void ToolProgress(const char* step, int done, int total)
 {
     if (!isatty(STDERR_FILENO))
         return;
-    std::fprintf(stderr, "\r%s %d/%d", step, done, total);
-    if (done == total)
-        std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "\r%s %d/%d\033[K", step, done, total);
     std::fflush(stderr);
+    g_progressDrawn = true;
+}
+
+void ToolProgressDone()
+{
+    if (!g_progressDrawn)
+        return;
+    std::fputc('\n', stderr);
+    g_progressDrawn = false;
 }
 
 bool WantsHelp(int argc, char** argv)
@@ -34,6 +48,32 @@ bool WantsHelp(int argc, char** argv)
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
             return true;
     return false;
+}
+
+const char* UnknownOption(int argc, char** argv, std::initializer_list<const char*> known)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i][0] != '-' || std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
+            continue;
+        bool listed = false;
+        for (const char* name : known)
+            listed = listed || std::strcmp(argv[i], name) == 0;
+        if (!listed)
+            return argv[i];
+    }
+    return nullptr;
+}
+
+int UsageError(const char* usage, const char* format, ...)
+{
+    char message[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    ToolProgressDone();
+    std::fprintf(stderr, "vorlak-assets: %s\n%s", message, usage);
+    return 2;
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes)

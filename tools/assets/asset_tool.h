@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,17 @@ int RunPack(int argc, char** argv);
 void ToolError(const char* format, ...);
 // Writes "vorlak-assets: " and the message as one line on stderr.
 void ToolProgress(const char* step, int done, int total);
-// Shows "step done/total" on stderr, rewriting one line when stderr is a terminal.
+// Shows "step done/total" on stderr when it is a terminal, rewriting one line.
+void ToolProgressDone();
+// Ends the line ToolProgress drew, leaving it as it stands; nothing when none is drawn.
 bool WantsHelp(int argc, char** argv);
 // Whether -h or --help is among the words.
+const char* UnknownOption(int argc, char** argv, std::initializer_list<const char*> known);
+// The first word that starts with "-" and is not among known (nor -h, --help); null
+// when there is none.
+int UsageError(const char* usage, const char* format, ...);
+// Writes "vorlak-assets: " and the message as one line, then the usage text, on stderr;
+// returns 2, the status of wrong arguments.
 
 // --- Files -----------------------------------------------------------------------------
 

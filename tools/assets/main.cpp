@@ -49,6 +49,7 @@ int main(int argc, char** argv)
     for (const ToolCommand& command : g_commands)
         if (std::strcmp(argv[1], command.name) == 0)
             return command.run(argc - 2, argv + 2);
-    ToolError("unknown command \"%s\"; try --help", argv[1]);
+    ToolError(argv[1][0] == '-' ? "unknown option %s" : "unknown command \"%s\"", argv[1]);
+    PrintUsage(stderr);
     return 2;
 }

@@ -83,6 +83,7 @@ void EncodePlanes(std::vector<PackedPlane>& planes)
         threads.emplace_back(work);
     for (std::thread& thread : threads)
         thread.join();
+    ToolProgressDone();
 }
 
 // Reports every plane whose chunk is longer than its slot; true when all fit.
@@ -102,24 +103,27 @@ bool AllFit(const std::vector<PackedPlane>& planes)
     return fit;
 }
 
+const char kPackUsage[] =
+    "usage: vorlak-assets pack PNGDIR OUT\n"
+    "Reads the 57 textures from PNGDIR, named as unpack writes them (texSet2-0.png, ...),\n"
+    "and writes the archive OUT in the show's fixed layout: each chunk at its offset,\n"
+    "zero-padded to its length. A picture whose chunk does not fit its slot is named,\n"
+    "with the plane and the bytes over, and nothing is written. The colour of a\n"
+    "keyed pixel is kept and its alpha stored as 0. Exit status: 0 written, 1 a fault,\n"
+    "2 wrong arguments.\n";
+
 } // namespace
 
 int RunPack(int argc, char** argv)
 {
     if (WantsHelp(argc, argv)) {
-        std::printf("usage: vorlak-assets pack PNGDIR OUT\n"
-                    "Reads the %d textures from PNGDIR, named as unpack writes them (texSet2-0.png, ...),\n"
-                    "and writes the archive OUT in the show's fixed layout: each chunk at its offset,\n"
-                    "zero-padded to its length. A picture whose chunk does not fit its slot is named,\n"
-                    "with the plane and the bytes over, and nothing is written. The colour of a\n"
-                    "keyed pixel is kept and its alpha stored as 0.\n",
-                    kTextureCount);
+        std::fputs(kPackUsage, stdout);
         return 0;
     }
-    if (argc != 2) {
-        ToolError("pack takes a picture folder and an output file: vorlak-assets pack PNGDIR OUT");
-        return 2;
-    }
+    if (const char* option = UnknownOption(argc, argv, {}))
+        return UsageError(kPackUsage, "unknown option %s", option);
+    if (argc != 2)
+        return UsageError(kPackUsage, "pack takes a picture folder and an output file: vorlak-assets pack PNGDIR OUT");
     std::vector<PackedPlane> planes;
     if (!ReadPlanes(argv[0], planes))
         return 1;

@@ -77,10 +77,10 @@ void AddToSheet(Sheet& sheet, int texture, const std::vector<uint8_t>& picture)
     DrawPicture(sheet, left, top + kLabelHeight, entry, picture);
 }
 
-// Decodes both planes of a texture; false (with the fault reported) unless each
+// Decodes both planes of a texture; false, with the fault in *fault, unless each
 // decodes to exactly its plane size.
 bool DecodeTexture(const std::vector<uint8_t>& archive, int texture, std::vector<uint8_t>& colour,
-                   std::vector<uint8_t>& alpha)
+                   std::vector<uint8_t>& alpha, std::string* fault)
 {
     for (const ArchiveChunk& chunk : ArchiveChunks()) {
         if (chunk.texture != texture)
@@ -89,8 +89,10 @@ bool DecodeTexture(const std::vector<uint8_t>& archive, int texture, std::vector
         bool inside = static_cast<size_t>(chunk.offset) + chunk.length <= archive.size();
         uint32_t written = inside ? DecodeArchiveChunk(archive, chunk, plane) : 0;
         if (written != chunk.planeSize) {
-            ToolError("%s: the %s chunk at offset %d does not decode to its %zu bytes (vorlak-assets check tells more)",
-                      g_textureTable[texture].slotName, PlaneName(chunk.alpha), chunk.offset, chunk.planeSize);
+            char text[200];
+            std::snprintf(text, sizeof text, "%s: the %s chunk at offset %d does not decode to its %zu bytes",
+                          g_textureTable[texture].slotName, PlaneName(chunk.alpha), chunk.offset, chunk.planeSize);
+            *fault = text;
             return false;
         }
     }
@@ -106,52 +108,105 @@ bool WritePicture(const std::string& path, const TextureTableEntry& entry, const
     return false;
 }
 
+constexpr int kFaultLinesListed = 12;
+
+const char kUnpackUsage[] =
+    "usage: vorlak-assets unpack DIR OUT\n"
+    "Writes every texture of DIR/data into the folder OUT as a PNG named by its slot\n"
+    "(texSet2-0.png, ...): RGBA with the key colour's alpha of 0 for the keyed ones, RGB for\n"
+    "the opaque one, top row as the show displays it. Adds contact-sheet.png: all 57\n"
+    "on a checkerboard, numbered in table order, when every texture decodes. A texture\n"
+    "that does not decode is named and left out. Exit status: 0 done, 1 a fault,\n"
+    "2 wrong arguments.\n";
+
+// Every texture that decodes, as the show displays it; the faults of the others.
+struct UnpackedTextures {
+    std::vector<std::vector<uint8_t>> pictures; // empty where the texture did not decode
+    std::vector<std::string> faults;
+    int decoded = 0;
+};
+
+UnpackedTextures DecodeTextures(const std::vector<uint8_t>& archive)
+{
+    UnpackedTextures result;
+    result.pictures.resize(kTextureCount);
+    for (int t = 0; t < kTextureCount; ++t) {
+        std::vector<uint8_t> colour, alpha;
+        std::string fault;
+        if (!DecodeTexture(archive, t, colour, alpha, &fault)) {
+            result.faults.push_back(fault);
+            continue;
+        }
+        PlanesToPicture(g_textureTable[t], colour, alpha, result.pictures[t]);
+        ++result.decoded;
+    }
+    return result;
+}
+
+void ReportFaults(const std::vector<std::string>& faults)
+{
+    for (size_t i = 0; i < faults.size() && i < kFaultLinesListed; ++i)
+        ToolError("%s", faults[i].c_str());
+    if (faults.size() > kFaultLinesListed)
+        ToolError("... and %zu more textures that do not decode", faults.size() - kFaultLinesListed);
+}
+
+// The PNGs of the textures that decoded, and the contact sheet when all did.
+int WriteUnpacked(const UnpackedTextures& textures, const std::string& out)
+{
+    Sheet sheet;
+    sheet.rgb.assign(static_cast<size_t>(sheet.width) * sheet.height * 3, 0x30);
+    int faults = static_cast<int>(textures.faults.size());
+    for (int t = 0; t < kTextureCount; ++t) {
+        const TextureTableEntry& entry = g_textureTable[t];
+        if (textures.pictures[t].empty())
+            continue;
+        faults += !WritePicture(JoinPath(out, std::string(entry.fileStem) + ".png"), entry, textures.pictures[t]);
+        AddToSheet(sheet, t, textures.pictures[t]);
+        ToolProgress("unpacking", t + 1, kTextureCount);
+    }
+    ToolProgressDone();
+    if (!textures.faults.empty()) {
+        ToolError("%zu of %d textures do not decode, so no contact sheet was written (vorlak-assets check tells more)",
+                  textures.faults.size(), kTextureCount);
+        return 1;
+    }
+    std::string sheetPath = JoinPath(out, "contact-sheet.png");
+    if (!stbi_write_png(sheetPath.c_str(), sheet.width, sheet.height, 3, sheet.rgb.data(), sheet.width * 3)) {
+        ToolError("cannot write %s", sheetPath.c_str());
+        ++faults;
+    }
+    return faults > 0 ? 1 : 0;
+}
+
 } // namespace
 
 int RunUnpack(int argc, char** argv)
 {
     if (WantsHelp(argc, argv)) {
-        std::printf("usage: vorlak-assets unpack DIR OUT\n"
-                    "Writes every texture of DIR/data into the folder OUT as a PNG named by its slot\n"
-                    "(texSet2-0.png, ...): RGBA with the key colour's alpha of 0 for the keyed ones, RGB for\n"
-                    "the opaque one, top row as the show displays it. Adds contact-sheet.png: all %d\n"
-                    "on a checkerboard, numbered in table order. Exits with 1 on any fault.\n",
-                    kTextureCount);
+        std::fputs(kUnpackUsage, stdout);
         return 0;
     }
-    if (argc != 2) {
-        ToolError("unpack takes an asset folder and an output folder: vorlak-assets unpack DIR OUT");
-        return 2;
-    }
+    if (const char* option = UnknownOption(argc, argv, {}))
+        return UsageError(kUnpackUsage, "unknown option %s", option);
+    if (argc != 2)
+        return UsageError(kUnpackUsage, "unpack takes an asset folder and an output folder: vorlak-assets unpack DIR OUT");
     std::vector<uint8_t> archive;
     std::string dataPath = JoinPath(argv[0], kDataFileName);
     if (!ReadFileBytes(dataPath, archive)) {
         ToolError("cannot read %s", dataPath.c_str());
         return 1;
     }
+    const UnpackedTextures textures = DecodeTextures(archive);
+    if (textures.decoded == 0) {
+        ToolError("%s: not one of its %d textures decodes, so nothing was written (vorlak-assets check tells more)",
+                  dataPath.c_str(), kTextureCount);
+        return 1;
+    }
+    ReportFaults(textures.faults);
     if (!MakeFolder(argv[1])) {
         ToolError("cannot create the folder %s", argv[1]);
         return 1;
     }
-    Sheet sheet;
-    sheet.rgb.assign(static_cast<size_t>(sheet.width) * sheet.height * 3, 0x30);
-    int faults = 0;
-    for (int t = 0; t < kTextureCount; ++t) {
-        const TextureTableEntry& entry = g_textureTable[t];
-        std::vector<uint8_t> colour, alpha, picture;
-        if (!DecodeTexture(archive, t, colour, alpha)) {
-            ++faults;
-            continue;
-        }
-        PlanesToPicture(entry, colour, alpha, picture);
-        faults += !WritePicture(JoinPath(argv[1], std::string(entry.fileStem) + ".png"), entry, picture);
-        AddToSheet(sheet, t, picture);
-        ToolProgress("unpacking", t + 1, kTextureCount);
-    }
-    std::string sheetPath = JoinPath(argv[1], "contact-sheet.png");
-    if (!stbi_write_png(sheetPath.c_str(), sheet.width, sheet.height, 3, sheet.rgb.data(), sheet.width * 3)) {
-        ToolError("cannot write %s", sheetPath.c_str());
-        ++faults;
-    }
-    return faults > 0 ? 1 : 0;
+    return WriteUnpacked(textures, argv[1]);
 }

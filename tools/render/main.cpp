@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 int main(int argc, char** argv)
 {
@@ -22,5 +23,11 @@ int main(int argc, char** argv)
         std::fputs(RenderUsage(), stdout);
         return 0;
     }
-    return RunRender(options);
+    try {
+        return RunRender(options);
+    } catch (const std::exception& failure) {
+        // Unwinding has removed the temporary folder; say what stopped the run.
+        std::fprintf(stderr, "vorlak-render: %s\n", failure.what());
+        return 1;
+    }
 }

@@ -87,13 +87,15 @@ void CloseMusic(MusicReader* reader)
     reader->stream = nullptr;
 }
 
-bool WavCreate(WavFile* wav, const std::string& path, uint32_t sampleRate, int channels)
+bool WavCreate(WavFile* wav, const std::string& path, uint32_t sampleRate, int channels,
+               uint64_t expectedDataBytes)
 {
-    *wav = WavFile{std::fopen(path.c_str(), "wb"), sampleRate, channels, 0};
+    const bool toStdout = path == "-";
+    *wav = WavFile{toStdout ? stdout : std::fopen(path.c_str(), "wb"), sampleRate, channels, 0};
     if (!wav->file)
         return false;
     uint8_t header[44];
-    BuildWavHeader(header, sampleRate, channels, 0);
+    BuildWavHeader(header, sampleRate, channels, toStdout ? expectedDataBytes : 0);
     return std::fwrite(header, 1, sizeof header, wav->file) == sizeof header;
 }
 
@@ -110,6 +112,11 @@ bool WavFinish(WavFile* wav)
         return false;
     uint8_t header[44];
     BuildWavHeader(header, wav->sampleRate, wav->channels, wav->dataBytes);
+    // Standard output is left where it stands: its header carries the planned sizes.
+    if (wav->file == stdout) {
+        wav->file = nullptr;
+        return std::fflush(stdout) == 0;
+    }
     bool ok = std::fseek(wav->file, 0, SEEK_SET) == 0 &&
               std::fwrite(header, 1, sizeof header, wav->file) == sizeof header;
     ok = std::fclose(wav->file) == 0 && ok;

@@ -33,9 +33,12 @@ struct WavFile {
     uint64_t dataBytes;
 };
 
-bool WavCreate(WavFile* wav, const std::string& path, uint32_t sampleRate, int channels);
-// Opens path and writes a 16-bit PCM WAV header whose sizes WavFinish fills in.
+bool WavCreate(WavFile* wav, const std::string& path, uint32_t sampleRate, int channels,
+               uint64_t expectedDataBytes = 0);
+// Opens path and writes a 16-bit PCM WAV header whose sizes WavFinish fills in. "-" is
+// standard output, whose header carries expectedDataBytes, as a pipe cannot be rewound.
 bool WavAppend(WavFile* wav, const std::vector<int16_t>& pcm);
 // Appends interleaved samples; false on a write error.
 bool WavFinish(WavFile* wav);
-// Writes the final sizes and closes the file; false on a write error.
+// Writes the final sizes (where the file can be rewound) and closes it, or flushes
+// standard output; false on a write error.

@@ -1,6 +1,8 @@
 // Parsing and checking the renderer's command line.
 #include "render_options.h"
 
+#include <glib.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -13,30 +15,50 @@ const char kUsage[] =
     "presented n x 1000 / fps ms after the music starts, with the music position at the\n"
     "same moment, so the same assets, fps and build always give the same frames.\n"
     "\n"
-    "  --assets DIR         folder holding 1.ase ... 6.ase, data and qnd.mp3 (default: .)\n"
+    "  --assets DIR         folder holding 1.ase ... 6.ase, data and qnd.mp3 (default: .);\n"
+    "                       checked as vorlak-assets check does before the first frame\n"
+    "  --lenient            render even when that check finds faults, as the show would\n"
+    "                       run with those files (its message boxes go to stderr)\n"
     "  --fps N              frames per second: 60 (default), 60000/1001, 29.97, ...\n"
-    "  --from T, --to T     capture only [T1, T2): seconds of music (12.5) or music\n"
+    "  --from T, --to T     capture only [T1, T2). A time is seconds (12.5), m:ss or\n"
+    "                       m:ss.cc as the tool prints times (1:30, 4:15.15), or music\n"
     "                       units with a u suffix (705u = position 7 050 000 bytes).\n"
     "                       Earlier frames are still run, just not captured.\n"
+    "  --scene N            capture exactly scene N (1 to 8), first frame to last\n"
+    "  --timeline           print every scene and phase with its cue, the moment it is\n"
+    "                       passed (m:ss.cc) and its first frame at --fps; render nothing\n"
     "  --frames DIR         write every captured frame as DIR/frame-NNNNNN.png (640x480,\n"
     "                       NNNNNN = frame number counted from the first note)\n"
     "  --video FILE         encode the captured frames and the music of the same interval\n"
-    "                       with ffmpeg (container and codecs from the file name, e.g.\n"
-    "                       .mp4 or .mkv)\n"
+    "                       with ffmpeg (container from the file name, e.g. .mp4 or .mkv;\n"
+    "                       \"-\" is standard output, with --video-format)\n"
+    "  --video-format NAME  the container as ffmpeg names it (mp4, matroska, nut, ...)\n"
+    "  --video-codec NAME   the video encoder (libx264, libx265, libvpx-vp9, ffv1, ...);\n"
+    "                       default: ffmpeg's for the container\n"
+    "  --crf N              constant quality (lower is better; x264: 0 to 51, 23 default)\n"
+    "  --bitrate RATE       average video bitrate instead (4M, 2500k)\n"
+    "  --preset NAME        the encoder's speed preset (x264: ultrafast ... veryslow)\n"
+    "  --no-audio           a video without the music\n"
+    "  --ffmpeg-args \"...\"  further ffmpeg output options, split into words as a shell\n"
+    "                       would (quotes and backslashes, no expansion)\n"
     "  --storyboard FILE    a PNG sheet with one labelled frame from every phase of every\n"
     "                       scene, shortly after the cue that starts it\n"
-    "  --every SECONDS      with --storyboard: a frame every SECONDS instead\n"
+    "  --every T            with --storyboard: a frame every T (a time as above) instead\n"
     "  --wav FILE           the music of the captured interval as a WAV file, starting at\n"
     "                       the first captured frame and lasting as long as the frames\n"
+    "                       (\"-\" is standard output)\n"
     "  --shot-at T          hold the Up key for one frame at T, as a viewer would: the\n"
     "                       show writes shot.tga into the current folder\n"
     "  --scene-log FILE     one line per scene routine: its first and last frame\n"
     "  --version            the program's version\n"
     "  --help               this text\n"
     "\n"
-    "A progress bar is drawn on stderr when it is a terminal. Ctrl+C stops at the next\n"
-    "frame and finishes every output. Exit status: 0 done, 1 the show or an output\n"
-    "failed, 2 bad command line or unwritable output, 130 interrupted.\n";
+    "Options and outputs are checked before any work, ffmpeg's container and codecs\n"
+    "included. Files are written into one temporary folder beside the output and moved\n"
+    "into place when complete. A progress bar is drawn on stderr when it is a terminal;\n"
+    "messages always go to stderr. Ctrl+C (or SIGTERM) stops at the next frame and\n"
+    "finishes every output. Exit status: 0 done, 1 an asset file, the show or an output\n"
+    "failed, 2 bad command line or unusable output, 130 interrupted, 143 terminated.\n";
 
 bool Fail(std::string* error, const std::string& text)
 {
@@ -48,8 +70,18 @@ bool SetMoment(const std::string& name, const std::string& value, Moment* moment
                std::string* error)
 {
     if (!ParseMoment(value, moment))
-        return Fail(error, name + ": \"" + value + "\" is not a time (seconds such as 12.5, or music units such as 705u)");
+        return Fail(error, name + ": \"" + value +
+                               "\" is not a time (seconds such as 12.5, m:ss.cc such as 1:30 or 4:15.15, or music units such as 705u)");
     *has = true;
+    return true;
+}
+
+bool SetEvery(RenderOptions* options, const std::string& value, std::string* error)
+{
+    if (!SetMoment("--every", value, &options->every, &options->hasEvery, error))
+        return false;
+    if (options->every.inUnits ? options->every.units == 0 : options->every.seconds <= 0)
+        return Fail(error, "--every: \"" + value + "\" is no time at all; give a length of one frame or more");
     return true;
 }
 
@@ -61,26 +93,129 @@ bool SetPath(const std::string& name, const std::string& value, std::string* pat
     return true;
 }
 
-bool SetEvery(RenderOptions* options, const std::string& value, std::string* error)
+// A name as ffmpeg spells encoders, formats and presets: letters, digits, - _ .
+bool SetName(const std::string& name, const std::string& value, std::string* field, std::string* error)
+{
+    bool plain = !value.empty();
+    for (char c : value)
+        plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.');
+    if (!plain)
+        return Fail(error, name + ": \"" + value + "\" is not a name ffmpeg uses");
+    *field = value;
+    return true;
+}
+
+bool SetCrf(RenderOptions* options, const std::string& value, std::string* error)
 {
     char* end = nullptr;
-    const double seconds = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0.01 || seconds > 1e5)
-        return Fail(error, "--every: \"" + value + "\" is not a number of seconds (0.01 or more)");
-    options->hasEvery = true;
-    options->everySeconds = seconds;
+    const double crf = std::strtod(value.c_str(), &end);
+    if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || *end != '\0' || crf > 63)
+        return Fail(error, "--crf: \"" + value + "\" is not a quality from 0 to 63");
+    options->encoder.crf = value;
     return true;
+}
+
+bool SetBitrate(RenderOptions* options, const std::string& value, std::string* error)
+{
+    char* end = nullptr;
+    const double rate = std::strtod(value.c_str(), &end);
+    const std::string suffix = end ? end : "";
+    const bool suffixOk = suffix.empty() || suffix == "k" || suffix == "K" || suffix == "M" || suffix == "G";
+    if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || !suffixOk || !(rate > 0))
+        return Fail(error, "--bitrate: \"" + value + "\" is not a bitrate such as 4M or 2500k");
+    options->encoder.bitrate = value;
+    return true;
+}
+
+bool SetFfmpegArgs(RenderOptions* options, const std::string& value, std::string* error)
+{
+    options->encoder.extraArgs.clear();
+    if (value.find_first_not_of(" \t\n") == std::string::npos)
+        return true;
+    gchar** words = nullptr;
+    gint count = 0;
+    GError* failure = nullptr;
+    if (!g_shell_parse_argv(value.c_str(), &count, &words, &failure)) {
+        const std::string why = failure ? failure->message : "cannot be split into words";
+        g_clear_error(&failure);
+        return Fail(error, "--ffmpeg-args: " + why);
+    }
+    for (gint i = 0; i < count; ++i)
+        options->encoder.extraArgs.push_back(words[i]);
+    g_strfreev(words);
+    return true;
+}
+
+bool SetScene(RenderOptions* options, const std::string& value, std::string* error)
+{
+    if (value.size() != 1 || value[0] < '1' || value[0] > '8')
+        return Fail(error, "--scene: \"" + value + "\" is not a scene from 1 to 8");
+    options->scene = value[0] - '0';
+    return true;
+}
+
+// Options that stand alone and take no value.
+bool SetFlag(RenderOptions* options, const std::string& name)
+{
+    if (name == "--help" || name == "-h")
+        options->help = true;
+    else if (name == "--lenient")
+        options->lenient = true;
+    else if (name == "--timeline")
+        options->timeline = true;
+    else if (name == "--no-audio")
+        options->encoder.noAudio = true;
+    else
+        return false;
+    return true;
+}
+
+bool IsFlag(const std::string& name)
+{
+    RenderOptions scratch;
+    return SetFlag(&scratch, name);
 }
 
 bool KnownOption(const std::string& name)
 {
-    static const char* const kNames[] = {"--assets", "--fps", "--from", "--to", "--frames", "--video",
-                                         "--storyboard", "--every", "--wav", "--shot-at", "--scene-log"};
+    static const char* const kNames[] = {
+        "--assets", "--fps", "--from", "--to", "--scene", "--frames", "--video", "--storyboard", "--every",
+        "--wav", "--shot-at", "--scene-log", "--video-codec", "--crf", "--bitrate", "--preset",
+        "--video-format", "--ffmpeg-args"};
     for (const char* known : kNames) {
         if (name == known)
             return true;
     }
     return false;
+}
+
+bool SetOutput(RenderOptions* options, const std::string& name, const std::string& value, std::string* error)
+{
+    if (name == "--frames")
+        return SetPath(name, value, &options->framesDir, error);
+    if (name == "--video")
+        return SetPath(name, value, &options->videoFile, error);
+    if (name == "--storyboard")
+        return SetPath(name, value, &options->storyboardFile, error);
+    if (name == "--wav")
+        return SetPath(name, value, &options->wavFile, error);
+    return SetPath(name, value, &options->sceneLogFile, error);
+}
+
+bool SetEncoderOption(RenderOptions* options, const std::string& name, const std::string& value,
+                      std::string* error)
+{
+    if (name == "--video-codec")
+        return SetName(name, value, &options->encoder.codec, error);
+    if (name == "--video-format")
+        return SetName(name, value, &options->encoder.format, error);
+    if (name == "--preset")
+        return SetName(name, value, &options->encoder.preset, error);
+    if (name == "--crf")
+        return SetCrf(options, value, error);
+    if (name == "--bitrate")
+        return SetBitrate(options, value, error);
+    return SetFfmpegArgs(options, value, error);
 }
 
 bool SetOption(RenderOptions* options, const std::string& name, const std::string& value,
@@ -101,17 +236,11 @@ bool SetOption(RenderOptions* options, const std::string& name, const std::strin
         return SetMoment(name, value, &options->shotAt, &options->hasShotAt, error);
     if (name == "--every")
         return SetEvery(options, value, error);
-    if (name == "--frames")
-        return SetPath(name, value, &options->framesDir, error);
-    if (name == "--video")
-        return SetPath(name, value, &options->videoFile, error);
-    if (name == "--storyboard")
-        return SetPath(name, value, &options->storyboardFile, error);
-    if (name == "--wav")
-        return SetPath(name, value, &options->wavFile, error);
-    if (name == "--scene-log")
-        return SetPath(name, value, &options->sceneLogFile, error);
-    return Fail(error, "unknown option " + name + " (see --help)");
+    if (name == "--scene")
+        return SetScene(options, value, error);
+    if (name == "--frames" || name == "--video" || name == "--storyboard" || name == "--wav" || name == "--scene-log")
+        return SetOutput(options, name, value, error);
+    return SetEncoderOption(options, name, value, error);
 }
 
 bool EndsWithPng(const std::string& path)
@@ -124,13 +253,66 @@ bool EndsWithPng(const std::string& path)
     return tail == ".png";
 }
 
+bool AnyOutput(const RenderOptions& options)
+{
+    return !options.framesDir.empty() || !options.videoFile.empty() || !options.storyboardFile.empty() ||
+           !options.wavFile.empty() || !options.sceneLogFile.empty() || options.hasShotAt;
+}
+
+// The first encoder option given, or null.
+const char* EncoderOptionGiven(const EncoderSettings& encoder)
+{
+    if (!encoder.codec.empty())
+        return "--video-codec";
+    if (!encoder.crf.empty())
+        return "--crf";
+    if (!encoder.bitrate.empty())
+        return "--bitrate";
+    if (!encoder.preset.empty())
+        return "--preset";
+    if (!encoder.format.empty())
+        return "--video-format";
+    if (encoder.noAudio)
+        return "--no-audio";
+    return encoder.extraArgs.empty() ? nullptr : "--ffmpeg-args";
+}
+
+// Standard output ("-") is for --wav and --video only, and one of them.
+bool CheckStdout(const RenderOptions& options, std::string* error)
+{
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--frames", &options.framesDir}, {"--storyboard", &options.storyboardFile}, {"--scene-log", &options.sceneLogFile}};
+    for (const auto& [name, path] : files) {
+        if (*path == "-")
+            return Fail(error, std::string(name) + ": \"-\" (standard output) is only for --wav and --video; name a file");
+    }
+    if (options.wavFile == "-" && options.videoFile == "-")
+        return Fail(error, "--wav and --video cannot both go to standard output");
+    if (options.videoFile == "-" && options.encoder.format.empty())
+        return Fail(error, "--video -: name the container with --video-format (matroska, nut, mpegts, ...)");
+    return true;
+}
+
 // Options that only make sense together, checked once all are read.
 bool CheckCombination(const RenderOptions& options, std::string* error)
 {
+    if (options.timeline && (AnyOutput(options) || options.hasFrom || options.hasTo || options.scene != 0))
+        return Fail(error, "--timeline prints the cues and renders nothing; give it with --assets and --fps only");
     if (options.hasEvery && options.storyboardFile.empty())
         return Fail(error, "--every needs --storyboard");
     if (!options.storyboardFile.empty() && !EndsWithPng(options.storyboardFile))
         return Fail(error, "--storyboard: \"" + options.storyboardFile + "\" must be a .png file");
+    if (options.scene != 0 && (options.hasFrom || options.hasTo))
+        return Fail(error, "--scene sets the interval itself; leave out --from and --to");
+    if (!options.encoder.crf.empty() && !options.encoder.bitrate.empty())
+        return Fail(error, "--crf and --bitrate both set the video's quality; give one of them");
+    if (const char* option = EncoderOptionGiven(options.encoder); option && options.videoFile.empty())
+        return Fail(error, std::string(option) + " needs --video");
+    if (!CheckStdout(options, error))
+        return false;
+    if (!options.timeline && !AnyOutput(options))
+        return Fail(error, "nothing to do: ask for --frames, --video, --storyboard, --wav, --scene-log or --shot-at "
+                           "(or --timeline; see --help)");
     return true;
 }
 
@@ -141,17 +323,19 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* opt
 {
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
-        if (name == "--help" || name == "-h") {
-            options->help = true;
-            continue;
-        }
-        if (name.rfind("--", 0) != 0)
+        if (name.rfind("--", 0) != 0 && name != "-h")
             return Fail(error, "unexpected argument \"" + name + "\" (see --help)");
         std::string value;
         const size_t equals = name.find('=');
         if (equals != std::string::npos) {
             value = name.substr(equals + 1);
             name = name.substr(0, equals);
+        }
+        if (IsFlag(name)) {
+            if (equals != std::string::npos)
+                return Fail(error, name + " takes no value");
+            SetFlag(options, name);
+            continue;
         }
         if (!KnownOption(name))
             return Fail(error, "unknown option " + name + " (see --help)");
@@ -163,7 +347,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* opt
         if (!SetOption(options, name, value, error))
             return false;
     }
-    return CheckCombination(*options, error);
+    return options->help || CheckCombination(*options, error);
 }
 
 const char* RenderUsage()

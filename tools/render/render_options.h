@@ -2,6 +2,7 @@
 #pragma once
 
 #include "render_timeline.h"
+#include "render_video.h"
 
 #include <string>
 #include <vector>
@@ -13,15 +14,19 @@ struct RenderOptions {
     Moment from = {};
     bool hasTo = false;
     Moment to = {};
+    int scene = 0;              // --scene N: capture exactly scene N (1 ... 8); 0 none
     std::string framesDir;      // PNG of every captured frame
-    std::string videoFile;      // through ffmpeg, with the music
+    std::string videoFile;      // through ffmpeg, with the music; "-" standard output
     std::string storyboardFile; // one PNG sheet
     bool hasEvery = false;
-    double everySeconds = 0;    // evenly spaced storyboard instead of the cue sheet
-    std::string wavFile;        // the music of the interval
+    Moment every = {};          // evenly spaced storyboard instead of the cue sheet
+    std::string wavFile;        // the music of the interval; "-" standard output
     std::string sceneLogFile;   // the frames each scene routine ran
     bool hasShotAt = false;
     Moment shotAt = {};
+    EncoderSettings encoder;    // --video-codec, --crf, --bitrate, --preset, ...
+    bool lenient = false;       // render although the asset check finds faults
+    bool timeline = false;      // print the cues and render nothing
     bool help = false;
 };
 
@@ -29,6 +34,6 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* opt
                         std::string* error);
 // Reads "--name value" and "--name=value" options (args without the program name).
 // False with a one-line reason in *error for an unknown option, a missing or unusable
-// value, or options that do not go together.
+// value, options that do not go together, or no output asked for ("nothing to do").
 const char* RenderUsage();
 // The --help text.

@@ -1,4 +1,4 @@
-// PNG writing on libpng, written to a temporary name and renamed when complete.
+// PNG writing on libpng.
 #include "render_png.h"
 
 #include <png.h>
@@ -45,15 +45,12 @@ bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int hei
         const int source = bottomUp ? height - 1 - y : y;
         rows[static_cast<size_t>(y)] = const_cast<png_bytep>(rgb + static_cast<size_t>(source) * width * 3);
     }
-    const std::string partPath = path + ".part";
-    std::FILE* file = std::fopen(partPath.c_str(), "wb");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
     bool written = WriteRows(file, rows, width, height);
     written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(partPath.c_str(), path.c_str()) != 0) {
-        std::remove(partPath.c_str());
-        return false;
-    }
-    return true;
+    if (!written)
+        std::remove(path.c_str());
+    return written;
 }

@@ -6,5 +6,5 @@
 
 bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int height, bool bottomUp);
 // Writes an 8-bit RGB PNG with light compression (frames are many and large); rows
-// are read from the bottom up when bottomUp. False on any failure (nothing half-written
-// is left under path).
+// are read from the bottom up when bottomUp. False on any failure, and nothing is left
+// under path; callers write into their temporary folder and move the file into place.

@@ -1,34 +1,42 @@
 // The renderer's run: the unchanged show driven frame by frame on a virtual clock.
 #include "render_session.h"
 
+#include "asset_check.h"
 #include "render_audio.h"
+#include "render_plan.h"
 #include "render_png.h"
 #include "render_progress.h"
 #include "render_storyboard.h"
 #include "render_video.h"
+#include "render_workspace.h"
+#include "show_cues.h"
 
 #include "asset_folder.h"
 #include "shell.h"
 #include "virtual_audio.h"
 #include "virtual_platform.h"
 
-
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 
 namespace {
 
-constexpr uint32_t kLastCue = 4500;
 constexpr size_t kFrameBytes = 640 * 480 * 3;
 
-volatile std::sig_atomic_t g_interrupted;
+volatile std::sig_atomic_t g_signal; // the first SIGINT, SIGTERM or SIGHUP received
 
-void OnInterrupt(int)
+// The first signal asks for a clean stop at the next frame; a second one ends the process
+// at once, for a run that cannot get there.
+void OnSignal(int number)
 {
-    g_interrupted = 1;
+    if (g_signal == 0) {
+        g_signal = number;
+        return;
+    }
+    std::signal(number, SIG_DFL);
+    std::raise(number);
 }
 
 struct SceneSpan {
@@ -39,31 +47,34 @@ struct SceneSpan {
 // Everything one run keeps between frames.
 struct RenderRun {
     RenderOptions options;
-    MusicFormat format;
-    uint64_t fromSample;
-    uint64_t toSample;   // capture ends before this sample (max: the show's end)
-    uint64_t shotSample;
+    RenderPlan plan;
+    Workspace workspace;
     bool shotPressed;
     bool shotHeld;
-    uint64_t shotFrame;  // the frame whose pump sees the key down
     MusicReader music;
     bool writingWav;
-    std::string wavPath;
+    std::string wavPath;   // where the WAV is written: the temporary folder, or "-"
     WavFile wav;
     bool writingVideo;
+    std::string videoPath; // where ffmpeg writes: the temporary folder, or standard output
     VideoPipe video;
-    std::vector<StoryboardShot> shots;
     size_t nextShot;
     StoryboardSheet sheet;
     std::vector<SceneSpan> scenes;
     int lastDcCount;
-    uint64_t frames;     // presented
+    uint64_t frames;       // presented
     uint64_t captured;
     bool failed;
     std::string failure;
     std::vector<uint8_t> frame;
     std::vector<int16_t> pcm;
     Progress progress;
+};
+
+// Whatever way RunRender leaves, the temporary folder and empty output folders go.
+struct WorkspaceGuard {
+    Workspace* workspace;
+    ~WorkspaceGuard() { CloseWorkspace(workspace); }
 };
 
 void Fail(RenderRun* run, const std::string& why)
@@ -81,125 +92,150 @@ int OptionError(const std::string& text)
 
 std::string Absolute(const std::string& path)
 {
-    if (path.empty())
+    if (path.empty() || path == "-")
         return path;
     std::error_code ignored;
-    return std::filesystem::absolute(path, ignored).string();
+    return std::filesystem::absolute(path, ignored).lexically_normal().string();
 }
 
-// Opening for append creates nothing lasting and truncates nothing.
-bool CheckFile(const char* option, const std::string& path, std::string* error)
+VideoStreams Streams(const RenderRun& run)
 {
-    if (path.empty())
+    return VideoStreams{run.options.fps, run.plan.format.sampleRate, run.plan.channels};
+}
+
+bool CheckVideoOutput(const RenderOptions& options, std::string* error)
+{
+    if (options.videoFile.empty())
         return true;
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        *error = std::string("cannot write ") + option + " \"" + path + "\": it is a folder";
+    if (options.encoder.format.empty() && std::filesystem::path(options.videoFile).extension().empty()) {
+        *error = "--video: \"" + options.videoFile +
+                 "\" needs an extension that names the container (.mp4, .mkv, ...), or --video-format";
         return false;
     }
-    const bool existed = std::filesystem::exists(path, ignored);
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) {
-        *error = std::string("cannot write ") + option + " \"" + path + "\": " + std::strerror(errno);
-        return false;
-    }
-    std::fclose(file);
-    if (!existed)
-        std::filesystem::remove(path, ignored);
-    return true;
-}
-
-bool CheckFolder(const std::string& path, std::string* error)
-{
-    if (path.empty())
-        return true;
-    std::error_code failed;
-    std::filesystem::create_directories(path, failed);
-    if (failed || !std::filesystem::is_directory(path)) {
-        *error = "cannot write --frames \"" + path + "\": " + (failed ? failed.message() : "not a folder");
-        return false;
-    }
-    return CheckFile("--frames", path + "/.vorlak-render-check", error);
-}
-
-bool CheckOutputs(const RenderOptions& options, std::string* error)
-{
-    if (!options.videoFile.empty() && std::filesystem::path(options.videoFile).extension().empty()) {
-        *error = "--video: \"" + options.videoFile + "\" needs an extension that names the container (.mp4, .mkv, ...)";
-        return false;
-    }
-    if (!options.videoFile.empty() && !FindProgram("ffmpeg")) {
+    if (!FindProgram("ffmpeg")) {
         *error = "--video needs the ffmpeg program, which is not on PATH (Debian package \"ffmpeg\")";
         return false;
     }
-    return CheckFolder(options.framesDir, error) && CheckFile("--video", options.videoFile, error) &&
-           CheckFile("--storyboard", options.storyboardFile, error) &&
-           CheckFile("--wav", options.wavFile, error) &&
-           CheckFile("--scene-log", options.sceneLogFile, error);
+    return true;
 }
 
-// The interval in samples, the shot moment and the storyboard plan.
-bool PlanRun(RenderRun* run, std::string* error)
+// The name of the video as ffmpeg writes it in the temporary folder: its extension
+// keeps telling ffmpeg the container.
+std::string VideoFileName(const RenderOptions& options, const std::string& stem)
+{
+    const std::string extension = options.videoFile == "-" ? "" : std::filesystem::path(options.videoFile).extension().string();
+    return stem + extension;
+}
+
+// Everything about the command line checked before any work; "" when it can go ahead.
+std::string CheckOptions(RenderRun* run)
+{
+    RenderOptions& options = run->options;
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(options.assetsDir, ignored))
+        return "--assets: \"" + options.assetsDir + "\" is not a folder";
+    for (std::string* path : {&options.assetsDir, &options.framesDir, &options.videoFile, &options.storyboardFile,
+                              &options.wavFile, &options.sceneLogFile})
+        *path = Absolute(*path);
+    MusicFormat format;
+    int channels = 2;
+    ProbeMusic(options.assetsDir + "/qnd.mp3", &format, &channels);
+    std::string error;
+    if (!PlanRender(options, format, channels, &run->plan, &error) ||
+        !CheckOutputClashes(run->plan, options.assetsDir, &error) || !CheckVideoOutput(options, &error) ||
+        !CheckOutputsWritable(run->plan, &error))
+        return error;
+    return "";
+}
+
+// The places files are made, and ffmpeg asked about the container; "" when all is well.
+std::string PrepareOutputs(RenderRun* run)
 {
     const RenderOptions& options = run->options;
-    run->fromSample = options.hasFrom ? MomentSample(options.from, run->format) : 0;
-    run->toSample = options.hasTo ? MomentSample(options.to, run->format)
-                                  : std::numeric_limits<uint64_t>::max();
-    if (run->fromSample >= run->toSample) {
-        *error = "--from must be earlier than --to";
-        return false;
+    std::string error;
+    if (!options.framesDir.empty() && !MakeOutputFolder(&run->workspace, options.framesDir, &error))
+        return error;
+    if (!OpenWorkspace(&run->workspace, run->plan, &error))
+        return error;
+    if (!options.videoFile.empty() &&
+        !CheckVideoSettings(options.encoder, Streams(*run), options.videoFile,
+                            WorkspaceFile(run->workspace, VideoFileName(options, "container-check")),
+                            options.videoFile == "-", &error))
+        return error;
+    return "";
+}
+
+void PrintWarnings(const std::vector<AssetFileReport>& reports, const std::string& folder)
+{
+    for (const AssetFileReport& report : reports) {
+        for (const std::string& fault : report.faults)
+            std::fprintf(stderr, "vorlak-render: warning: %s/%s: %s\n", folder.c_str(), report.name.c_str(), fault.c_str());
+        if (report.faultCount > static_cast<int>(report.faults.size()))
+            std::fprintf(stderr, "vorlak-render: warning: %s/%s: %d faults in all\n", folder.c_str(),
+                         report.name.c_str(), report.faultCount);
     }
-    const uint64_t showEnd = MomentSample({true, 0, kLastCue + 1}, run->format);
-    if (run->fromSample >= showEnd) {
-        *error = "--from is past the end of the show (" +
-                 FormatClock(showEnd * 1000 / run->format.sampleRate) + ")";
-        return false;
+    std::fprintf(stderr, "vorlak-render: rendering anyway (--lenient), as the show runs with these files\n");
+}
+
+// The asset folder as vorlak-assets check sees it (the music only when it is recorded):
+// 0 to go on, or 1 after naming its first fault.
+int CheckAssets(const RenderRun& run)
+{
+    const std::string& folder = run.options.assetsDir;
+    const std::vector<AssetFileReport> reports = CheckAssetFolder(folder, run.plan.musicNeeded);
+    const int faults = CountAssetFaults(reports);
+    if (faults == 0)
+        return 0;
+    if (run.options.lenient) {
+        PrintWarnings(reports, folder);
+        return 0;
     }
-    run->shotSample = options.hasShotAt ? MomentSample(options.shotAt, run->format)
-                                        : std::numeric_limits<uint64_t>::max();
-    if (options.storyboardFile.empty())
+    for (const AssetFileReport& report : reports) {
+        if (report.faults.empty())
+            continue;
+        const std::string more = faults == 1 ? " (--lenient renders anyway)"
+                                             : " (and " + std::to_string(faults - 1) + " more: vorlak-assets check " +
+                                                   folder + " lists them; --lenient renders anyway)";
+        std::fprintf(stderr, "vorlak-render: %s/%s: %s%s\n", folder.c_str(), report.name.c_str(),
+                     report.faults.front().c_str(), more.c_str());
+        break;
+    }
+    return 1;
+}
+
+uint64_t Sample(const RenderRun& run, uint64_t frame)
+{
+    return FrameSample(frame, run.options.fps, run.plan.format.sampleRate);
+}
+
+bool OpenWav(RenderRun* run)
+{
+    const RenderOptions& options = run->options;
+    run->wavPath = options.wavFile == "-" ? "-" : WorkspaceFile(run->workspace, "music.wav");
+    const uint64_t samples = Sample(*run, run->plan.endFrame) - Sample(*run, run->plan.firstFrame);
+    const uint64_t planned = samples * static_cast<uint64_t>(run->music.channels) * 2;
+    if (WavCreate(&run->wav, run->wavPath, run->music.format.sampleRate, run->music.channels, planned))
         return true;
-    const uint64_t end = std::min(run->toSample, MomentSample({true, 0, kLastCue + 1}, run->format));
-    std::vector<StoryboardShot> shots =
-        options.hasEvery ? EvenStoryboard(run->fromSample, end,
-                                          static_cast<uint64_t>(options.everySeconds * run->format.sampleRate + 0.5))
-                         : CueStoryboard(run->format);
-    for (const StoryboardShot& shot : shots) {
-        if (shot.sample >= run->fromSample && shot.sample < run->toSample)
-            run->shots.push_back(shot);
-    }
-    if (run->shots.empty()) {
-        *error = "--storyboard: no storyboard moment lies between --from and --to";
-        return false;
-    }
-    run->sheet = NewStoryboardSheet(run->shots, !options.hasEvery);
-    return true;
+    Fail(run, "cannot write " + options.wavFile);
+    return false;
 }
 
 bool OpenOutputs(RenderRun* run)
 {
     const RenderOptions& options = run->options;
     run->writingVideo = !options.videoFile.empty();
-    run->writingWav = !options.wavFile.empty() || run->writingVideo;
-    run->wavPath = !options.wavFile.empty() ? options.wavFile : VideoSidePath(options.videoFile, "audio-only");
-    if (run->writingWav) {
+    run->writingWav = !options.wavFile.empty();
+    if (run->plan.musicNeeded)
         run->music = OpenMusic(AssetPath("qnd.mp3"));
-        if (!WavCreate(&run->wav, run->wavPath, run->music.format.sampleRate, run->music.channels)) {
-            Fail(run, "cannot write " + run->wavPath);
-            return false;
-        }
-    }
+    if (run->writingWav && !OpenWav(run))
+        return false;
     std::string error;
-    if (run->writingVideo && !VideoStart(&run->video, options.videoFile, options.fps, &error)) {
+    run->videoPath = options.videoFile == "-" ? VideoStdoutName() : WorkspaceFile(run->workspace, VideoFileName(options, "video"));
+    if (run->writingVideo && !VideoStart(&run->video, options.encoder, Streams(*run), run->videoPath, &error)) {
         Fail(run, error);
         return false;
     }
     return true;
-}
-
-uint64_t Sample(const RenderRun& run, uint64_t frame)
-{
-    return FrameSample(frame, run.options.fps, run.format.sampleRate);
 }
 
 void ReadFrameOnce(RenderRun* run, bool* read)
@@ -211,36 +247,45 @@ void ReadFrameOnce(RenderRun* run, bool* read)
     *read = true;
 }
 
+void WriteFramePng(RenderRun* run, uint64_t frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
+    const std::string temporary = WorkspaceFile(run->workspace, name);
+    const std::string path = (std::filesystem::path(run->options.framesDir) / name).string();
+    std::string error;
+    if (!WriteRgbPng(temporary, run->frame.data(), 640, 480, true))
+        Fail(run, "cannot write " + temporary);
+    else if (!MoveIntoPlace(temporary, path, &error))
+        Fail(run, error);
+}
+
 void CaptureFrame(RenderRun* run, uint64_t frame, bool* read)
 {
     const RenderOptions& options = run->options;
     ++run->captured;
     if (!options.framesDir.empty() || run->writingVideo)
         ReadFrameOnce(run, read);
-    if (!options.framesDir.empty()) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(frame));
-        if (!WriteRgbPng(options.framesDir + name, run->frame.data(), 640, 480, true))
-            Fail(run, "cannot write " + options.framesDir + name);
-    }
-    if (run->writingVideo && !VideoWriteFrame(&run->video, run->frame.data()))
-        Fail(run, "ffmpeg stopped taking frames (see its message above)");
-    if (run->writingWav) {
+    if (run->plan.musicNeeded)
         ReadMusic(&run->music, Sample(*run, frame), Sample(*run, frame + 1), &run->pcm);
-        if (!WavAppend(&run->wav, run->pcm))
-            Fail(run, "cannot write " + run->wavPath);
-    }
+    if (!options.framesDir.empty())
+        WriteFramePng(run, frame);
+    if (run->writingVideo && !VideoWriteFrame(&run->video, run->frame.data(), run->pcm))
+        Fail(run, "ffmpeg stopped taking frames (see its message above)");
+    if (run->writingWav && !WavAppend(&run->wav, run->pcm))
+        Fail(run, "cannot write " + options.wavFile);
 }
 
 void PlaceShots(RenderRun* run, uint64_t frame, bool* read)
 {
     const uint64_t sample = Sample(*run, frame);
-    while (run->nextShot < run->shots.size() && sample >= run->shots[run->nextShot].sample) {
+    while (run->nextShot < run->plan.shots.size() && sample >= run->plan.shots[run->nextShot].sample) {
         ReadFrameOnce(run, read);
+        // Built in steps: GCC 12 warns falsely about one long concatenation here.
         std::string caption = "f";
         caption += std::to_string(frame) + " " + FormatClock(FrameMilliseconds(frame, run->options.fps)) +
-                   " " + std::to_string(SampleMusicPos(sample, run->format)) + "u";
-        PlaceStoryboardFrame(&run->sheet, run->shots[run->nextShot], run->frame.data(), caption);
+                   " " + std::to_string(SampleMusicPos(sample, run->plan.format)) + "u";
+        PlaceStoryboardFrame(&run->sheet, run->plan.shots[run->nextShot], run->frame.data(), caption);
         ++run->nextShot;
     }
 }
@@ -258,7 +303,7 @@ void TrackScenes(RenderRun* run, uint64_t frame)
     run->scenes.back().lastFrame = frame;
 }
 
-// The Up key goes down for the frame at the shot moment and up again after it.
+// The Up key goes down for the shot's frame and up again after it.
 void ScriptShot(RenderRun* run, uint64_t nextFrame)
 {
     if (run->shotHeld) {
@@ -266,9 +311,8 @@ void ScriptShot(RenderRun* run, uint64_t nextFrame)
         run->shotHeld = false;
         return;
     }
-    if (!run->shotPressed && Sample(*run, nextFrame) >= run->shotSample) {
+    if (run->plan.hasShot && !run->shotPressed && nextFrame >= run->plan.shotFrame) {
         VirtualKeyDown(VK_UP);
-        run->shotFrame = nextFrame;
         run->shotPressed = true;
         run->shotHeld = true;
     }
@@ -276,13 +320,12 @@ void ScriptShot(RenderRun* run, uint64_t nextFrame)
 
 bool Finished(const RenderRun& run, uint64_t nextFrame)
 {
-    const bool capturing = !run.options.framesDir.empty() || run.writingVideo || run.writingWav;
-    const bool captureDone = !capturing || Sample(run, nextFrame) >= run.toSample;
-    const bool shotsDone = run.nextShot >= run.shots.size();
-    const bool shotDone = !run.options.hasShotAt || (run.shotPressed && !run.shotHeld);
-    const bool anyOutput = capturing || !run.shots.empty() || run.options.hasShotAt;
-    if (!anyOutput)
-        return run.options.hasTo && Sample(run, nextFrame) >= run.toSample;
+    const bool captureDone = !run.plan.capturing || Sample(run, nextFrame) >= run.plan.toSample;
+    const bool shotsDone = run.nextShot >= run.plan.shots.size();
+    const bool shotDone = !run.plan.hasShot || (run.shotPressed && !run.shotHeld);
+    const bool sceneLogOnly = !run.plan.capturing && run.plan.shots.empty() && !run.plan.hasShot;
+    if (sceneLogOnly)
+        return Sample(run, nextFrame) >= run.plan.toSample;
     return captureDone && shotsDone && shotDone;
 }
 
@@ -292,21 +335,20 @@ void OnFrame(RenderRun* run, uint64_t frame)
     TrackScenes(run, frame);
     const uint64_t sample = Sample(*run, frame);
     bool read = false;
-    const bool capturing = !run->options.framesDir.empty() || run->writingVideo || run->writingWav;
-    if (capturing && sample >= run->fromSample && sample < run->toSample)
+    if (run->plan.capturing && sample >= run->plan.fromSample && sample < run->plan.toSample)
         CaptureFrame(run, frame, &read);
     PlaceShots(run, frame, &read);
     ScriptShot(run, frame + 1);
     UpdateProgress(&run->progress, run->frames, FrameMilliseconds(frame, run->options.fps));
     VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(frame + 1, run->options.fps)));
-    VirtualAudioSetPosition(Sample(*run, frame + 1) * run->format.frameBytes);
-    if (g_interrupted || run->failed || Finished(*run, frame + 1))
+    VirtualAudioSetPosition(Sample(*run, frame + 1) * run->plan.format.frameBytes);
+    if (g_signal || run->failed || Finished(*run, frame + 1))
         VirtualPostMessage(WM_QUIT, 0, 0);
 }
 
-bool WriteSceneLog(const RenderRun& run)
+bool WriteSceneLog(const RenderRun& run, const std::string& path)
 {
-    std::FILE* file = std::fopen(run.options.sceneLogFile.c_str(), "w");
+    std::FILE* file = std::fopen(path.c_str(), "w");
     if (!file)
         return false;
     for (size_t i = 0; i < run.scenes.size(); ++i) {
@@ -317,24 +359,60 @@ bool WriteSceneLog(const RenderRun& run)
     return std::fclose(file) == 0;
 }
 
-void FinishOutputs(RenderRun* run)
+// Moves a finished file from the temporary folder to where it was asked for.
+void Deliver(RenderRun* run, const std::string& temporary, const std::string& path)
 {
-    if (run->writingWav && !WavFinish(&run->wav))
-        Fail(run, "cannot write " + run->wavPath);
-    CloseMusic(&run->music);
     std::string error;
-    if (run->writingVideo && run->video.frames == 0) {
+    if (path != "-" && !MoveIntoPlace(temporary, path, &error))
+        Fail(run, error);
+}
+
+void FinishWav(RenderRun* run)
+{
+    const std::string& wavFile = run->options.wavFile;
+    if (!WavFinish(&run->wav))
+        Fail(run, "cannot write " + wavFile);
+    else if (run->captured == 0 && wavFile != "-")
+        Fail(run, "no frame was captured, so " + wavFile + " was not written");
+    else
+        Deliver(run, run->wavPath, wavFile);
+}
+
+void FinishVideo(RenderRun* run)
+{
+    std::string error;
+    if (run->video.frames == 0) {
         VideoAbandon(&run->video);
         Fail(run, "no frame was captured, so " + run->options.videoFile + " was not written");
-    } else if (run->writingVideo && !VideoFinish(&run->video, run->wavPath, &error)) {
+    } else if (!VideoFinish(&run->video, &error)) {
         Fail(run, error);
+    } else {
+        Deliver(run, run->videoPath, run->options.videoFile);
     }
-    if (run->writingVideo && run->options.wavFile.empty())
-        std::filesystem::remove(run->wavPath);
-    if (!run->shots.empty() && !SaveStoryboard(run->sheet, run->options.storyboardFile))
+}
+
+void FinishOutputs(RenderRun* run)
+{
+    if (run->writingWav)
+        FinishWav(run);
+    CloseMusic(&run->music);
+    if (run->writingVideo)
+        FinishVideo(run);
+    const std::string storyboard = WorkspaceFile(run->workspace, "storyboard.png");
+    if (run->nextShot > 0 && !SaveStoryboard(run->sheet, storyboard))
         Fail(run, "cannot write " + run->options.storyboardFile);
-    if (!run->options.sceneLogFile.empty() && !WriteSceneLog(*run))
+    else if (run->nextShot > 0)
+        Deliver(run, storyboard, run->options.storyboardFile);
+    const std::string sceneLog = WorkspaceFile(run->workspace, "scene-log.txt");
+    if (!run->options.sceneLogFile.empty() && !WriteSceneLog(*run, sceneLog))
         Fail(run, "cannot write " + run->options.sceneLogFile);
+    else if (!run->options.sceneLogFile.empty())
+        Deliver(run, sceneLog, run->options.sceneLogFile);
+}
+
+const char* SignalWords()
+{
+    return g_signal == SIGTERM ? "; terminated" : g_signal ? "; interrupted" : "";
 }
 
 std::string Summary(const RenderRun& run)
@@ -346,48 +424,23 @@ std::string Summary(const RenderRun& run)
                   "storyboard tiles, in %.1f s (%.0f frames/s)%s",
                   static_cast<unsigned long long>(run.frames),
                   FormatClock(FrameMilliseconds(run.frames, run.options.fps)).c_str(),
-                  FormatFrameRate(run.options.fps).c_str(),
-                  static_cast<unsigned long long>(run.captured), run.nextShot, run.shots.size(),
-                  seconds, static_cast<double>(run.frames) / std::max(seconds, 1e-3),
-                  g_interrupted ? "; interrupted" : "");
+                  FormatFrameRate(run.options.fps).c_str(), static_cast<unsigned long long>(run.captured),
+                  run.nextShot, run.plan.shots.size(), seconds,
+                  static_cast<double>(run.frames) / std::max(seconds, 1e-3), SignalWords());
     std::string summary = text;
     if (run.shotPressed)
-        summary += "; Up held in frame " + std::to_string(run.shotFrame) + " (shot.tga in the current folder)";
+        summary += "; Up held in frame " + std::to_string(run.plan.shotFrame) + " (shot.tga in the current folder)";
     return summary;
-}
-
-uint64_t ExpectedFrames(const RenderRun& run)
-{
-    const uint64_t showEnd = MomentSample({true, 0, kLastCue + 1}, run.format);
-    return FirstFrameAtSample(std::min(showEnd, run.toSample), run.options.fps, run.format.sampleRate);
-}
-
-// Checks before any work; "" when everything can go ahead.
-std::string Prepare(RenderRun* run)
-{
-    RenderOptions& options = run->options;
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(options.assetsDir, ignored))
-        return "--assets: \"" + options.assetsDir + "\" is not a folder";
-    for (std::string* path : {&options.framesDir, &options.videoFile, &options.storyboardFile,
-                              &options.wavFile, &options.sceneLogFile})
-        *path = Absolute(*path);
-    int channels = 2;
-    ProbeMusic(options.assetsDir + "/qnd.mp3", &run->format, &channels);
-    std::string error;
-    if (!PlanRun(run, &error) || !CheckOutputs(options, &error))
-        return error;
-    return "";
 }
 
 void InstallSignals()
 {
     struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
+    action.sa_handler = OnSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(number, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -403,7 +456,8 @@ bool StartHeadlessShow()
 void RunShowUnderTimeline(RenderRun* run)
 {
     run->lastDcCount = VirtualGetDcCount();
-    run->progress = StartProgress(ExpectedFrames(*run));
+    if (!run->plan.shots.empty())
+        run->sheet = NewStoryboardSheet(run->plan.shots, run->plan.cueSheet);
     VirtualSetTickCount(g_startTick);
     VirtualAudioSetPosition(0);
     // Frames count from the first present after start-up's own.
@@ -414,21 +468,49 @@ void RunShowUnderTimeline(RenderRun* run)
     EndShow();
 }
 
+int PrintTimeline(const RenderOptions& options)
+{
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(options.assetsDir, ignored))
+        return OptionError("--assets: \"" + options.assetsDir + "\" is not a folder");
+    MusicFormat format;
+    int channels = 2;
+    ProbeMusic(options.assetsDir + "/qnd.mp3", &format, &channels);
+    std::fputs(FormatTimeline(format, options.fps).c_str(), stdout);
+    return 0;
+}
+
+// Everything before the show starts; -1 to go on, else the exit status.
+int Prepare(RenderRun* run)
+{
+    std::string problem = CheckOptions(run);
+    if (problem.empty())
+        problem = PrepareOutputs(run);
+    if (!problem.empty())
+        return OptionError(problem);
+    if (const int status = CheckAssets(*run); status != 0)
+        return status;
+    return g_signal ? 128 + g_signal : -1;
+}
+
 } // namespace
 
 int RunRender(const RenderOptions& options)
 {
+    InstallSignals();
+    if (options.timeline)
+        return PrintTimeline(options);
     RenderRun run{};
     run.options = options;
-    const std::string problem = Prepare(&run);
-    if (!problem.empty())
-        return OptionError(problem);
-    InstallSignals();
+    WorkspaceGuard guard{&run.workspace};
+    if (const int status = Prepare(&run); status >= 0)
+        return status;
     SetAssetFolder(run.options.assetsDir);
     if (!StartHeadlessShow()) {
         std::fprintf(stderr, "vorlak-render: the show did not start (see the message above)\n");
         return 1;
     }
+    run.progress = StartProgress(run.plan.endFrame);
     if (OpenOutputs(&run))
         RunShowUnderTimeline(&run);
     FinishOutputs(&run);
@@ -437,5 +519,5 @@ int RunRender(const RenderOptions& options)
         std::fprintf(stderr, "vorlak-render: %s\n", run.failure.c_str());
         return 1;
     }
-    return g_interrupted ? 130 : 0;
+    return g_signal ? 128 + g_signal : 0;
 }

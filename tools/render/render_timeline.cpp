@@ -67,6 +67,44 @@ std::string FormatFrameRate(const FrameRate& rate)
     return std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator);
 }
 
+namespace {
+
+// "12.5": seconds, at least 0.
+bool ParseSeconds(const std::string& text, double* seconds)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    *seconds = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(*seconds) && *seconds >= 0 && *seconds <= 1e6;
+}
+
+// "1:30", "4:15.15" or "1:02:03.5", as the tool prints times: minutes (after hours,
+// two digits) and seconds of two digits below 60, with a fraction or not.
+bool ParseClock(const std::string& text, double* seconds)
+{
+    const size_t last = text.rfind(':');
+    const std::string secondsPart = text.substr(last + 1);
+    const std::string whole = secondsPart.substr(0, secondsPart.find('.'));
+    double inMinute = 0;
+    if (whole.size() != 2 || !ParseSeconds(secondsPart, &inMinute) || inMinute >= 60)
+        return false;
+    std::string minutesPart = text.substr(0, last);
+    uint64_t hours = 0, minutes = 0;
+    const size_t first = minutesPart.find(':');
+    if (first != std::string::npos) {
+        if (!ParseWhole(minutesPart.substr(0, first), &hours) || minutesPart.size() - first - 1 != 2)
+            return false;
+        minutesPart = minutesPart.substr(first + 1);
+    }
+    if (!ParseWhole(minutesPart, &minutes) || (first != std::string::npos && minutes >= 60))
+        return false;
+    *seconds = static_cast<double>(hours * 3600 + minutes * 60) + inMinute;
+    return *seconds <= 1e6;
+}
+
+} // namespace
+
 bool ParseMoment(const std::string& text, Moment* moment)
 {
     if (!text.empty() && text.back() == 'u') {
@@ -76,11 +114,9 @@ bool ParseMoment(const std::string& text, Moment* moment)
         *moment = Moment{true, 0.0, units};
         return true;
     }
-    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
-        return false;
-    char* end = nullptr;
-    const double seconds = std::strtod(text.c_str(), &end);
-    if (!end || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 1e6)
+    double seconds = 0;
+    const bool parsed = text.find(':') == std::string::npos ? ParseSeconds(text, &seconds) : ParseClock(text, &seconds);
+    if (!parsed)
         return false;
     *moment = Moment{false, seconds, 0};
     return true;

@@ -10,8 +10,8 @@ struct FrameRate {
     uint64_t denominator; // ... per this many seconds
 };
 
-// A moment given on the command line: seconds of music, or music units (the show's
-// position / 10 000 bytes, written with a "u" suffix).
+// A moment (or a length) given on the command line: seconds of music, or music units
+// (the show's position / 10 000 bytes, written with a "u" suffix).
 struct Moment {
     bool inUnits;
     double seconds;
@@ -27,7 +27,8 @@ struct MusicFormat {
 bool ParseFrameRate(const std::string& text, FrameRate* rate);
 // "60", "60000/1001" or "59.94"; false unless the rate is from 1 to 1000 frames/s.
 bool ParseMoment(const std::string& text, Moment* moment);
-// "12.5" (seconds, at least 0) or "705u" (whole units); false for anything else.
+// "12.5" (seconds, at least 0), "1:30" or "4:15.15" (m:ss with or without a fraction, as
+// the tool prints times; also h:mm:ss) or "705u" (whole units); false for anything else.
 std::string FormatFrameRate(const FrameRate& rate);
 // "60" or "60000/1001".
 

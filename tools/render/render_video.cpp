@@ -2,36 +2,68 @@
 #include "render_video.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
+#include <sstream>
+#include <thread>
 
 extern char** environ;
 
 namespace {
 
-constexpr int kFrameBytes = 640 * 480 * 3;
-constexpr int kChildInputFd = 3;
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr size_t kRowBytes = kWidth * 3;
+constexpr int kFrameFd = 3;
+constexpr int kAudioFd = 4;
 
-// Runs args in a new process group with stdin from /dev/null and, when inputFd is
-// given, that descriptor as the child's fd 3. 0 with *pid on success, else errno.
-int Spawn(const std::vector<std::string>& args, int inputFd, pid_t* pid)
+// Where a child's descriptors come from; -1 leaves the renderer's own in place.
+struct ChildFds {
+    int frames = -1;   // becomes the child's fd 3
+    int audio = -1;    // becomes the child's fd 4
+    int output = -1;   // its stdout; -1: the renderer's stderr (stdout stays for data)
+    bool keepStdout = false; // its stdout is the renderer's stdout
+    int errors = -1;   // its stderr
+};
+
+// A close-on-exec copy above the standard and child numbers, so that remapping one
+// descriptor onto 3 or 4 cannot overwrite another still to be mapped.
+int HighCopy(int fd)
+{
+    return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 10);
+}
+
+// Runs args in a new process group with stdin from /dev/null and the descriptors of
+// fds. 0 with *pid on success, else errno.
+int Spawn(const std::vector<std::string>& args, const ChildFds& fds, pid_t* pid)
 {
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    const int copies[] = {HighCopy(fds.frames), HighCopy(fds.audio), HighCopy(fds.output), HighCopy(fds.errors)};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (inputFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, inputFd, kChildInputFd);
+    if (copies[0] >= 0)
+        posix_spawn_file_actions_adddup2(&actions, copies[0], kFrameFd);
+    if (copies[1] >= 0)
+        posix_spawn_file_actions_adddup2(&actions, copies[1], kAudioFd);
+    if (copies[3] >= 0)
+        posix_spawn_file_actions_adddup2(&actions, copies[3], 2);
+    if (copies[2] >= 0)
+        posix_spawn_file_actions_adddup2(&actions, copies[2], 1);
+    else if (!fds.keepStdout)
+        posix_spawn_file_actions_adddup2(&actions, 2, 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -39,6 +71,10 @@ int Spawn(const std::vector<std::string>& args, int inputFd, pid_t* pid)
     const int result = posix_spawnp(pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    for (int copy : copies) {
+        if (copy >= 0)
+            close(copy);
+    }
     return result;
 }
 
@@ -53,9 +89,294 @@ int WaitFor(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Where the frame being sent stands: rows from the top already written, and bytes of
+// the next one.
+struct FrameCursor {
+    const uint8_t* rgbBottomUp;
+    int row;
+    size_t sentInRow;
+};
+
+// Writes as much of the frame, top row first, as the pipe takes now; false when the
+// reader has gone.
+bool SendRows(int fd, FrameCursor* cursor)
+{
+    constexpr int kParts = IOV_MAX < kHeight ? IOV_MAX : kHeight;
+    iovec parts[kParts];
+    int count = 0;
+    for (int r = cursor->row; r < kHeight && count < kParts; ++r, ++count) {
+        const uint8_t* start = cursor->rgbBottomUp + static_cast<size_t>(kHeight - 1 - r) * kRowBytes;
+        const size_t skip = r == cursor->row ? cursor->sentInRow : 0;
+        parts[count] = iovec{const_cast<uint8_t*>(start + skip), kRowBytes - skip};
+    }
+    const ssize_t done = writev(fd, parts, count);
+    if (done < 0)
+        return errno == EAGAIN || errno == EINTR;
+    const size_t written = static_cast<size_t>(done) + cursor->sentInRow;
+    cursor->row += static_cast<int>(written / kRowBytes);
+    cursor->sentInRow = written % kRowBytes;
+    return true;
+}
+
+// Writes as much of the waiting music as the pipe takes now; false when the reader
+// has gone.
+bool SendMusic(int fd, std::vector<uint8_t>* waiting, size_t* sent)
+{
+    const ssize_t done = write(fd, waiting->data() + *sent, waiting->size() - *sent);
+    if (done < 0)
+        return errno == EAGAIN || errno == EINTR;
+    *sent += static_cast<size_t>(done);
+    if (*sent == waiting->size()) {
+        waiting->clear();
+        *sent = 0;
+    }
+    return true;
+}
+
+// Feeds both of ffmpeg's inputs from one thread without ever waiting on one while ffmpeg
+// waits on the other (it reads them in turns, and at start-up one after the other):
+// until the frame is sent (with cursor) or, without one, until the music is. False when
+// ffmpeg has gone.
+bool Pump(VideoPipe* video, FrameCursor* cursor)
+{
+    for (;;) {
+        const bool frameLeft = cursor && cursor->row < kHeight;
+        const bool musicLeft = video->audioFd >= 0 && !video->musicWaiting.empty();
+        if (cursor ? !frameLeft : !musicLeft)
+            return true;
+        pollfd fds[2];
+        nfds_t count = 0;
+        if (frameLeft)
+            fds[count++] = pollfd{video->frameFd, POLLOUT, 0};
+        if (musicLeft)
+            fds[count++] = pollfd{video->audioFd, POLLOUT, 0};
+        if (poll(fds, count, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL))
+                return false;
+            if (!(fds[i].revents & POLLOUT))
+                continue;
+            const bool sent = fds[i].fd == video->frameFd ? SendRows(video->frameFd, cursor)
+                                                          : SendMusic(video->audioFd, &video->musicWaiting, &video->musicSent);
+            if (!sent)
+                return false;
+        }
+    }
+}
+
+void CloseFd(int* fd)
+{
+    if (*fd >= 0)
+        close(*fd);
+    *fd = -1;
+}
+
+std::string ReadAllFrom(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return text;
+        text.append(buffer, static_cast<size_t>(count));
+    }
+}
+
 std::vector<std::string> FfmpegStart()
 {
     return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+}
+
+void Append(std::vector<std::string>* args, std::initializer_list<std::string> words)
+{
+    args->insert(args->end(), words);
+}
+
+// What a child said on stdout and stderr together, and how it ended.
+struct QueryResult {
+    int status;
+    std::string output;
+};
+
+QueryResult RunQuery(const std::vector<std::string>& args)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return {-1, ""};
+    ChildFds child;
+    child.output = fds[1];
+    child.errors = fds[1];
+    pid_t pid = -1;
+    const int spawned = Spawn(args, child, &pid);
+    close(fds[1]);
+    QueryResult result = {-1, spawned == 0 ? ReadAllFrom(fds[0]) : ""};
+    close(fds[0]);
+    if (spawned == 0)
+        result.status = WaitFor(pid);
+    return result;
+}
+
+// ffmpeg's first complaint, without the "[mp4 @ 0x55...] " a library puts before it.
+std::string FirstComplaint(const std::string& output)
+{
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.size() > 1 && line[0] == '[' && line.find(" @ ") != std::string::npos && line.find("] ") != std::string::npos)
+            line = line.substr(line.find("] ") + 2);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (!line.empty())
+            return line;
+    }
+    return "it stopped without saying why";
+}
+
+bool MakeWritePipe(int fds[2])
+{
+    return pipe2(fds, O_CLOEXEC) == 0 && fcntl(fds[1], F_SETFL, O_NONBLOCK) == 0;
+}
+
+// ffmpeg reading frames (and the music) through pipes whose write ends are kept here,
+// never waiting on them; its other descriptors as child says.
+bool StartEncoder(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
+                  const std::string& output, ChildFds child, std::string* error)
+{
+    *video = VideoPipe{};
+    int frames[2], audio[2] = {-1, -1};
+    if (!MakeWritePipe(frames) || (!settings.noAudio && !MakeWritePipe(audio))) {
+        *error = "cannot make a pipe for ffmpeg";
+        return false;
+    }
+    child.frames = frames[0];
+    child.audio = audio[0];
+    const int spawned = Spawn(VideoEncoderArgs(settings, streams, output), child, &video->encoder);
+    CloseFd(&frames[0]);
+    CloseFd(&audio[0]);
+    video->frameFd = frames[1];
+    video->audioFd = audio[1];
+    if (spawned == 0)
+        return true;
+    video->encoder = -1;
+    VideoAbandon(video);
+    *error = "cannot start ffmpeg (Debian package \"ffmpeg\")";
+    return false;
+}
+
+// Encodes one black frame and its music with the real command line; "" when ffmpeg
+// took it, else its first complaint.
+std::string TryEncode(const EncoderSettings& settings, const VideoStreams& streams, const std::string& output,
+                      bool outputIsPipe)
+{
+    int errors[2], data[2] = {-1, -1};
+    if (pipe2(errors, O_CLOEXEC) != 0)
+        return "cannot make a pipe";
+    if (outputIsPipe && pipe2(data, O_CLOEXEC) != 0) {
+        close(errors[0]);
+        close(errors[1]);
+        return "cannot make a pipe";
+    }
+    ChildFds child;
+    child.errors = errors[1];
+    child.output = outputIsPipe ? data[1] : errors[1];
+    VideoPipe video;
+    std::string error;
+    const bool started = StartEncoder(&video, settings, streams, outputIsPipe ? "pipe:1" : output, child, &error);
+    CloseFd(&errors[1]);
+    CloseFd(&data[1]);
+    std::string said;
+    std::thread listener([&] { said = ReadAllFrom(errors[0]); });
+    std::thread drain([&] {
+        if (data[0] >= 0)
+            ReadAllFrom(data[0]);
+    });
+    const std::vector<uint8_t> black(kRowBytes * kHeight, 0);
+    const uint64_t samples = FrameSample(1, streams.rate, streams.sampleRate);
+    const std::vector<int16_t> silence(static_cast<size_t>(samples) * streams.channels, 0);
+    const bool encoded = started && VideoWriteFrame(&video, black.data(), silence) && VideoFinish(&video, &error);
+    VideoAbandon(&video);
+    listener.join();
+    drain.join();
+    CloseFd(&errors[0]);
+    CloseFd(&data[0]);
+    if (!outputIsPipe) {
+        std::error_code ignored;
+        std::filesystem::remove(output, ignored);
+    }
+    return encoded ? "" : started ? FirstComplaint(said) : error;
+}
+
+// 'V', 'A' or 'S' for an encoder ffmpeg has, 0 when it has none of that name.
+char EncoderKind(const std::string& name)
+{
+    std::istringstream lines(RunQuery({"ffmpeg", "-hide_banner", "-encoders"}).output);
+    std::string flags, encoder;
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        if (words >> flags >> encoder && encoder == name && flags.size() == 6)
+            return flags[0];
+    }
+    return 0;
+}
+
+bool MuxerKnown(const std::string& name)
+{
+    const QueryResult result = RunQuery({"ffmpeg", "-hide_banner", "-h", "muxer=" + name});
+    return result.status == 0 && result.output.rfind("Unknown format", 0) != 0;
+}
+
+// How the user named the container: "a .gif file" or "the gif format".
+std::string ContainerWords(const EncoderSettings& settings, const std::string& outputName)
+{
+    if (!settings.format.empty())
+        return "the " + settings.format + " format";
+    return "a " + std::filesystem::path(outputName).extension().string() + " file";
+}
+
+// Why the trial failed, asked of ffmpeg piece by piece: the container, the encoder,
+// the music, the codec in that container; else ffmpeg's own words.
+std::string DiagnoseRefusal(const EncoderSettings& settings, const VideoStreams& streams,
+                            const std::string& outputName, const std::string& trialPath, bool outputIsPipe,
+                            const std::string& complaint)
+{
+    if (!settings.format.empty() && !MuxerKnown(settings.format))
+        return "--video-format: ffmpeg has no container format \"" + settings.format + "\" (ffmpeg -muxers lists them)";
+    if (!settings.codec.empty()) {
+        const char kind = EncoderKind(settings.codec);
+        if (kind == 0)
+            return "--video-codec: ffmpeg has no encoder \"" + settings.codec + "\" (ffmpeg -encoders lists them)";
+        if (kind != 'V')
+            return "--video-codec: \"" + settings.codec + "\" is not a video encoder (ffmpeg -encoders lists them)";
+    }
+    if (complaint.find("Unable to find a suitable output format") != std::string::npos)
+        return "--video: ffmpeg knows no container for \"" + std::filesystem::path(outputName).extension().string() +
+               "\" files (name one with --video-format; ffmpeg -muxers lists them)";
+    const std::string container = ContainerWords(settings, outputName);
+    EncoderSettings silent = settings;
+    silent.noAudio = true;
+    if (!settings.noAudio && TryEncode(silent, streams, trialPath, outputIsPipe).empty())
+        return "--video: " + container + " cannot hold the music with these settings; add --no-audio, or "
+               "choose another container such as .mp4 or .mkv";
+    EncoderSettings ownCodec = settings;
+    ownCodec.codec.clear();
+    if (!settings.codec.empty() && TryEncode(ownCodec, streams, trialPath, outputIsPipe).empty())
+        return "--video: " + container + " cannot hold " + settings.codec +
+               " video; choose another --video-codec or container";
+    return "--video: ffmpeg refuses these settings for " + container + ": " + complaint;
+}
+
+bool OutputIsPipe(bool toStdout)
+{
+    struct stat status;
+    return toStdout && (fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode));
 }
 
 } // namespace
@@ -78,88 +399,95 @@ bool FindProgram(const std::string& name)
     return false;
 }
 
-std::string VideoSidePath(const std::string& outputPath, const std::string& tag)
+std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,
+                                          const std::string& output)
 {
-    const std::filesystem::path path(outputPath);
-    std::filesystem::path side = path;
-    side.replace_filename(path.stem().string() + "." + tag + path.extension().string());
-    return side.string();
-}
-
-bool VideoStart(VideoPipe* video, const std::string& outputPath, const FrameRate& rate,
-                std::string* error)
-{
-    *video = VideoPipe{-1, -1, outputPath, VideoSidePath(outputPath, "video-only"), 0};
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        *error = "cannot make a pipe for ffmpeg";
-        return false;
-    }
     std::vector<std::string> args = FfmpegStart();
-    const std::vector<std::string> input = {
-        "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480",
-        "-framerate", FormatFrameRate(rate), "-i", "pipe:3",
-        "-vf", "vflip", "-pix_fmt", "yuv420p", "-an", video->videoOnlyPath};
-    args.insert(args.end(), input.begin(), input.end());
-    const int spawned = Spawn(args, fds[0], &video->encoder);
-    close(fds[0]);
-    if (spawned != 0) {
-        close(fds[1]);
-        *error = "cannot start ffmpeg (Debian package \"ffmpeg\")";
-        return false;
-    }
-    video->frameFd = fds[1];
-    return true;
+    Append(&args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480", "-framerate",
+                   FormatFrameRate(streams.rate), "-i", "pipe:3"});
+    // ffmpeg opens its inputs one after the other, and would read seconds of music before
+    // taking frames again; the music's format is given, so it need hardly look at it.
+    if (!settings.noAudio)
+        Append(&args, {"-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-ar",
+                       std::to_string(streams.sampleRate), "-ac", std::to_string(streams.channels), "-i",
+                       "pipe:4", "-map", "0:v:0", "-map", "1:a:0"});
+    else
+        Append(&args, {"-map", "0:v:0"});
+    Append(&args, {"-pix_fmt", "yuv420p"});
+    if (!settings.codec.empty())
+        Append(&args, {"-c:v", settings.codec});
+    if (!settings.crf.empty())
+        Append(&args, {"-crf", settings.crf});
+    if (!settings.bitrate.empty())
+        Append(&args, {"-b:v", settings.bitrate});
+    if (!settings.preset.empty())
+        Append(&args, {"-preset", settings.preset});
+    if (!settings.format.empty())
+        Append(&args, {"-f", settings.format});
+    args.insert(args.end(), settings.extraArgs.begin(), settings.extraArgs.end());
+    args.push_back(output);
+    return args;
 }
 
-bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp)
+bool CheckVideoSettings(const EncoderSettings& settings, const VideoStreams& streams,
+                        const std::string& outputName, const std::string& trialPath, bool toStdout,
+                        std::string* error)
 {
-    size_t written = 0;
-    while (written < static_cast<size_t>(kFrameBytes)) {
-        const ssize_t done = write(video->frameFd, rgbBottomUp + written, kFrameBytes - written);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        written += static_cast<size_t>(done);
+    const bool outputIsPipe = OutputIsPipe(toStdout);
+    const std::string complaint = TryEncode(settings, streams, trialPath, outputIsPipe);
+    if (complaint.empty())
+        return true;
+    *error = DiagnoseRefusal(settings, streams, outputName, trialPath, outputIsPipe, complaint);
+    return false;
+}
+
+std::string VideoStdoutName()
+{
+    return OutputIsPipe(true) ? "pipe:1" : "/dev/stdout";
+}
+
+bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
+                const std::string& output, std::string* error)
+{
+    ChildFds child;
+    child.keepStdout = output == VideoStdoutName();
+    return StartEncoder(video, settings, streams, output, child, error);
+}
+
+bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp, const std::vector<int16_t>& pcm)
+{
+    if (video->frameFd < 0)
+        return false;
+    // The music goes ahead of its frame: ffmpeg may ask for it first.
+    if (video->audioFd >= 0) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pcm.data());
+        video->musicWaiting.insert(video->musicWaiting.end(), bytes, bytes + pcm.size() * sizeof(int16_t));
     }
+    FrameCursor cursor = {rgbBottomUp, 0, 0};
+    if (!Pump(video, &cursor))
+        return false;
     ++video->frames;
     return true;
 }
 
-bool VideoFinish(VideoPipe* video, const std::string& wavPath, std::string* error)
+bool VideoFinish(VideoPipe* video, std::string* error)
 {
-    if (video->frameFd >= 0)
-        close(video->frameFd);
-    video->frameFd = -1;
+    // The frames end first, so ffmpeg reads on into the music still waiting.
+    CloseFd(&video->frameFd);
+    const bool flushed = Pump(video, nullptr);
+    CloseFd(&video->audioFd);
     const int encoded = video->encoder > 0 ? WaitFor(video->encoder) : -1;
     video->encoder = -1;
-    if (encoded != 0) {
-        *error = "ffmpeg could not encode the frames into " + video->outputPath;
-        std::filesystem::remove(video->videoOnlyPath);
-        return false;
-    }
-    std::vector<std::string> args = FfmpegStart();
-    const std::vector<std::string> mux = {"-i", video->videoOnlyPath, "-i", wavPath, "-map", "0:v:0",
-                                          "-map", "1:a:0", "-c:v", "copy", video->outputPath};
-    args.insert(args.end(), mux.begin(), mux.end());
-    pid_t muxer = -1;
-    const bool muxed = Spawn(args, -1, &muxer) == 0 && WaitFor(muxer) == 0;
-    std::error_code ignored;
-    std::filesystem::remove(video->videoOnlyPath, ignored);
-    if (!muxed)
-        *error = "ffmpeg could not add the music to " + video->outputPath;
-    return muxed;
+    if (encoded != 0 || !flushed)
+        *error = "ffmpeg could not encode the video (see its message above)";
+    return encoded == 0 && flushed;
 }
 
 void VideoAbandon(VideoPipe* video)
 {
-    if (video->frameFd >= 0)
-        close(video->frameFd);
-    video->frameFd = -1;
+    CloseFd(&video->frameFd);
+    CloseFd(&video->audioFd);
     if (video->encoder > 0)
         WaitFor(video->encoder);
     video->encoder = -1;
-    std::error_code ignored;
-    std::filesystem::remove(video->videoOnlyPath, ignored);
 }

@@ -1,5 +1,5 @@
-// Video export through the ffmpeg program: raw frames piped into an encoder, then the
-// music muxed in.
+// Video export through the ffmpeg program: raw frames and the music piped into one
+// encoder, its settings asked of ffmpeg before any frame is rendered.
 #pragma once
 
 #include "render_timeline.h"
@@ -8,30 +8,66 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 bool FindProgram(const std::string& name);
 // An executable of that name is on PATH.
 
-struct VideoPipe {
-    pid_t encoder;      // ffmpeg encoding the frames into videoOnlyPath
-    int frameFd;        // write end of its input
-    std::string outputPath;
-    std::string videoOnlyPath;
-    uint64_t frames;
+// What the user asked of the encoder; empty fields leave ffmpeg's choice for the
+// container, as without the options.
+struct EncoderSettings {
+    std::string codec;                  // --video-codec
+    std::string crf;                    // --crf, a number
+    std::string bitrate;                // --bitrate, as ffmpeg reads it ("4M", "2500k")
+    std::string preset;                 // --preset
+    std::string format;                 // --video-format: the container, when not from the name
+    bool noAudio = false;               // --no-audio
+    std::vector<std::string> extraArgs; // --ffmpeg-args, one word each
 };
 
-std::string VideoSidePath(const std::string& outputPath, const std::string& tag);
-// A file beside outputPath with tag before its extension: "a/show.mp4" -> "a/show.tag.mp4".
-bool VideoStart(VideoPipe* video, const std::string& outputPath, const FrameRate& rate,
-                std::string* error);
-// Starts ffmpeg in its own process group (Ctrl+C reaches only the renderer) reading
-// 640x480 RGB frames at the rate.
-bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp);
-// Sends one frame, bottom row first as GL reads it; false when ffmpeg has gone.
-bool VideoFinish(VideoPipe* video, const std::string& wavPath, std::string* error);
+// The streams going in: frames of 640x480 at rate, and the music unless noAudio.
+struct VideoStreams {
+    FrameRate rate;
+    uint32_t sampleRate;
+    int channels;
+};
+
+std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,
+                                          const std::string& output);
+// The whole ffmpeg command line: frames from fd 3 (RGB, top row first), the music from
+// fd 4 (16-bit PCM) unless settings.noAudio, the settings, the extra words last, then
+// output ("pipe:1" for standard output).
+bool CheckVideoSettings(const EncoderSettings& settings, const VideoStreams& streams,
+                        const std::string& outputName, const std::string& trialPath, bool toStdout,
+                        std::string* error);
+// Asks ffmpeg, before any work, whether the container named by outputName (its
+// extension, or settings.format) can hold these streams with these settings: one frame
+// and its music are encoded into trialPath (or into a pipe when toStdout and standard
+// output is not a file), which is removed again. False with one line in *error naming
+// what ffmpeg refuses: an unknown container or encoder, music or a codec the container
+// cannot hold, or ffmpeg's own first complaint.
+
+struct VideoPipe {
+    pid_t encoder = -1;                // ffmpeg writing the output
+    int frameFd = -1;                  // write end of its frame input
+    int audioFd = -1;                  // write end of its music input; -1 without music
+    uint64_t frames = 0;               // frames sent
+    std::vector<uint8_t> musicWaiting; // music not yet taken by ffmpeg
+    size_t musicSent = 0;              // bytes of it already written
+};
+
+std::string VideoStdoutName();
+// The output name by which ffmpeg writes the renderer's standard output: "/dev/stdout"
+// when it is a file (so containers that seek can be written), else "pipe:1".
+bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
+                const std::string& output, std::string* error);
+// Starts ffmpeg in its own process group (Ctrl+C reaches only the renderer) writing
+// output, or standard output for a VideoStdoutName(); its own messages go to stderr.
+bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp, const std::vector<int16_t>& pcm);
+// Sends one frame, bottom row first as GL reads it, and the music that lasts as long;
+// false when ffmpeg has gone.
+bool VideoFinish(VideoPipe* video, std::string* error);
+// Ends both streams and waits for ffmpeg to finish the output; false with the reason
+// when it failed.
 void VideoAbandon(VideoPipe* video);
-// Ends the frame stream, waits for the encoder and removes what it wrote; the output
-// is not made.
-// Ends the frame stream, waits for the encoder, then muxes the video with the WAV into
-// the output (video copied, audio encoded for the container) and removes the
-// video-only file. False with the reason when a step fails.
+// Ends both streams and waits for ffmpeg; the caller throws its output away.

@@ -15,14 +15,13 @@ const std::vector<ScenePhases>& ShowScenePhases()
 
 int SceneAt(uint32_t musicPos)
 {
-    constexpr uint32_t kShowEnd = 4500;
     const std::vector<ScenePhases>& table = ShowScenePhases();
     int scene = 1;
     for (std::size_t k = 1; k < table.size(); ++k) {
         if (musicPos > table[k].starts[0])
             scene = table[k].scene;
     }
-    return musicPos > kShowEnd ? scene + 1 : scene;
+    return musicPos > kShowEndCue ? scene + 1 : scene;
 }
 
 int PhaseAt(int scene, uint32_t musicPos)

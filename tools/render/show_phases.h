@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+constexpr uint32_t kShowEndCue = 4500; // scene 8's last cue: the show ends once it is passed
+
 struct ScenePhases {
     int scene;                   // 1 to 8, in show order
     std::vector<uint32_t> starts; // music units: the scene's start, then each cue before its last

@@ -1,0 +1,209 @@
+// Planning a run: times into samples and frames, and the outputs checked against each
+// other and against the asset folder.
+#include "render_plan.h"
+
+#include "render_progress.h"
+#include "show_cues.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Fail(std::string* error, const std::string& text)
+{
+    *error = text;
+    return false;
+}
+
+std::string Clock(uint64_t sample, const MusicFormat& format)
+{
+    return FormatClock(sample * 1000 / format.sampleRate);
+}
+
+uint64_t FrameAt(const RenderPlan& plan, uint64_t sample, const FrameRate& rate)
+{
+    return FirstFrameAtSample(sample, rate, plan.format.sampleRate);
+}
+
+// The captured interval: --scene, or --from and --to.
+bool PlanInterval(const RenderOptions& options, RenderPlan* plan, std::string* error)
+{
+    const uint64_t showEnd = ShowEndSample(plan->format);
+    plan->fromSample = options.hasFrom ? MomentSample(options.from, plan->format) : 0;
+    plan->toSample = options.hasTo ? MomentSample(options.to, plan->format) : std::numeric_limits<uint64_t>::max();
+    if (options.scene != 0) {
+        plan->fromSample = CuePassedSample(SceneStartCue(options.scene), plan->format);
+        plan->toSample = CuePassedSample(SceneEndCue(options.scene), plan->format);
+    }
+    if (plan->fromSample >= plan->toSample)
+        return Fail(error, "--from must be earlier than --to");
+    if (plan->fromSample >= showEnd)
+        return Fail(error, "--from is past the end of the show (" + Clock(showEnd, plan->format) + ")");
+    plan->showFrames = FrameAt(*plan, showEnd, options.fps);
+    plan->firstFrame = FrameAt(*plan, plan->fromSample, options.fps);
+    plan->endFrame = FrameAt(*plan, std::min(plan->toSample, showEnd), options.fps);
+    if (plan->capturing && plan->firstFrame >= plan->endFrame)
+        return Fail(error, "no frame at " + FormatFrameRate(options.fps) + " fps lies between --from and --to");
+    return true;
+}
+
+// The Up key goes down for the first frame at the shot's moment (frame 1 at the earliest:
+// the key is scripted after a frame for the next one).
+bool PlanShot(const RenderOptions& options, RenderPlan* plan, std::string* error)
+{
+    plan->hasShot = options.hasShotAt;
+    if (!plan->hasShot)
+        return true;
+    const uint64_t sample = MomentSample(options.shotAt, plan->format);
+    plan->shotFrame = std::max<uint64_t>(1, FrameAt(*plan, sample, options.fps));
+    const std::string at = "--shot-at " + Clock(sample, plan->format);
+    if (plan->shotFrame >= plan->showFrames)
+        return Fail(error, at + " is past the end of the show (" + Clock(ShowEndSample(plan->format), plan->format) + ")");
+    const bool bounded = options.hasFrom || options.hasTo || options.scene != 0;
+    if (bounded && (plan->shotFrame < plan->firstFrame || plan->shotFrame >= plan->endFrame))
+        return Fail(error, at + " lies outside the interval from " + Clock(plan->fromSample, plan->format) +
+                               " to " + Clock(std::min(plan->toSample, ShowEndSample(plan->format)), plan->format));
+    return true;
+}
+
+bool PlanStoryboard(const RenderOptions& options, RenderPlan* plan, std::string* error)
+{
+    plan->cueSheet = !options.hasEvery;
+    if (options.storyboardFile.empty())
+        return true;
+    const uint64_t end = std::min(plan->toSample, ShowEndSample(plan->format));
+    std::vector<StoryboardShot> shots;
+    if (options.hasEvery) {
+        const uint64_t every = MomentSample(options.every, plan->format);
+        // At least one frame's worth of samples: every x fps >= sampleRate.
+        if (every * options.fps.numerator < uint64_t{plan->format.sampleRate} * options.fps.denominator) {
+            char shortest[32];
+            std::snprintf(shortest, sizeof shortest, "%.4g",
+                          static_cast<double>(options.fps.denominator) / static_cast<double>(options.fps.numerator));
+            return Fail(error, "--every is shorter than one frame at " + FormatFrameRate(options.fps) + " fps (" +
+                                   shortest + " s); give a length of one frame or more");
+        }
+        shots = EvenStoryboard(plan->fromSample, end, every);
+    } else {
+        shots = CueStoryboard(plan->format);
+    }
+    for (const StoryboardShot& shot : shots) {
+        if (shot.sample >= plan->fromSample && shot.sample < plan->toSample)
+            plan->shots.push_back(shot);
+    }
+    if (plan->shots.empty())
+        return Fail(error, "--storyboard: no storyboard moment lies between --from and --to");
+    return true;
+}
+
+void PlanOutputs(const RenderOptions& options, RenderPlan* plan)
+{
+    const std::pair<OutputKind, std::pair<const char*, const std::string*>> asked[] = {
+        {OutputKind::Frames, {"--frames", &options.framesDir}},
+        {OutputKind::Video, {"--video", &options.videoFile}},
+        {OutputKind::Wav, {"--wav", &options.wavFile}},
+        {OutputKind::Storyboard, {"--storyboard", &options.storyboardFile}},
+        {OutputKind::SceneLog, {"--scene-log", &options.sceneLogFile}},
+    };
+    for (const auto& [kind, named] : asked) {
+        if (!named.second->empty())
+            plan->outputs.push_back({kind, named.first, *named.second});
+    }
+    if (options.hasShotAt)
+        plan->outputs.push_back({OutputKind::Shot, "--shot-at", (fs::current_path() / "shot.tga").string()});
+}
+
+// The path with every symbolic link of its existing part followed, for comparing.
+fs::path Resolved(const std::string& path)
+{
+    std::error_code ignored;
+    const fs::path resolved = fs::weakly_canonical(path, ignored);
+    return (resolved.empty() ? fs::path(path) : resolved).lexically_normal();
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ignored;
+    return Resolved(a) == Resolved(b) || fs::equivalent(a, b, ignored);
+}
+
+std::string Described(const PlannedOutput& output)
+{
+    return output.kind == OutputKind::Shot ? "--shot-at (which writes shot.tga)" : output.option;
+}
+
+// The frame number when name is "frame-NNNNNN.png", else -1.
+long long FrameNumber(const std::string& name)
+{
+    unsigned long long number = 0;
+    int length = 0;
+    if (name.size() != 16 || std::sscanf(name.c_str(), "frame-%6llu.png%n", &number, &length) != 1 || length != 16)
+        return -1;
+    return static_cast<long long>(number);
+}
+
+bool CheckFramesFolderClash(const RenderPlan& plan, const PlannedOutput& frames, const PlannedOutput& file,
+                            std::string* error)
+{
+    if (SameFile(frames.path, file.path))
+        return Fail(error, Described(file) + " and --frames both name \"" + file.path + "\"; give each its own");
+    if (Resolved(file.path).parent_path() != Resolved(frames.path))
+        return true;
+    const long long frame = FrameNumber(fs::path(file.path).filename().string());
+    if (frame >= static_cast<long long>(plan.firstFrame) && frame < static_cast<long long>(plan.endFrame))
+        return Fail(error, Described(file) + " \"" + file.path + "\" would be overwritten by --frames (frame " +
+                               std::to_string(frame) + " is captured)");
+    return true;
+}
+
+} // namespace
+
+bool PlanRender(const RenderOptions& options, const MusicFormat& format, int channels, RenderPlan* plan,
+                std::string* error)
+{
+    *plan = RenderPlan{};
+    plan->format = format;
+    plan->channels = channels;
+    plan->capturing = !options.framesDir.empty() || !options.videoFile.empty() || !options.wavFile.empty();
+    plan->musicNeeded = !options.wavFile.empty() || (!options.videoFile.empty() && !options.encoder.noAudio);
+    PlanOutputs(options, plan);
+    return PlanInterval(options, plan, error) && PlanShot(options, plan, error) &&
+           PlanStoryboard(options, plan, error);
+}
+
+bool CheckOutputClashes(const RenderPlan& plan, const std::string& assetsDir, std::string* error)
+{
+    const PlannedOutput* frames = FindOutput(plan, OutputKind::Frames);
+    for (size_t i = 0; i < plan.outputs.size(); ++i) {
+        const PlannedOutput& output = plan.outputs[i];
+        if (output.path == "-" || output.kind == OutputKind::Frames)
+            continue;
+        for (size_t j = i + 1; j < plan.outputs.size(); ++j) {
+            const PlannedOutput& other = plan.outputs[j];
+            if (other.path != "-" && other.kind != OutputKind::Frames && SameFile(output.path, other.path))
+                return Fail(error, Described(output) + " and " + Described(other) + " both name \"" + output.path +
+                                       "\"; give each output its own file");
+        }
+        if (frames && !CheckFramesFolderClash(plan, *frames, output, error))
+            return false;
+        for (const char* name : {"1.ase", "2.ase", "3.ase", "4.ase", "5.ase", "6.ase", "data", "qnd.mp3"}) {
+            if (SameFile(output.path, (fs::path(assetsDir) / name).string()))
+                return Fail(error, Described(output) + " \"" + output.path + "\" would replace the show's own " + name);
+        }
+    }
+    return true;
+}
+
+const PlannedOutput* FindOutput(const RenderPlan& plan, OutputKind kind)
+{
+    for (const PlannedOutput& output : plan.outputs) {
+        if (output.kind == kind)
+            return &output;
+    }
+    return nullptr;
+}
