@@ -94,7 +94,7 @@ void AddSceneRows(std::vector<TargetRow>* rows)
                                  ", vs an empty frame",
                              "BM_Scene/" + std::to_string(scene) + "/" + std::to_string(capture),
                              "BM_Scene/0/" + std::to_string(capture), Figure::FrameRate, Goal::None, 0,
-                             "none: the figures (issue 6)"});
+                             "none: the figures (issues 6 to 8)"});
 }
 
 // The ratio the goal is judged on, and its cell.

@@ -14,6 +14,10 @@
 //     window behind window->backend (a VqBackendWindow it defines, or none) and learns
 //     of creation, showing, focus and destruction through the Backend* calls.
 //   - Time: messages are stamped with the backend's GetTickCount().
+//   - Waiting: GetMessageA asks BackendWaitForInput when the queue is empty; a backend
+//     that cannot block (the headless one, a browser's) returns false and the caller
+//     gets WM_NULL. A backend whose events arrive by callback posts them there and
+//     leaves BackendCollectInput empty.
 #pragma once
 
 #include "win32.h"
