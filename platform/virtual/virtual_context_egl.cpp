@@ -1,9 +1,11 @@
-// Headless GL contexts on Mesa's software renderer through EGL with no window system.
+// Headless GL contexts on Mesa's software renderer through EGL with no window system,
+// of the kind the program links (virtual_egl_kind.h).
 // At the show's own size every context draws into one 640x480 pbuffer, as it always
 // has; at any other size, or with multisampling, into framebuffer objects of its own
 // (resolved at every present). What the last context presented is read back when it
 // goes.
 #include "virtual_internal.h"
+#include "virtual_egl_kind.h"
 
 #include "frame_calls.h"
 #include "show_output.h"
@@ -77,7 +79,7 @@ void ReportGlFailure(const char* what)
 bool PickConfig()
 {
     const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                             EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
+                             VirtualEglKindInUse().renderableBit, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
                              EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16, EGL_NONE};
     EGLConfig configs[64];
     EGLint count = 0;
@@ -115,8 +117,8 @@ bool StartGl()
         ReportGlFailure("no surfaceless EGL display");
         return false;
     }
-    if (!eglBindAPI(EGL_OPENGL_API) || !PickConfig()) {
-        ReportGlFailure("no 8-bit RGB desktop GL configuration");
+    if (!eglBindAPI(VirtualEglKindInUse().api) || !PickConfig()) {
+        ReportGlFailure("no 8-bit RGB configuration of the GL API");
         return false;
     }
     const EGLint size[] = {EGL_WIDTH, kVirtualFrameWidth, EGL_HEIGHT, kVirtualFrameHeight, EGL_NONE};
@@ -136,8 +138,13 @@ bool StartGl()
     LoadFrameCalls(&g_fb, EglLookUp);
     EGLint depthBits = 16;
     eglGetConfigAttrib(g_display, g_config, EGL_DEPTH_SIZE, &depthBits);
-    g_depthFormat = depthBits > 24 ? GL_DEPTH_COMPONENT32 : depthBits > 16 ? GL_DEPTH_COMPONENT24
-                                                                          : GL_DEPTH_COMPONENT16;
+    g_depthFormat = depthBits > 24 && VirtualEglKindInUse().depth32 ? GL_DEPTH_COMPONENT32
+                    : depthBits > 16                                  ? GL_DEPTH_COMPONENT24
+                                                                      : GL_DEPTH_COMPONENT16;
+    if (g_surface != EGL_NO_SURFACE && !VirtualEglStarted()) {
+        eglDestroySurface(g_display, g_surface);
+        g_surface = EGL_NO_SURFACE;
+    }
     return g_surface != EGL_NO_SURFACE;
 }
 
@@ -145,6 +152,7 @@ void Unbind()
 {
     if (g_display != EGL_NO_DISPLAY)
         eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    VirtualEglBound(nullptr);
 }
 
 // Black over the whole bound frame, colour and depth, whatever scissor box and clear
@@ -285,13 +293,17 @@ void ResolveFrame(HGLRC context)
         g_gl.enable(GL_SCISSOR_TEST);
 }
 
+// Read as RGBA bytes, the one format every GL API reads back, and packed to RGB.
 void ReadBoundFrame(uint8_t* rgb, int width, int height)
 {
     GLint alignment = 4;
     g_gl.getIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    g_gl.pixelStorei(GL_PACK_ALIGNMENT, 1);
-    g_gl.readPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    g_gl.pixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    g_gl.readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     g_gl.pixelStorei(GL_PACK_ALIGNMENT, alignment);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
+        std::memcpy(rgb + i * 3, rgba.data() + i * 4, 3);
 }
 
 // What the context presented last, kept for reading once it is gone.
@@ -313,10 +325,14 @@ bool VirtualGlCreate(HGLRC context)
 {
     if (!StartGl())
         return false;
-    context->context = eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, nullptr);
-    if (context->context == EGL_NO_CONTEXT)
+    context->context =
+        eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, VirtualEglKindInUse().contextAttributes);
+    if (context->context == EGL_NO_CONTEXT) {
         ReportGlFailure("no GL context");
-    return context->context != EGL_NO_CONTEXT;
+        return false;
+    }
+    VirtualEglCreated(context);
+    return true;
 }
 
 bool VirtualGlBind(HGLRC context)
@@ -327,6 +343,7 @@ bool VirtualGlBind(HGLRC context)
     }
     if (!eglMakeCurrent(g_display, g_surface, g_surface, context->context))
         return false;
+    VirtualEglBound(context);
     BindFrame(context);
     return true;
 }
@@ -339,6 +356,7 @@ void VirtualGlRelease(HGLRC context)
 void VirtualGlDestroy(HGLRC context)
 {
     eglDestroyContext(g_display, context->context);
+    VirtualEglDeleted(context);
 }
 
 void VirtualGlPresent(HGLRC context)
