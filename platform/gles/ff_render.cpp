@@ -44,7 +44,7 @@ void main()
 
 // Each instance is one edge; its four corners (corner.x: 0 at the start, 1 at the end;
 // corner.y: the side) make a parallelogram lineWidth pixels across along the minor
-// axis of the window, as GL widens a line. The edge is clipped at the near plane
+// axis of the window, as GL widens a line. The edge is clipped to the view volume
 // first; an edge of a polygon whose facing is culled draws nothing.
 const char kEdgeVertexShader[] = R"(#version 300 es
 uniform mat4 modelview;
@@ -77,14 +77,25 @@ void main()
             return;
         }
     }
-    float inA = a.z + a.w;
-    float inB = b.z + b.w;
-    if (inA < 0.0 && inB < 0.0) {
+    // Clipped against the view volume, as GL clips a line before widening it.
+    float startT = 0.0;
+    float endT = 1.0;
+    for (int plane = 0; plane < 6; ++plane) {
+        float sign = plane % 2 == 0 ? 1.0 : -1.0;
+        int axis = plane / 2;
+        float inA = a.w + sign * a[axis];
+        float inB = b.w + sign * b[axis];
+        if (inA < 0.0 && inB < 0.0)
+            endT = -1.0;
+        else if (inA < 0.0)
+            startT = max(startT, inA / (inA - inB));
+        else if (inB < 0.0)
+            endT = min(endT, inA / (inA - inB));
+    }
+    if (startT >= endT) {
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
         return;
     }
-    float startT = inA < 0.0 ? inA / (inA - inB) : 0.0;
-    float endT = inB < 0.0 ? inA / (inA - inB) : 1.0;
     vec4 start = mix(a, b, startT);
     vec4 end = mix(a, b, endT);
     vec2 along = (end.xy / end.w - start.xy / start.w) * viewportSize;
@@ -95,7 +106,9 @@ void main()
     gl_Position = vec4(here.xy + offset * here.w, here.zw);
     fragmentTexCoord = mix(fromTexCoord, toTexCoord, t);
     fragmentColour = clamp(mix(fromColour, toColour, t), 0.0, 1.0);
-    eyeDistance = abs(mix(eyeA.z, eyeB.z, t));
+    // Each end's own distance, interpolated, as GL clips a line after its fog
+    // coordinates were computed.
+    eyeDistance = mix(abs(eyeA.z), abs(eyeB.z), t);
 }
 )";
 
