@@ -5,9 +5,19 @@
 
 #include <emscripten/emscripten.h>
 
+namespace {
+
+// The page learns of the end itself: after the show's loop has yielded, main's return
+// does not reach the runtime's exit.
+EM_JS(void, PageShowEnded, (int status), { Module.vorlak.showEnded(status); });
+
+} // namespace
+
 int main()
 {
-    return WinMain(GetModuleHandleA(NULL), NULL, const_cast<char*>(""), SW_SHOW);
+    const int status = WinMain(GetModuleHandleA(NULL), NULL, const_cast<char*>(""), SW_SHOW);
+    PageShowEnded(status);
+    return status;
 }
 
 // For the page and its tests: the music position the show read last, and how many

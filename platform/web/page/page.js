@@ -15,6 +15,8 @@ const captureFrames = new Set((params.get("capture") || "").split(",").filter((f
 const $ = (id) => document.getElementById(id);
 
 window.vorlakCaptured = {}; // frame -> base64 of its RGBA rows, bottom row first
+window.vorlakAudioState = () =>
+    audio.context ? audio.context.state + (audio.buffer ? " decoded" : " silent") : "no audio";
 window.vorlakState = "loading"; // loading, ready, running, ended
 
 const audio = { context: null, buffer: null, decodeFailed: false, source: null, startTime: 0 };
@@ -59,6 +61,9 @@ const vorlak = {
         if (options.fps && captureFrames.has(frame))
             keepFrame(frame);
         offerShot();
+    },
+    showEnded(status) {
+        ended(status);
     },
     audioInit() {
         return audio.context !== null;
@@ -205,6 +210,8 @@ async function start(fullscreen, music) {
 }
 
 function ended(status) {
+    if (window.vorlakState === "ended")
+        return;
     window.vorlakState = "ended";
     if (document.fullscreenElement)
         document.exitFullscreen().catch(() => {});
