@@ -23,6 +23,8 @@ struct Box {
 ShowOutput g_output = ShowOutputOfSize(kShowFrameWidth, kShowFrameHeight);
 Box g_viewport;
 Box g_scissor;
+GLfloat g_lineWidth; // as the show set them, 0 while it has not
+GLfloat g_pointSize;
 
 int Scaled(double value)
 {
@@ -80,6 +82,10 @@ void SetShowOutputSize(int width, int height)
         ApplyViewport();
     if (g_scissor.set)
         ApplyScissor();
+    if (g_lineWidth > 0)
+        glLineWidth(static_cast<GLfloat>(g_lineWidth * g_output.scale));
+    if (g_pointSize > 0)
+        glPointSize(static_cast<GLfloat>(g_pointSize * g_output.scale));
 }
 
 void ResetShowOutput()
@@ -87,6 +93,8 @@ void ResetShowOutput()
     g_output = ShowOutputOfSize(kShowFrameWidth, kShowFrameHeight);
     g_viewport = Box{};
     g_scissor = Box{};
+    g_lineWidth = 0;
+    g_pointSize = 0;
 }
 
 void ShowViewport(GLint x, GLint y, GLsizei width, GLsizei height)
@@ -103,10 +111,12 @@ void ShowScissor(GLint x, GLint y, GLsizei width, GLsizei height)
 
 void ShowLineWidth(GLfloat width)
 {
+    g_lineWidth = width;
     glLineWidth(static_cast<GLfloat>(width * g_output.scale));
 }
 
 void ShowPointSize(GLfloat size)
 {
+    g_pointSize = size;
     glPointSize(static_cast<GLfloat>(size * g_output.scale));
 }

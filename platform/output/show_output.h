@@ -22,7 +22,9 @@ ShowOutput CurrentShowOutput();
 // The output the show is drawn into now; 640 x 480 until a backend sets another.
 void SetShowOutputSize(int width, int height);
 // A backend's output is width x height from now on. With a GL context current, the
-// viewport and scissor box the show last set are set again for it; the backend clears
-// what lies outside the new band. Sizes below 1 are taken as 1.
+// viewport, scissor box, line width and point size the show last set are set again
+// for it; the backend clears what lies outside the new band. Sizes below 1 are taken
+// as 1.
 void ResetShowOutput();
-// Back to 640 x 480, forgetting the boxes the show set (a new context starts afresh).
+// Back to 640 x 480, forgetting the boxes and widths the show set (a new context
+// starts afresh).

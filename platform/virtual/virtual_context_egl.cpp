@@ -239,6 +239,7 @@ bool MakeFrame(HGLRC context)
     context->width = width;
     context->height = height;
     context->samples = g_outputSamples; // as asked, so an unchanged output keeps the frame
+    context->samplesUsed = samples;
     g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
     g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
     return true;
@@ -262,7 +263,7 @@ void BindFrame(HGLRC context)
             ClearFrameToBlack();
         context->width = kVirtualFrameWidth;
         context->height = kVirtualFrameHeight;
-        context->samples = 1;
+        context->samples = context->samplesUsed = 1;
     } else if (!context->drawFrame || context->width != g_outputWidth ||
                context->height != g_outputHeight || context->samples != g_outputSamples) {
         MakeFrame(context);
@@ -397,6 +398,12 @@ int VirtualOutputHeight()
 {
     const HGLRC current = VirtualCurrentContext();
     return current ? current->height : g_lastFrameHeight;
+}
+
+int VirtualOutputSamples()
+{
+    const HGLRC current = VirtualCurrentContext();
+    return current ? current->samplesUsed : 1;
 }
 
 void VirtualReadFrame(uint8_t* rgb)

@@ -67,6 +67,11 @@ int VirtualOutputHeight()
     return g_outputHeight;
 }
 
+int VirtualOutputSamples()
+{
+    return 1;
+}
+
 void VirtualReadFrame(uint8_t* rgb)
 {
     // Nothing is drawn: the frame is black.

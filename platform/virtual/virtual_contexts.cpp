@@ -40,7 +40,7 @@ HGLRC wglCreateContext(HDC dc)
 {
     if (VirtualTakeFailure(VirtualFailure::CreateContext) || !CoreWindowOfDc(dc) || dc->pixelFormat == 0)
         return NULL;
-    auto record = std::make_unique<VqGlContextRecord>(VqGlContextRecord{nullptr, true, 0, 0, 0, 0, 0, 0, 0, 0, nullptr});
+    auto record = std::make_unique<VqGlContextRecord>(VqGlContextRecord{nullptr, true, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr});
     if (!VirtualGlCreate(record.get()))
         return NULL;
     g_contextRecords.push_back(std::move(record));

@@ -16,6 +16,7 @@ struct VqGlContextRecord {
     // binding and made anew when the output changes.
     unsigned drawFrame, readFrame, colour, depth, resolvedColour;
     int width, height, samples;
+    int samplesUsed; // samples, or fewer when the renderer offers fewer
     void* layer; // the kind of context's own state, where it keeps one
 };
 

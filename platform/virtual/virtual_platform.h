@@ -68,6 +68,9 @@ void VirtualSetOutput(int width, int height, int samples = 1);
 int VirtualOutputWidth();
 int VirtualOutputHeight();
 // The size of the frame VirtualReadFrame reads.
+int VirtualOutputSamples();
+// The samples per pixel of the current context's frame: as set, or as many as the
+// renderer offers when it offers fewer; 1 with no context current.
 void VirtualReadFrame(uint8_t* rgb);
 // Reads the whole frame as RGB, VirtualOutputWidth() x VirtualOutputHeight(), bottom row
 // first (glReadPixels order), rows packed. With no context current, the frame the last

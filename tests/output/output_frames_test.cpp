@@ -42,13 +42,17 @@ std::vector<uint64_t> StoryboardFrames(const FrameRate& rate)
 }
 
 // Plays the show headless at that output on the renderer's timeline, keeping the frames
-// asked for; stops after the last of them.
+// asked for; stops after the last of them. With growAtFrame, the show is drawn at 1x1
+// until that frame, as a renderer fast-forwards.
 std::map<uint64_t, Frame> PlayAt(int width, int height, int samples, const FrameRate& rate,
-                                 const std::vector<uint64_t>& keep, int upAtFrame = -1)
+                                 const std::vector<uint64_t>& keep, int upAtFrame = -1, int growAtFrame = -1)
 {
     std::map<uint64_t, Frame> kept;
     ResetHeadlessShow();
-    VirtualSetOutput(width, height, samples);
+    if (growAtFrame > 0)
+        VirtualSetOutput(1, 1);
+    else
+        VirtualSetOutput(width, height, samples);
     VirtualSetTickCount(0);
     EXPECT_EQ(StartShow(GetModuleHandleA(NULL)), 1);
     const uint64_t startUp = VirtualPresentCount();
@@ -69,6 +73,8 @@ std::map<uint64_t, Frame> PlayAt(int width, int height, int samples, const Frame
             VirtualKeyDown(VK_UP);
         if (static_cast<int64_t>(frame) == upAtFrame)
             VirtualKeyUp(VK_UP);
+        if (static_cast<int64_t>(frame + 1) == growAtFrame)
+            VirtualSetOutput(width, height, samples);
         VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(frame + 1, rate)));
         VirtualAudioSetPosition(FrameSample(frame + 1, rate, kSampleRate) * 4);
         if (frame >= last)
@@ -207,6 +213,30 @@ TEST_F(OutputFrames, TheShotIsTheSizeBeingDrawn)
     ASSERT_EQ(shot.size(), 18u + 1920u * 1080u * 3u);
     EXPECT_EQ(static_cast<uint8_t>(shot[12]) | static_cast<uint8_t>(shot[13]) << 8, 1920);
     EXPECT_EQ(static_cast<uint8_t>(shot[14]) | static_cast<uint8_t>(shot[15]) << 8, 1080);
+}
+
+// Every frame clears colour and depth before it draws, so a show drawn at 1x1 and then
+// at the real size draws from then on exactly what it draws at that size from the start:
+// the line widths its scenes set at 1x1 follow the output (scene 3's tiles, width 3).
+TEST_F(OutputFrames, AnOutputGrownBetweenFramesDrawsWhatItDrawsFromTheStart)
+{
+    const FrameRate rate{4, 1};
+    const int grow = 300; // scene 3, a few seconds in
+    const std::vector<uint64_t> moments = {grow, grow + 1, grow + 9};
+    struct Size {
+        int width, height, samples;
+    };
+    for (const Size size : {Size{640, 480, 1}, Size{1280, 720, 4}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const std::map<uint64_t, Frame> whole = PlayAt(size.width, size.height, size.samples, rate, moments);
+        const std::map<uint64_t, Frame> grown = PlayAt(size.width, size.height, size.samples, rate, moments, -1, grow);
+        ASSERT_EQ(whole.size(), moments.size());
+        ASSERT_EQ(grown.size(), moments.size());
+        for (uint64_t frame : moments) {
+            EXPECT_EQ(grown.at(frame).width, size.width);
+            EXPECT_TRUE(grown.at(frame).rgb == whole.at(frame).rgb) << "frame " << frame;
+        }
+    }
 }
 
 } // namespace

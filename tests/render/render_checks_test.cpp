@@ -108,6 +108,11 @@ const RefusalCase kRefusals[] = {
     {"SceneAndInterval", {"--scene", "3", "--from", "1", "--frames", "OUT/f"}, 2, "leave out --from and --to", nullptr},
     {"CrfAndBitrate", {"--video", "OUT/v.mp4", "--crf", "20", "--bitrate", "4M"}, 2, "give one of them", nullptr},
     {"EncoderOptionWithoutVideo", {"--frames", "OUT/f", "--crf", "20"}, 2, "--crf needs --video", nullptr},
+    {"SizeNotASize", {"--size", "1920x", "--frames", "OUT/f"}, 2, "--size: \"1920x\" is not a size", nullptr},
+    {"SizeTooSmall", {"--size", "8x8", "--frames", "OUT/f"}, 2, "from 16x16 to 16384x16384", nullptr},
+    {"SizeTooLarge", {"--size", "20000x1080", "--frames", "OUT/f"}, 2, "from 16x16 to 16384x16384", nullptr},
+    {"MsaaNotACount", {"--msaa", "3", "--frames", "OUT/f"}, 2, "--msaa: \"3\" is not 1, 2, 4 or 8", nullptr},
+    {"OddWidthForH264", {"--size", "641x480", "--video", "OUT/v.mp4"}, 2, "width not divisible by 2", nullptr},
     {"UnsplittableFfmpegArgs", {"--video", "OUT/v.mp4", "--ffmpeg-args", "-metadata \"title=x"}, 2,
      "--ffmpeg-args: ", nullptr},
     // Outputs against each other and the asset folder.

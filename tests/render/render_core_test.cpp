@@ -3,6 +3,7 @@
 #include "render_audio.h"
 #include "render_options.h"
 #include "render_storyboard.h"
+#include "show_output.h"
 #include "render_timeline.h"
 #include "show_cues.h"
 #include "test_support.h"
@@ -150,7 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--video", "v.mp4", "--video-codec", "lib x264"}, "--video-codec"},
         OptionsCase{{"--frames", "-"}, "only for --wav and --video"},
         OptionsCase{{"--wav", "w.wav", "--no-audio"}, "--no-audio needs --video"},
-        OptionsCase{{"extra"}, "unexpected argument"}));
+        OptionsCase{{"extra"}, "unexpected argument"},
+        OptionsCase{{"--size", "1080p", "--msaa", "8", "--frames", "f"}, nullptr},
+        OptionsCase{{"--size", "4K", "--frames", "f"}, nullptr}, OptionsCase{{"--size", "16x16", "--frames", "f"}, nullptr},
+        OptionsCase{{"--size", "0x0", "--frames", "f"}, "--size"}, OptionsCase{{"--size", "x480", "--frames", "f"}, "--size"},
+        OptionsCase{{"--size", "640x480x3", "--frames", "f"}, "--size"},
+        OptionsCase{{"--size", "720p", "--frames", "f"}, "--size"}, OptionsCase{{"--msaa", "16", "--frames", "f"}, "--msaa"},
+        OptionsCase{{"--msaa", "0", "--frames", "f"}, "--msaa"}));
 
 TEST(RenderOptionsValuesTest, FfmpegArgsAreSplitAsAShellWouldWithoutExpanding)
 {
@@ -261,34 +268,62 @@ TEST(StoryboardPlanTest, EvenSheetSpacesTilesSixToARow)
     EXPECT_EQ(sheet.columns, 6);
 }
 
-TEST(StoryboardTileTest, HoldsTheBandAtHalfSizeWithoutTheBars)
+// A bottom-up frame of the show's 640x480 at scale s on a width x height output: black
+// bars, a band whose left half is red and right half blue, and a one-pixel grey dot of
+// the 640x480 frame (at x, row from the band's top) drawn s x s.
+std::vector<uint8_t> ScaledFrame(int width, int height, int dotX, int dotRow)
 {
-    const std::vector<StoryboardShot> shots = EvenStoryboard(0, 1, 1);
-    StoryboardSheet sheet = NewStoryboardSheet(shots, false);
-    // Bottom-up frame: black bars, a band whose left half is red and right half blue.
-    std::vector<uint8_t> frame(640 * 480 * 3, 0);
-    for (int row = 100; row < 380; ++row) {
-        for (int x = 0; x < 640; ++x) {
-            uint8_t* pixel = frame.data() + (static_cast<size_t>(row) * 640 + x) * 3;
-            pixel[x < 320 ? 0 : 2] = 200;
+    const ShowOutput band = ShowOutputOfSize(width, height);
+    const int s = static_cast<int>(band.scale);
+    std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 3, 0);
+    for (int row = 0; row < band.bandHeight; ++row) {
+        for (int x = 0; x < band.bandWidth; ++x) {
+            uint8_t* pixel = frame.data() + (static_cast<size_t>(band.bandY + band.bandHeight - 1 - row) * width +
+                                             band.bandX + x) * 3;
+            pixel[x < band.bandWidth / 2 ? 0 : 2] = 200;
+            if (x / s == dotX && row / s == dotRow)
+                pixel[0] = pixel[1] = pixel[2] = 100;
         }
     }
-    PlaceStoryboardFrame(&sheet, shots[0], frame.data(), "f0");
-    const uint8_t background = sheet.rgb[0];
-    int tileRed = 0, tileBlue = 0, other = 0;
-    for (size_t i = 0; i < sheet.rgb.size(); i += 3) {
-        const uint8_t* pixel = sheet.rgb.data() + i;
-        if (pixel[0] == 200 && pixel[1] == 0 && pixel[2] == 0)
-            ++tileRed;
-        else if (pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 200)
-            ++tileBlue;
-        else if (pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0)
-            ++other;
+    return frame;
+}
+
+TEST(StoryboardTileTest, HoldsTheBandAtHalfSizeWithoutTheBarsAtEverySize)
+{
+    // The dot covers one of the four pixels a tile pixel means at 640x480.
+    const std::vector<uint8_t> own = StoryboardTile(ScaledFrame(640, 480, 41, 21).data(), 640, 480);
+    int red = 0, blue = 0;
+    for (size_t i = 0; i < own.size(); i += 3) {
+        red += own[i] == 200 && own[i + 1] == 0 && own[i + 2] == 0;
+        blue += own[i] == 0 && own[i + 1] == 0 && own[i + 2] == 200;
     }
-    EXPECT_EQ(tileRed, 160 * 140);
-    EXPECT_EQ(tileBlue, 160 * 140);
-    EXPECT_EQ(other, 0); // no bar rows copied
-    EXPECT_NE(background, 0);
+    EXPECT_EQ(red, 160 * 140 - 1);
+    EXPECT_EQ(blue, 160 * 140); // no bar row in the tile
+    const uint8_t* dot = own.data() + (10 * 320 + 20) * 3;
+    EXPECT_EQ(dot[0], (3 * 200 + 100 + 2) / 4);
+    EXPECT_EQ(dot[1], (100 + 2) / 4);
+    // The same picture drawn at 3x and 6x with bars at the sides gives the same tile.
+    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}, std::pair{2200, 840}})
+        EXPECT_EQ(StoryboardTile(ScaledFrame(width, height, 41, 21).data(), width, height), own) << width;
+}
+
+TEST(StoryboardTileTest, SitsInItsPlaceOnTheSheetWithItsCaption)
+{
+    const std::vector<StoryboardShot> shots = EvenStoryboard(0, 3, 1);
+    StoryboardSheet sheet = NewStoryboardSheet(shots, false);
+    const std::vector<uint8_t> before = sheet.rgb;
+    const std::vector<uint8_t> tile(320 * 140 * 3, 77);
+    PlaceStoryboardTile(&sheet, shots[1], tile, "f1");
+    size_t changed = 0, tilePixels = 0;
+    for (size_t i = 0; i < sheet.rgb.size(); i += 3) {
+        changed += sheet.rgb[i] != before[i];
+        tilePixels += sheet.rgb[i] == 77;
+    }
+    EXPECT_EQ(tilePixels, 320u * 140u);
+    EXPECT_GT(changed, tilePixels); // and the caption
+    const size_t tileTopLeft = (12 * static_cast<size_t>(sheet.width) + 12 + 330) * 3;
+    EXPECT_EQ(sheet.rgb[tileTopLeft], 77);
+    EXPECT_NE(sheet.rgb[tileTopLeft - 3], 77);
 }
 
 } // namespace

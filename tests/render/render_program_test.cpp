@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -156,6 +158,65 @@ TEST_F(RenderProgramTest, StoryboardTileIsTheBandOfTheFrameJustAfterItsCue)
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Peak signal-to-noise ratio of b against a, in dB, over equal RGB buffers.
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    double squares = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        squares += (a[i] - b[i]) * (a[i] - b[i]);
+    return squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / squares);
+}
+
+// At 1280x720 the band is drawn at scale 2 (1280x560 at y = 80); 8 samples are more
+// than Mesa offers, so 4 are used, and the summary says so.
+TEST_F(RenderProgramTest, SizeAndSamplesReachEveryOutputAndTheSheetKeepsItsLayout)
+{
+    std::map<std::string, std::vector<uint8_t>> sheets;
+    for (const std::string size : {"640x480", "1280x720"}) {
+        const std::string folder = out + "/" + size;
+        std::filesystem::create_directory(folder);
+        const std::string previous = EnterFolder(folder);
+        const ProgramRun run = Render({"--fps", "5", "--from", "1355u", "--to", "1370u", "--size", size, "--msaa", "8",
+                                       "--frames", folder + "/f", "--video", folder + "/v.mkv", "--storyboard",
+                                       folder + "/board.png", "--shot-at", "1360u"});
+        LeaveFolder(previous);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.errors.find(", " + size + ", 4 samples per pixel (8 asked; the renderer offers 4), "),
+                  std::string::npos) << run.errors;
+        int width = 0, height = 0;
+        sheets[size] = LoadPng(folder + "/board.png", &width, &height);
+        EXPECT_EQ(width, 12 + 110 + 2 * 330 - 10 + 12); // scenes 1 to 3, two phases: at every size
+        EXPECT_EQ(height, 12 + 3 * 192 - 10 + 12);
+    }
+    const std::string folder = out + "/1280x720";
+    int width = 0, height = 0;
+    const uint64_t first = FirstFrameAtSample(MomentSample({true, 0, 1355}, kMusic), {5, 1}, 44100);
+    const std::vector<uint8_t> frame = LoadPng(FramePath(folder + "/f", first), &width, &height);
+    ASSERT_EQ(width, 1280);
+    ASSERT_EQ(height, 720);
+    size_t barBytes = 0;
+    for (int row : {0, 79, 640, 719})
+        for (int i = 0; i < 1280 * 3; ++i)
+            barBytes += frame[(static_cast<size_t>(row) * 1280 * 3) + i] != 0;
+    EXPECT_EQ(barBytes, 0u);
+    EXPECT_EQ(Probe(folder + "/v.mkv", "v", "width"), "1280");
+    EXPECT_EQ(Probe(folder + "/v.mkv", "v", "height"), "720");
+    const std::string shot = ReadWholeFile(folder + "/shot.tga");
+    EXPECT_EQ(shot.size(), 18u + 1280 * 720 * 3);
+    EXPECT_EQ(shot.substr(12, 4), std::string("\x00\x05\xD0\x02", 4));
+    // Scene 3's tile from 1350u: drawn at twice the size, then reduced, it is the same
+    // picture as the one drawn at the show's size (edges antialiased differently).
+    std::vector<uint8_t> tiles[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<uint8_t>& sheet = sheets[i == 0 ? "640x480" : "1280x720"];
+        for (int y = 0; y < 140; ++y) {
+            const size_t start = ((12 + 2 * 192 + y) * static_cast<size_t>(784) + 12 + 110 + 330) * 3;
+            tiles[i].insert(tiles[i].end(), sheet.begin() + start, sheet.begin() + start + 320 * 3);
+        }
+    }
+    EXPECT_GT(Psnr(tiles[0], tiles[1]), 35.0); // 51.7 dB measured
 }
 
 TEST_F(RenderProgramTest, EvenStoryboardHasATileForEveryStepOfTheInterval)

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -27,8 +28,13 @@ const char kUsage[] =
     "  --scene N            capture exactly scene N (1 to 8), first frame to last\n"
     "  --timeline           print every scene and phase with its cue, the moment it is\n"
     "                       passed (m:ss.cc) and its first frame at --fps; render nothing\n"
-    "  --frames DIR         write every captured frame as DIR/frame-NNNNNN.png (640x480,\n"
-    "                       NNNNNN = frame number counted from the first note)\n"
+    "  --size WxH           the size of every frame, video and shot (default 640x480);\n"
+    "                       1080p is 1920x1080, 4k 3840x2160. The show's band is drawn\n"
+    "                       at scale min(W/640, H/280), centred, black around it\n"
+    "  --msaa N             antialiasing: 1 (default), 2, 4 or 8 samples per pixel\n"
+    "                       (fewer when the renderer offers fewer; the summary says so)\n"
+    "  --frames DIR         write every captured frame as DIR/frame-NNNNNN.png (NNNNNN =\n"
+    "                       frame number counted from the first note)\n"
     "  --video FILE         encode the captured frames and the music of the same interval\n"
     "                       with ffmpeg (container from the file name, e.g. .mp4 or .mkv;\n"
     "                       \"-\" is standard output, with --video-format)\n"
@@ -146,6 +152,42 @@ bool SetFfmpegArgs(RenderOptions* options, const std::string& value, std::string
     return true;
 }
 
+// "WxH", or the names 1080p and 4k.
+bool SetSize(RenderOptions* options, const std::string& value, std::string* error)
+{
+    std::string lower = value;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "1080p") {
+        options->width = 1920;
+        options->height = 1080;
+        return true;
+    }
+    if (lower == "4k") {
+        options->width = 3840;
+        options->height = 2160;
+        return true;
+    }
+    unsigned width = 0, height = 0;
+    int length = 0;
+    const bool read = std::sscanf(lower.c_str(), "%5ux%5u%n", &width, &height, &length) == 2 &&
+                      length == static_cast<int>(lower.size()) && std::isdigit(static_cast<unsigned char>(lower[0]));
+    if (!read || width < 16 || height < 16 || width > kMaxOutputSide || height > kMaxOutputSide)
+        return Fail(error, "--size: \"" + value + "\" is not a size from 16x16 to " + std::to_string(kMaxOutputSide) +
+                               "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 1080p or 4k");
+    options->width = static_cast<int>(width);
+    options->height = static_cast<int>(height);
+    return true;
+}
+
+bool SetMsaa(RenderOptions* options, const std::string& value, std::string* error)
+{
+    if (value != "1" && value != "2" && value != "4" && value != "8")
+        return Fail(error, "--msaa: \"" + value + "\" is not 1, 2, 4 or 8 samples per pixel");
+    options->samples = value[0] - '0';
+    return true;
+}
+
 bool SetScene(RenderOptions* options, const std::string& value, std::string* error)
 {
     if (value.size() != 1 || value[0] < '1' || value[0] > '8')
@@ -181,7 +223,7 @@ bool KnownOption(const std::string& name)
     static const char* const kNames[] = {
         "--assets", "--fps", "--from", "--to", "--scene", "--frames", "--video", "--storyboard", "--every",
         "--wav", "--shot-at", "--scene-log", "--video-codec", "--crf", "--bitrate", "--preset",
-        "--video-format", "--ffmpeg-args"};
+        "--video-format", "--ffmpeg-args", "--size", "--msaa"};
     for (const char* known : kNames) {
         if (name == known)
             return true;
@@ -238,6 +280,10 @@ bool SetOption(RenderOptions* options, const std::string& name, const std::strin
         return SetEvery(options, value, error);
     if (name == "--scene")
         return SetScene(options, value, error);
+    if (name == "--size")
+        return SetSize(options, value, error);
+    if (name == "--msaa")
+        return SetMsaa(options, value, error);
     if (name == "--frames" || name == "--video" || name == "--storyboard" || name == "--wav" || name == "--scene-log")
         return SetOutput(options, name, value, error);
     return SetEncoderOption(options, name, value, error);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+constexpr int kMaxOutputSide = 16384; // the largest frame Mesa's software renderer makes
+
 struct RenderOptions {
     std::string assetsDir = ".";
     FrameRate fps = {60, 1};
@@ -25,6 +27,9 @@ struct RenderOptions {
     bool hasShotAt = false;
     Moment shotAt = {};
     EncoderSettings encoder;    // --video-codec, --crf, --bitrate, --preset, ...
+    int width = 640;            // --size: the output the show is drawn onto
+    int height = 480;
+    int samples = 1;            // --msaa: samples per pixel (1, 2, 4 or 8)
     bool lenient = false;       // render although the asset check finds faults
     bool timeline = false;      // print the cues and render nothing
     bool help = false;

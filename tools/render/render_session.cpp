@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr size_t kFrameBytes = 640 * 480 * 3;
-
 volatile std::sig_atomic_t g_signal; // the first SIGINT, SIGTERM or SIGHUP received
 
 // The first signal asks for a clean stop at the next frame; a second one ends the process
@@ -62,6 +60,7 @@ struct RenderRun {
     StoryboardSheet sheet;
     std::vector<SceneSpan> scenes;
     int lastDcCount;
+    int samplesUsed;       // the renderer's, which may offer fewer than asked
     uint64_t frames;       // presented
     uint64_t captured;
     bool failed;
@@ -100,7 +99,8 @@ std::string Absolute(const std::string& path)
 
 VideoStreams Streams(const RenderRun& run)
 {
-    return VideoStreams{run.options.fps, run.plan.format.sampleRate, run.plan.channels};
+    return VideoStreams{run.options.fps, run.plan.format.sampleRate, run.plan.channels, run.options.width,
+                        run.options.height};
 }
 
 bool CheckVideoOutput(const RenderOptions& options, std::string* error)
@@ -242,7 +242,7 @@ void ReadFrameOnce(RenderRun* run, bool* read)
 {
     if (*read)
         return;
-    run->frame.resize(kFrameBytes);
+    run->frame.resize(static_cast<size_t>(VirtualOutputWidth()) * VirtualOutputHeight() * 3);
     VirtualReadFrame(run->frame.data());
     *read = true;
 }
@@ -254,7 +254,7 @@ void WriteFramePng(RenderRun* run, uint64_t frame)
     const std::string temporary = WorkspaceFile(run->workspace, name);
     const std::string path = (std::filesystem::path(run->options.framesDir) / name).string();
     std::string error;
-    if (!WriteRgbPng(temporary, run->frame.data(), 640, 480, true))
+    if (!WriteRgbPng(temporary, run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight(), true))
         Fail(run, "cannot write " + temporary);
     else if (!MoveIntoPlace(temporary, path, &error))
         Fail(run, error);
@@ -285,7 +285,8 @@ void PlaceShots(RenderRun* run, uint64_t frame, bool* read)
         std::string caption = "f";
         caption += std::to_string(frame) + " " + FormatClock(FrameMilliseconds(frame, run->options.fps)) +
                    " " + std::to_string(SampleMusicPos(sample, run->plan.format)) + "u";
-        PlaceStoryboardFrame(&run->sheet, run->plan.shots[run->nextShot], run->frame.data(), caption);
+        PlaceStoryboardTile(&run->sheet, run->plan.shots[run->nextShot],
+                            StoryboardTile(run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight()), caption);
         ++run->nextShot;
     }
 }
@@ -415,16 +416,28 @@ const char* SignalWords()
     return g_signal == SIGTERM ? "; terminated" : g_signal ? "; interrupted" : "";
 }
 
+// "1920x1080, 4 samples per pixel", and what was asked when the renderer offered fewer.
+std::string OutputWords(const RenderRun& run)
+{
+    std::string words = std::to_string(run.options.width) + "x" + std::to_string(run.options.height) + ", " +
+                        std::to_string(run.samplesUsed) + (run.samplesUsed == 1 ? " sample" : " samples") + " per pixel";
+    if (run.samplesUsed < run.options.samples)
+        words += " (" + std::to_string(run.options.samples) + " asked; the renderer offers " +
+                 std::to_string(run.samplesUsed) + ")";
+    return words;
+}
+
 std::string Summary(const RenderRun& run)
 {
     const double seconds = ProgressSeconds(run.progress);
-    char text[256];
+    char text[384];
     std::snprintf(text, sizeof text,
-                  "vorlak-render: %llu frames to %s of music at %s fps, %llu captured, %zu of %zu "
+                  "vorlak-render: %llu frames to %s of music at %s fps, %s, %llu captured, %zu of %zu "
                   "storyboard tiles, in %.1f s (%.0f frames/s)%s",
                   static_cast<unsigned long long>(run.frames),
                   FormatClock(FrameMilliseconds(run.frames, run.options.fps)).c_str(),
-                  FormatFrameRate(run.options.fps).c_str(), static_cast<unsigned long long>(run.captured),
+                  FormatFrameRate(run.options.fps).c_str(), OutputWords(run).c_str(),
+                  static_cast<unsigned long long>(run.captured),
                   run.nextShot, run.plan.shots.size(), seconds,
                   static_cast<double>(run.frames) / std::max(seconds, 1e-3), SignalWords());
     std::string summary = text;
@@ -444,13 +457,26 @@ void InstallSignals()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-// Start-up as the show does it, boxes printed; the clock starts at 0.
-bool StartHeadlessShow()
+// Start-up as the show does it, boxes printed, drawn at the output asked for; the clock
+// starts at 0.
+bool StartHeadlessShow(const RenderOptions& options)
 {
     VirtualReset();
     VirtualAudioReset();
     VirtualSetQuiet(false);
+    VirtualSetOutput(options.width, options.height, options.samples);
     return StartShow(GetModuleHandleA(NULL)) == 1;
+}
+
+// The frame has the size asked for (the renderer may lack the memory for a large one).
+bool CheckOutputMade(RenderRun* run)
+{
+    run->samplesUsed = VirtualOutputSamples();
+    if (VirtualOutputWidth() == run->options.width && VirtualOutputHeight() == run->options.height)
+        return true;
+    std::fprintf(stderr, "vorlak-render: the renderer could not make a %dx%d frame (see the message above)\n",
+                 run->options.width, run->options.height);
+    return false;
 }
 
 void RunShowUnderTimeline(RenderRun* run)
@@ -506,8 +532,12 @@ int RunRender(const RenderOptions& options)
     if (const int status = Prepare(&run); status >= 0)
         return status;
     SetAssetFolder(run.options.assetsDir);
-    if (!StartHeadlessShow()) {
+    if (!StartHeadlessShow(run.options)) {
         std::fprintf(stderr, "vorlak-render: the show did not start (see the message above)\n");
+        return 1;
+    }
+    if (!CheckOutputMade(&run)) {
+        EndShow();
         return 1;
     }
     run.progress = StartProgress(run.plan.endFrame);

@@ -2,6 +2,7 @@
 #include "render_storyboard.h"
 
 #include "render_png.h"
+#include "show_output.h"
 #include "show_phases.h"
 
 #include <stb_easy_font.h>
@@ -11,10 +12,8 @@
 namespace {
 
 constexpr uint32_t kUnitsAfterCue = 10;
-constexpr int kBandTop = 100;      // rows from the top of the frame
-constexpr int kBandHeight = 280;
-constexpr int kTileWidth = 320;    // the band at half size
-constexpr int kTileHeight = kBandHeight / 2;
+constexpr int kTileWidth = kStoryboardTileWidth;
+constexpr int kTileHeight = kStoryboardTileHeight;
 constexpr int kTextScale = 2;
 constexpr int kLineHeight = 9 * kTextScale;
 constexpr int kCaptionHeight = 2 * kLineHeight + 6;
@@ -109,26 +108,42 @@ StoryboardSheet NewStoryboardSheet(const std::vector<StoryboardShot>& shots, boo
     return sheet;
 }
 
-void PlaceStoryboardFrame(StoryboardSheet* sheet, const StoryboardShot& shot,
-                          const uint8_t* rgbBottomUp, const std::string& caption)
+std::vector<uint8_t> StoryboardTile(const uint8_t* rgbBottomUp, int width, int height)
+{
+    const ShowOutput band = ShowOutputOfSize(width, height);
+    std::vector<uint8_t> tile(static_cast<size_t>(kTileWidth) * kTileHeight * 3);
+    for (int y = 0; y < kTileHeight; ++y) {
+        const int top = y * band.bandHeight / kTileHeight;
+        const int bottom = std::max(top + 1, (y + 1) * band.bandHeight / kTileHeight);
+        for (int x = 0; x < kTileWidth; ++x) {
+            const int left = x * band.bandWidth / kTileWidth;
+            const int right = std::max(left + 1, (x + 1) * band.bandWidth / kTileWidth);
+            const int count = (bottom - top) * (right - left);
+            int sums[3] = {0, 0, 0};
+            for (int row = top; row < bottom; ++row) {
+                // Band rows count from its top; frame rows are stored bottom first.
+                const int frameRow = band.bandY + band.bandHeight - 1 - row;
+                const uint8_t* pixel = rgbBottomUp + (static_cast<size_t>(frameRow) * width + band.bandX + left) * 3;
+                for (int column = left; column < right; ++column, pixel += 3)
+                    for (int c = 0; c < 3; ++c)
+                        sums[c] += pixel[c];
+            }
+            uint8_t* out = tile.data() + (static_cast<size_t>(y) * kTileWidth + x) * 3;
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<uint8_t>((sums[c] + count / 2) / count);
+        }
+    }
+    return tile;
+}
+
+void PlaceStoryboardTile(StoryboardSheet* sheet, const StoryboardShot& shot, const std::vector<uint8_t>& tile,
+                         const std::string& caption)
 {
     const int left = TileLeft(*sheet, shot.column);
     const int top = TileTop(shot.row);
-    for (int y = 0; y < kTileHeight; ++y) {
-        for (int x = 0; x < kTileWidth; ++x) {
-            uint8_t* out = sheet->rgb.data() + (static_cast<size_t>(top + y) * sheet->width + left + x) * 3;
-            for (int c = 0; c < 3; ++c) {
-                // Average of the 2x2 block; frame rows are stored bottom first.
-                int sum = 0;
-                for (int dy = 0; dy < 2; ++dy) {
-                    const int frameRow = 479 - (kBandTop + 2 * y + dy);
-                    for (int dx = 0; dx < 2; ++dx)
-                        sum += rgbBottomUp[(static_cast<size_t>(frameRow) * 640 + 2 * x + dx) * 3 + c];
-                }
-                out[c] = static_cast<uint8_t>((sum + 2) / 4);
-            }
-        }
-    }
+    for (int y = 0; y < kTileHeight; ++y)
+        std::copy_n(tile.data() + static_cast<size_t>(y) * kTileWidth * 3, kTileWidth * 3,
+                    sheet->rgb.data() + (static_cast<size_t>(top + y) * sheet->width + left) * 3);
     DrawText(sheet, left, top + kTileHeight + 4, shot.heading.empty() ? caption : shot.heading, 230);
     if (!shot.heading.empty())
         DrawText(sheet, left, top + kTileHeight + 4 + kLineHeight, caption, 160);

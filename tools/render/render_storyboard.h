@@ -32,9 +32,15 @@ std::vector<StoryboardShot> EvenStoryboard(uint64_t fromSample, uint64_t toSampl
 // A tile every everySamples from fromSample while below toSample, six to a row.
 StoryboardSheet NewStoryboardSheet(const std::vector<StoryboardShot>& shots, bool sceneRows);
 // A black sheet sized for the shots, with "Scene N" row titles when sceneRows.
-void PlaceStoryboardFrame(StoryboardSheet* sheet, const StoryboardShot& shot,
-                          const uint8_t* rgbBottomUp, const std::string& caption);
-// Draws the letterboxed band of a 640x480 frame at half size into the shot's tile,
-// with the shot's heading and the caption beneath.
+constexpr int kStoryboardTileWidth = 320; // the band of a 640x480 frame at half size
+constexpr int kStoryboardTileHeight = 140;
+
+std::vector<uint8_t> StoryboardTile(const uint8_t* rgbBottomUp, int width, int height);
+// The letterboxed band of a width x height frame (bottom row first) reduced to one
+// tile, RGB top row first: each tile pixel the mean of the band pixels it covers, so a
+// 640x480 frame gives the 2x2 means of its band, and any size the same layout.
+void PlaceStoryboardTile(StoryboardSheet* sheet, const StoryboardShot& shot, const std::vector<uint8_t>& tile,
+                         const std::string& caption);
+// Draws the tile into the shot's place, with the shot's heading and the caption beneath.
 bool SaveStoryboard(const StoryboardSheet& sheet, const std::string& path);
 // Writes the sheet as PNG; false on failure.

@@ -20,9 +20,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-constexpr size_t kRowBytes = kWidth * 3;
 constexpr int kFrameFd = 3;
 constexpr int kAudioFd = 4;
 
@@ -93,6 +90,8 @@ int WaitFor(pid_t pid)
 // the next one.
 struct FrameCursor {
     const uint8_t* rgbBottomUp;
+    int height;
+    size_t rowBytes;
     int row;
     size_t sentInRow;
 };
@@ -101,20 +100,21 @@ struct FrameCursor {
 // reader has gone.
 bool SendRows(int fd, FrameCursor* cursor)
 {
-    constexpr int kParts = IOV_MAX < kHeight ? IOV_MAX : kHeight;
+    constexpr int kParts = IOV_MAX < 512 ? IOV_MAX : 512;
     iovec parts[kParts];
     int count = 0;
-    for (int r = cursor->row; r < kHeight && count < kParts; ++r, ++count) {
-        const uint8_t* start = cursor->rgbBottomUp + static_cast<size_t>(kHeight - 1 - r) * kRowBytes;
+    const size_t rowBytes = cursor->rowBytes;
+    for (int r = cursor->row; r < cursor->height && count < kParts; ++r, ++count) {
+        const uint8_t* start = cursor->rgbBottomUp + static_cast<size_t>(cursor->height - 1 - r) * rowBytes;
         const size_t skip = r == cursor->row ? cursor->sentInRow : 0;
-        parts[count] = iovec{const_cast<uint8_t*>(start + skip), kRowBytes - skip};
+        parts[count] = iovec{const_cast<uint8_t*>(start + skip), rowBytes - skip};
     }
     const ssize_t done = writev(fd, parts, count);
     if (done < 0)
         return errno == EAGAIN || errno == EINTR;
     const size_t written = static_cast<size_t>(done) + cursor->sentInRow;
-    cursor->row += static_cast<int>(written / kRowBytes);
-    cursor->sentInRow = written % kRowBytes;
+    cursor->row += static_cast<int>(written / rowBytes);
+    cursor->sentInRow = written % rowBytes;
     return true;
 }
 
@@ -140,7 +140,7 @@ bool SendMusic(int fd, std::vector<uint8_t>* waiting, size_t* sent)
 bool Pump(VideoPipe* video, FrameCursor* cursor)
 {
     for (;;) {
-        const bool frameLeft = cursor && cursor->row < kHeight;
+        const bool frameLeft = cursor && cursor->row < cursor->height;
         const bool musicLeft = video->audioFd >= 0 && !video->musicWaiting.empty();
         if (cursor ? !frameLeft : !musicLeft)
             return true;
@@ -257,6 +257,8 @@ bool StartEncoder(VideoPipe* video, const EncoderSettings& settings, const Video
     }
     child.frames = frames[0];
     child.audio = audio[0];
+    video->width = streams.width;
+    video->height = streams.height;
     const int spawned = Spawn(VideoEncoderArgs(settings, streams, output), child, &video->encoder);
     CloseFd(&frames[0]);
     CloseFd(&audio[0]);
@@ -297,7 +299,7 @@ std::string TryEncode(const EncoderSettings& settings, const VideoStreams& strea
         if (data[0] >= 0)
             ReadAllFrom(data[0]);
     });
-    const std::vector<uint8_t> black(kRowBytes * kHeight, 0);
+    const std::vector<uint8_t> black(static_cast<size_t>(streams.width) * streams.height * 3, 0);
     const uint64_t samples = FrameSample(1, streams.rate, streams.sampleRate);
     const std::vector<int16_t> silence(static_cast<size_t>(samples) * streams.channels, 0);
     const bool encoded = started && VideoWriteFrame(&video, black.data(), silence) && VideoFinish(&video, &error);
@@ -403,7 +405,8 @@ std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const
                                           const std::string& output)
 {
     std::vector<std::string> args = FfmpegStart();
-    Append(&args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "640x480", "-framerate",
+    const std::string size = std::to_string(streams.width) + "x" + std::to_string(streams.height);
+    Append(&args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate",
                    FormatFrameRate(streams.rate), "-i", "pipe:3"});
     // ffmpeg opens its inputs one after the other, and would read seconds of music before
     // taking frames again; the music's format is given, so it need hardly look at it.
@@ -463,7 +466,7 @@ bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp, const std::ve
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pcm.data());
         video->musicWaiting.insert(video->musicWaiting.end(), bytes, bytes + pcm.size() * sizeof(int16_t));
     }
-    FrameCursor cursor = {rgbBottomUp, 0, 0};
+    FrameCursor cursor = {rgbBottomUp, video->height, static_cast<size_t>(video->width) * 3, 0, 0};
     if (!Pump(video, &cursor))
         return false;
     ++video->frames;

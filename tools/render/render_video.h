@@ -25,11 +25,13 @@ struct EncoderSettings {
     std::vector<std::string> extraArgs; // --ffmpeg-args, one word each
 };
 
-// The streams going in: frames of 640x480 at rate, and the music unless noAudio.
+// The streams going in: frames of width x height at rate, and the music unless noAudio.
 struct VideoStreams {
     FrameRate rate;
     uint32_t sampleRate;
     int channels;
+    int width = 640;
+    int height = 480;
 };
 
 std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,
@@ -51,6 +53,7 @@ struct VideoPipe {
     pid_t encoder = -1;                // ffmpeg writing the output
     int frameFd = -1;                  // write end of its frame input
     int audioFd = -1;                  // write end of its music input; -1 without music
+    int width = 0, height = 0;         // of every frame
     uint64_t frames = 0;               // frames sent
     std::vector<uint8_t> musicWaiting; // music not yet taken by ffmpeg
     size_t musicSent = 0;              // bytes of it already written
