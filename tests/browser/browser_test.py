@@ -11,7 +11,8 @@ DevTools protocol, with the page served from build-web/ on a free loopback port.
                  offers a 921 618-byte shot.tga.
   realtime       the page in real time: the music position grows with the clock, the
                  show's second scene begins at its cue, Escape ends the show and the
-                 page offers to play it again.
+                 page offers to play it again; with music the browser cannot decode,
+                 the two error boxes show and the show runs silently on the wall clock.
 
 usage: browser_test.py deterministic|realtime WEB_DIR [STORYBOARD_FRAMES SHOW_FRAMES ASSETS]
 Prints one line per check and "N passed, N failed"; the exit status is 1 on a failure.
@@ -105,6 +106,13 @@ class Browser:
     def key(self, key_type, code, name):
         self.call("Input.dispatchKeyEvent", type=key_type, windowsVirtualKeyCode=code,
                   nativeVirtualKeyCode=code, key=name, code=name)
+
+    def press(self, code, name):
+        """Down, held a moment as a person holds it (a press and release that both
+        arrive before the show's next frame go unseen, as on a desktop), then up."""
+        self.key("rawKeyDown", code, name)
+        time.sleep(0.3)
+        self.key("keyUp", code, name)
 
     def status(self):
         return self.evaluate("[window.vorlakState, window.vorlakState === 'ended' ? -1 : "
@@ -244,14 +252,50 @@ def realtime(web_dir):
         after = [s for _, p, s in samples if p > 710]
         checks.check(before and after and set(before) == {1} and set(after) == {2},
                      "scene 2 begins when the position passes 705")
-        browser.key("rawKeyDown", 27, "Escape")
-        browser.key("keyUp", 27, "Escape")
+        browser.press(27, "Escape")
         checks.check(browser.wait_for("window.vorlakState === 'ended'", 10), "Escape ends the show")
         checks.check(browser.evaluate("!document.getElementById('ended').classList.contains('hidden')"),
                      "the page offers to play the show again")
     finally:
         browser.close()
+    silent(web_dir, checks)
     return checks.finish()
+
+
+def undecodable_music(web_dir):
+    """The page's folder again, with a qnd.mp3 that is no music."""
+    folder = tempfile.mkdtemp(prefix="vorlak-page-")
+    for name in os.listdir(web_dir):
+        if name != "qnd.mp3":
+            os.symlink(os.path.join(os.path.abspath(web_dir), name), os.path.join(folder, name))
+    with open(os.path.join(folder, "qnd.mp3"), "wb") as music:
+        music.write(b"this is not an MP3 file\n" * 100)
+    return folder
+
+
+def silent(web_dir, checks):
+    folder = undecodable_music(web_dir)
+    browser = Browser(folder)
+    try:
+        if not checks.check(browser.open(""), "the page loads with music it cannot decode"):
+            return
+        browser.evaluate("document.getElementById('play').click()")
+        browser.wait_for("window.vorlakState === 'running' && Module._VorlakMusicPos() > 0", 30)
+        boxes = browser.evaluate("[...document.querySelectorAll('.message')].map(m => m.textContent)") or []
+        checks.check(len(boxes) == 2 and "Can't create stream" in boxes[0] and "Can't play stream" in boxes[1],
+                     "the two error boxes show: %s" % boxes)
+        checks.check(any("Can't create stream" in line for line in browser.console),
+                     "and are written to the console")
+        first = (time.time(), browser.status()[1])
+        time.sleep(4)
+        last = (time.time(), browser.status()[1])
+        rate = (last[1] - first[1]) / (last[0] - first[0])
+        checks.check(14 < rate < 22, "the show runs on the wall clock (%.1f units a second)" % rate)
+        browser.press(27, "Escape")
+        checks.check(browser.wait_for("window.vorlakState === 'ended'", 10), "Escape ends it (%s)" % browser.status())
+    finally:
+        browser.close()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def main(argv):

@@ -68,10 +68,12 @@ const vorlak = {
     audioInit() {
         return audio.context !== null;
     },
+    // Without audio output the stream still opens and plays silently, by the clock, as
+    // the native layers' do without a sound device.
     audioOpen(name) {
         if (name !== "qnd.mp3" || !Module.FS.analyzePath(name).exists)
             return 2; // the file could not be opened
-        return audio.buffer ? 0 : 6; // decoded, or not music the browser decodes
+        return audio.buffer || !audio.context ? 0 : 6; // decoded, or not music the browser decodes
     },
     audioPlay() {
         if (!audio.context || !audio.buffer)
