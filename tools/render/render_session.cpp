@@ -293,6 +293,9 @@ std::string Summary(const RenderRun& run)
                   static_cast<double>(showMilliseconds) / 1000 / std::max(seconds, 1e-3), run.jobs,
                   run.jobs == 1 ? "job" : "jobs", SignalWords());
     std::string summary = text;
+    if (run.ordered < run.captured && (run.writingVideo || run.writingWav))
+        summary += "; the video and WAV hold the first " + std::to_string(run.ordered) +
+                   " frames, up to the first that was not captured";
     if (run.shotPressed)
         summary += "; Up held in frame " + std::to_string(run.plan.shotFrame) + " (shot.tga in the current folder)";
     return summary;
