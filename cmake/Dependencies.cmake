@@ -1,4 +1,9 @@
 # Libraries the build uses, all from Debian packages (scripts/deps.sh installs them).
+if(EMSCRIPTEN)
+    # The browser build: WebGL 2 and the page's own calls come with emscripten.
+    add_library(vorlak_gl INTERFACE)
+    return()
+endif()
 find_package(OpenGL REQUIRED)
 add_library(vorlak_gl INTERFACE)
 if(WIN32)

@@ -3,6 +3,14 @@
 // cursor, message boxes and the millisecond clock. Our own declarations; on
 // Windows the build puts platform/windows/ on the include path instead, whose
 // win32.h is the system's own headers.
+//
+// On Linux two parts answer for it. The platform core (platform/core/) does what is
+// the same on every backend: window classes and windows, device contexts, the cursor
+// count and the focus, the message queue, dispatch, the default window procedure and
+// the key-message rules; each section below marked "core" is its part. Each backend
+// (platform/sdl/, platform/virtual/) supplies the sections marked "backend": message
+// boxes, the display mode, pixel format and GL context, presenting and the clock, and
+// feeds input into the core (platform/core/platform_core.h says how).
 #pragma once
 
 #include <cstddef>
@@ -233,7 +241,7 @@ struct DEVMODEA {
     DWORD dmDisplayFrequency;
 };
 
-// --- Window class and window -------------------------------------------------
+// --- Window class and window (core) ----------------------------------------------
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass);
 // Registers a class; 0 on failure (null class, no name or procedure, name taken).
@@ -245,7 +253,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 // Creates the window hidden unless WS_VISIBLE; WM_CREATE reaches the class's window
 // procedure synchronously before this returns. NULL when the class is unknown.
 BOOL ShowWindow(HWND window, int command);
-// Makes the window visible (SW_SHOW) or hides it; non-zero if it was visible before.
+// Makes the window visible (SW_SHOW) or hides it, sending WM_SHOWWINDOW when that changes
+// and WM_SIZE with the client size on the first showing; non-zero if it was visible before.
 BOOL UpdateWindow(HWND window);
 // Flushes pending painting; non-zero on success.
 HWND SetFocus(HWND window);
@@ -257,7 +266,7 @@ int ShowCursor(BOOL show);
 HMODULE GetModuleHandleA(LPCSTR moduleName);
 // The instance handle of the program (moduleName NULL).
 
-// --- Messages -------------------------------------------------------------------
+// --- Messages (core) ---------------------------------------------------------------
 
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
 // Non-zero when a message is waiting (copied into *message); PM_NOREMOVE leaves it queued.
@@ -273,25 +282,32 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // Queues WM_QUIT, which GetMessageA reports by returning 0.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Default handling: WM_CLOSE destroys the window, WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE;
-// everything else returns 0.
+// Default handling: WM_CLOSE destroys the window (WM_DESTROY first), WM_SYSCOMMAND
+// SC_CLOSE sends WM_CLOSE, WM_SYSKEYDOWN of F4 (Alt+F4) sends WM_SYSCOMMAND SC_CLOSE;
+// everything returns 0.
+
+// --- Message boxes (backend) -----------------------------------------------------------
+
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // Shows a modal box (leaving fullscreen first so it is visible) and writes it to stderr;
 // returns IDOK.
 
-// --- Display mode ---------------------------------------------------------------------
+// --- Display mode (backend) ------------------------------------------------------------
 
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
 // With a mode: switch the display to its width and height (CDS_FULLSCREEN), or emulate the
 // switch where the desktop cannot change; with NULL: restore the desktop mode.
 // DISP_CHANGE_SUCCESSFUL or a negative DISP_CHANGE_ code.
 
-// --- Device context, pixel format and GL context --------------------------------------
+// --- Device context (core) -------------------------------------------------------------
 
 HDC GetDC(HWND window);
 // The window's own device context (the same handle on every call).
 int ReleaseDC(HWND window, HDC dc);
 // 1 when released, 0 when it was not the window's context or already released.
+
+// --- Pixel format, GL context and presenting (backend) ------------------------------------
+
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format);
 // Index (1 or more) of the supported format nearest to *format; 0 when none.
 BOOL SetPixelFormat(HDC dc, int formatIndex, const PIXELFORMATDESCRIPTOR* format);
@@ -305,7 +321,7 @@ BOOL wglDeleteContext(HGLRC context);
 BOOL SwapBuffers(HDC dc);
 // Presents the back buffer (vsync where the display paces it); FALSE without a context.
 
-// --- Time -------------------------------------------------------------------------------
+// --- Time (backend) ----------------------------------------------------------------------
 
 DWORD GetTickCount();
 // Milliseconds since an arbitrary origin, wrapping at 2^32.

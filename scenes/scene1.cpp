@@ -2,7 +2,7 @@
 // white fog, eight pink textured cubes fall through the right of the band, pulsing while
 // inside it, and a picture at the lower right fades in and out. Towards the end the cubes
 // stop coming back and the fog swallows the mesh.
-// Cues: 60, 310, 500, 650; ends once the music passes 705. Presents one blank band first.
+// Cues: 60, 310, 500, 650; ends once the music passes 705. Set-up presents one blank band.
 // Uses g_listAse2, g_listCube, g_texSmall[0], g_texSmall[1], g_texScene1, and the
 // projection start-up left.
 #include "assets.h"
@@ -19,18 +19,17 @@ constexpr int kCubeCount = 8;
 // Phases: 0 mesh and wrapping cubes; 1 picture fading in; 2 picture fading out;
 // 3 picture gone; 4 cubes fall away; 5 fog closes on the mesh; 6 mesh gone.
 struct Scene1 {
+    int phase = 0;
     float rotX = 0.0f, rotY = 0.0f, rotZ = 0.0f;
-    int32_t phase = 0;
     float meshZ = -30.0f;
     float fogEnd = 15.0f;
-    float quadAlphaIn = 0.0f;
-    float quadAlphaOut = 1.0f;
     float cubeY[kCubeCount] = {};
     float cubePulse[kCubeCount] = {};
     uint8_t cubeInBand[kCubeCount] = {};
+    float quadAlphaIn = 0.0f, quadAlphaOut = 1.0f;
 };
 
-void SetUpScene1(Scene1* scene, HDC dc)
+bool SetUp(Scene1* scene, HDC dc)
 {
     SetUpSceneFog(15.0f);
     glEnable(GL_BLEND);
@@ -41,10 +40,11 @@ void SetUpScene1(Scene1* scene, HDC dc)
     }
     glClear(GL_COLOR_BUFFER_BIT);
     PresentFrame(dc);
+    return true;
 }
 
-// Returns 1 once the scene's last cue has passed.
-int Scene1Cues(Scene1* scene)
+// The music cues in their order; true once the end cue has passed.
+bool EndCuePassed(Scene1* scene)
 {
     if (g_musicPos > 60 && scene->phase == 0) {
         scene->phase = 1;
@@ -58,10 +58,10 @@ int Scene1Cues(Scene1* scene)
         scene->phase = 4;
     if (g_musicPos > 650 && scene->phase == 4)
         scene->phase = 5;
-    return g_musicPos > 705 ? 1 : 0;
+    return g_musicPos > 705;
 }
 
-void DrawScene1Mesh(Scene1* scene)
+void DrawMesh(Scene1* scene)
 {
     if (scene->phase < 5)
         scene->fogEnd = 15.0f;
@@ -71,17 +71,15 @@ void DrawScene1Mesh(Scene1* scene)
     glBlendFunc(GL_ONE, GL_ZERO);
     glBindTexture(GL_TEXTURE_2D, g_texSmall[0]);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glLoadIdentity();
     if (scene->meshZ > -14.0f)
         scene->meshZ = -14.0f;
-    glTranslatef(SineTimesPlus(7.5, scene->rotX / 40.0, -9.0), SineTimes(5.0, scene->rotZ / 40.0),
-                 scene->meshZ);
-    RotateAboutAxes(scene->rotX, scene->rotY, scene->rotZ);
+    PlaceTurned(SineTimesPlus(7.5, scene->rotX / 40.0, -9.0), SineTimes(5.0, scene->rotZ / 40.0),
+                scene->meshZ, scene->rotX, scene->rotY, scene->rotZ);
     glColor3ub(20, 104, 146);
     glCallList(g_listAse2);
 }
 
-void DrawScene1Picture(Scene1* scene)
+void DrawPicture(Scene1* scene)
 {
     glLoadIdentity();
     glTranslatef(6.5f, -2.2f, -3.5f);
@@ -104,14 +102,12 @@ GLubyte CubeAlpha(float y)
     return static_cast<GLubyte>(static_cast<int32_t>(alpha));
 }
 
-void DrawScene1Cube(Scene1* scene, int i)
+void DrawCube(Scene1* scene, int i)
 {
-    glLoadIdentity();
     if (scene->phase < 4 && scene->cubeY[i] < -5.0f)
         scene->cubeY[i] = 5.0f;
     const float y = scene->cubeY[i];
-    glTranslatef(3.0f, y, -3.0f);
-    RotateAboutAxes(scene->rotX, scene->rotY, scene->rotZ);
+    PlaceTurned(3.0f, y, -3.0f, scene->rotX, scene->rotY, scene->rotZ);
     glScalef(0.06f, 0.06f, 0.06f);
     if (y > -5.0f && y < 5.0f && scene->cubeInBand[i] == 0) {
         scene->cubeInBand[i] = 1;
@@ -127,33 +123,31 @@ void DrawScene1Cube(Scene1* scene, int i)
     glCallList(g_listCube);
 }
 
-void DrawScene1Cubes(Scene1* scene)
+void DrawCubes(Scene1* scene)
 {
     glDisable(GL_DEPTH_TEST);
     glFogf(GL_FOG_END, 25.0f);
     glBindTexture(GL_TEXTURE_2D, g_texSmall[1]);
     for (int i = 0; i < kCubeCount; ++i)
-        DrawScene1Cube(scene, i);
+        DrawCube(scene, i);
     glEnable(GL_DEPTH_TEST);
 }
 
-void DrawScene1(Scene1* scene)
+void Draw(Scene1* scene)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (scene->phase < 6)
-        DrawScene1Mesh(scene);
+        DrawMesh(scene);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     if (scene->phase == 1 || scene->phase == 2)
-        DrawScene1Picture(scene);
-    DrawScene1Cubes(scene);
+        DrawPicture(scene);
+    DrawCubes(scene);
 }
 
-void TickScene1(Scene1* scene)
+void Tick(Scene1* scene)
 {
-    scene->rotX += 0.2f;
-    scene->rotY -= 0.25f;
-    scene->rotZ += 0.15f;
+    TurnBy(&scene->rotX, &scene->rotY, &scene->rotZ, 0.2f, -0.25f, 0.15f);
     scene->meshZ += 0.01f;
     scene->quadAlphaIn += 0.001f;
     scene->quadAlphaOut -= 0.001f;
@@ -168,8 +162,5 @@ void TickScene1(Scene1* scene)
 
 int RunScene1()
 {
-    static HDC dc = GetDC(g_hwnd);
-    Scene1 scene;
-    SetUpScene1(&scene, dc);
-    return RunFrames<Scene1, Scene1Cues, DrawScene1, TickScene1>(dc, &scene);
+    return RunScene<Scene1, SetUp, EndCuePassed, Draw, Tick>();
 }

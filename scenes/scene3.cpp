@@ -17,8 +17,24 @@ namespace {
 
 constexpr int kTileCount = 75;
 constexpr int kPulseCount = 5;
-constexpr int kLastGroup = 6;
 
+// Phases: 0 first picture fading in; 1 chain running; 2 first picture fading out;
+// 3 tiles and pulses no longer come back.
+struct Scene3 {
+    int phase = 0;
+    float tileDepth[kTileCount] = {};
+    float tileX[kTileCount] = {};
+    float tileHeight[kTileCount] = {};
+    float tileSpeed[kTileCount] = {};
+    float swayTime = 10.0f;
+    float tumbleX = 0.0f, tumbleY = 0.0f, tumbleZ = 0.0f;
+    float pulseScale[kPulseCount] = {0.0f, -0.25f, -0.5f, -0.75f, -1.0f};
+    PictureChain chain;
+};
+
+// The first picture, and the chain's groups from group 1.
+constexpr int kLastGroup = 6;
+const ChainPicture kFirstPicture = {&g_texSet3[0], 0.98f, 0.0f, -0.83f};
 const ChainGroup kChain[kLastGroup] = {
     {1, {{&g_texSet3[1], 0.58f, 0.66f, -0.83f}}},
     {2, {{&g_texSet3[2], -0.73f, 0.35f, -0.83f}, {&g_texSet3[3], 0.42f, 0.4f, -0.83f}}},
@@ -28,23 +44,11 @@ const ChainGroup kChain[kLastGroup] = {
     {1, {{&g_texSet3[8], 0.35f, -0.8f, -0.83f}}},
 };
 
-// Phases: 0 first picture fading in; 1 chain running; 2 first picture fading out;
-// 3 tiles and pulses no longer come back.
-struct Scene3 {
-    int32_t phase = 0;
-    int32_t pictureStep = 0;
-    float tileDepth[kTileCount] = {};
-    float tileX[kTileCount] = {};
-    float tileHeight[kTileCount] = {};
-    float tileSpeed[kTileCount] = {};
-    float swayTime = 10.0f;
-    float tumbleX = 0.0f, tumbleY = 0.0f, tumbleZ = 0.0f;
-    float pulseScale[kPulseCount] = {0.0f, -0.25f, -0.5f, -0.75f, -1.0f};
-    float fadeIn[kLastGroup + 1] = {};
-    float fadeOut[kLastGroup + 1] = {};
-};
+// One tile square in the plane y = 0.
+const Vec3 kTileCorners[4] = {{-1.8f, 0.0f, -1.8f}, {-1.8f, 0.0f, 1.8f}, {1.8f, 0.0f, 1.8f},
+                              {1.8f, 0.0f, -1.8f}};
 
-void PlaceScene3Tiles(Scene3* scene)
+void PlaceTiles(Scene3* scene)
 {
     for (int i = 0; i < kTileCount; ++i) {
         const int depth = NextRandom() % 2000 / 100 + 10;
@@ -57,51 +61,31 @@ void PlaceScene3Tiles(Scene3* scene)
     }
 }
 
-void SetUpScene3(Scene3* scene)
+bool SetUp(Scene3* scene, HDC dc)
 {
-    SetUpSceneFog(12.0f);
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glLineWidth(3.0f);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    SetSceneProjection(100.0, 40.0);
-    glBindTexture(GL_TEXTURE_2D, g_texSmall[0]);
-    PlaceScene3Tiles(scene);
+    SetUpSceneGl({.fogEnd = 12.0f, .smoothDepth = false, .cullFaces = false, .polygonMode = GL_LINE,
+                  .fovy = 100.0, .zFar = 40.0, .texture = &g_texSmall[0]});
+    PlaceTiles(scene);
+    return true;
 }
 
-// Returns 1 once the scene's last cue has passed.
-int Scene3Cues(Scene3* scene)
+// The music cues in their order; true once the end cue has passed.
+bool EndCuePassed(Scene3* scene)
 {
     if (g_musicPos > 1350 && scene->phase == 0) {
         scene->phase = 1;
-        scene->pictureStep = 1;
-        scene->fadeIn[1] = 0.0f;
+        StartPictureChain(&scene->chain);
     }
     if (g_musicPos > 1680 && scene->phase == 1) {
         scene->phase = 2;
-        scene->fadeOut[0] = 1.0f;
+        scene->chain.fadeOut[0] = 1.0f;
     }
     if (g_musicPos > 1730 && scene->phase == 2)
         scene->phase = 3;
-    return g_musicPos > 1780 ? 1 : 0;
+    return g_musicPos > 1780;
 }
 
-// One tile square in the plane y = 0.
-void DrawTileQuad()
-{
-    glBegin(GL_QUADS);
-    glTexCoord2d(0.0, 0.0);
-    glVertex3f(-1.8f, 0.0f, -1.8f);
-    glTexCoord2d(1.0, 0.0);
-    glVertex3f(-1.8f, 0.0f, 1.8f);
-    glTexCoord2d(1.0, 1.0);
-    glVertex3f(1.8f, 0.0f, 1.8f);
-    glTexCoord2d(0.0, 1.0);
-    glVertex3f(1.8f, 0.0f, -1.8f);
-    glEnd();
-}
-
-void DrawScene3Tiles(Scene3* scene)
+void DrawTiles(Scene3* scene)
 {
     glDisable(GL_CULL_FACE);
     glFogf(GL_FOG_END, 12.0f);
@@ -117,9 +101,9 @@ void DrawScene3Tiles(Scene3* scene)
         RotateAboutAxes(sway, sway, sway);
         glTranslatef(scene->tileX[i], 0.0f, 2.0f * scene->tileDepth[i]);
         glTranslatef(0.0f, scene->tileHeight[i], 0.0f);
-        DrawTileQuad();
+        DrawQuadCorners(kTileCorners);
         glTranslatef(0.0f, -2.0f * scene->tileHeight[i], 0.0f);
-        DrawTileQuad();
+        DrawQuadCorners(kTileCorners);
     }
 }
 
@@ -132,7 +116,7 @@ GLubyte PulseAlpha(float scale)
     return static_cast<GLubyte>(alpha);
 }
 
-void DrawScene3Pulses(Scene3* scene)
+void DrawPulses(Scene3* scene)
 {
     glEnable(GL_CULL_FACE);
     glFogf(GL_FOG_END, 25.0f);
@@ -140,10 +124,9 @@ void DrawScene3Pulses(Scene3* scene)
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glBindTexture(GL_TEXTURE_2D, g_texSmall[1]);
     for (int j = 0; j < kPulseCount; ++j) {
-        glLoadIdentity();
-        glTranslatef(SineTimesPlus(4.0, scene->tumbleX / 10.0, -5.0),
-                     SineTimes(4.0, scene->tumbleX / 15.0), -10.0f);
-        RotateAboutAxes(scene->tumbleX, scene->tumbleY, scene->tumbleZ);
+        PlaceTurned(SineTimesPlus(4.0, scene->tumbleX / 10.0, -5.0),
+                    SineTimes(4.0, scene->tumbleX / 15.0), -10.0f, scene->tumbleX, scene->tumbleY,
+                    scene->tumbleZ);
         if (scene->phase < 3 && scene->pulseScale[j] > 1.2)
             scene->pulseScale[j] = 0.0f;
         const float s = scene->pulseScale[j];
@@ -155,42 +138,30 @@ void DrawScene3Pulses(Scene3* scene)
     }
 }
 
-void DrawScene3(Scene3* scene)
+void Draw(Scene3* scene)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawScene3Tiles(scene);
-    DrawScene3Pulses(scene);
+    DrawTiles(scene);
+    DrawPulses(scene);
     glDisable(GL_DEPTH_TEST);
-    const float pictureAlpha = scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0];
-    DrawFadingPictureAt(g_texSet3[0], 0.98f, 0.0f, -0.83f, pictureAlpha);
-    DrawPictureChain(kChain, kLastGroup, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
+    DrawFirstPictureAndChain(kFirstPicture, scene->phase >= 2, kChain, kLastGroup, &scene->chain);
     glEnable(GL_DEPTH_TEST);
 }
 
-void TickScene3(Scene3* scene)
+void Tick(Scene3* scene)
 {
-    scene->tumbleX -= 0.14f;
-    scene->tumbleY += 0.18f;
-    scene->tumbleZ -= 0.22f;
+    TurnBy(&scene->tumbleX, &scene->tumbleY, &scene->tumbleZ, -0.14f, 0.18f, -0.22f);
     for (int i = 0; i < kTileCount; ++i)
         scene->tileDepth[i] -= scene->tileSpeed[i];
     scene->swayTime -= 0.03f;
     for (int j = 0; j < kPulseCount; ++j)
         scene->pulseScale[j] += 0.005f;
-    scene->fadeIn[0] += 0.001f;
-    scene->fadeOut[0] -= 0.003f;
-    for (int k = 1; k <= kLastGroup; ++k) {
-        scene->fadeIn[k] += 0.003f;
-        scene->fadeOut[k] -= 0.003f;
-    }
+    TickPictureChain(&scene->chain, kLastGroup, 0.001f, 0.003f, 0.003f);
 }
 
 } // namespace
 
 int RunScene3()
 {
-    static HDC dc = GetDC(g_hwnd);
-    Scene3 scene;
-    SetUpScene3(&scene);
-    return RunFrames<Scene3, Scene3Cues, DrawScene3, TickScene3>(dc, &scene);
+    return RunScene<Scene3, SetUp, EndCuePassed, Draw, Tick>();
 }

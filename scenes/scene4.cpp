@@ -20,14 +20,7 @@
 namespace {
 
 constexpr int kSparkCount = 400;
-constexpr int kLastGroup = 3;
 constexpr uint32_t kLastRebirthPos = 2260;
-
-const ChainGroup kChain[kLastGroup] = {
-    {2, {{&g_texSet4[1], -0.5f, 0.2f, -0.83f}, {&g_texSet4[2], 1.055f, 0.19f, -0.83f}}},
-    {2, {{&g_texSet4[3], -0.57f, -0.3f, -0.83f}, {&g_texSet4[4], 0.5f, -0.3f, -0.83f}}},
-    {2, {{&g_texSet4[5], -0.7f, -0.7f, -0.83f}, {&g_texSet4[6], 1.0f, -0.66f, -0.8f}}},
-};
 
 struct Spark {
     float life;
@@ -37,15 +30,21 @@ struct Spark {
 
 // Phases: 0 fog clearing; 1 chain running; 2 fog closing, first picture fading out.
 struct Scene4 {
-    Spark* sparks = nullptr;
-    int32_t phase = 0;
-    int32_t pictureStep = 0;
+    std::unique_ptr<Spark[]> sparks; // allocated by the set-up, released on every way out
+    int phase = 0;
     float cloudSpinX = 0.0f, cloudSpinY = 0.0f, cloudSpinZ = 0.0f;
     float sparkAlpha = 255.0f;
-    float fogEndIn = 5.0f;
-    float fogEndOut = 0.0f;
-    float fadeIn[kLastGroup + 1] = {};
-    float fadeOut[kLastGroup + 1] = {};
+    float fogEndIn = 5.0f, fogEndOut = 0.0f;
+    PictureChain chain;
+};
+
+// The first picture, and the chain's groups from group 1.
+constexpr int kLastGroup = 3;
+const ChainPicture kFirstPicture = {&g_texSet4[0], -0.98f, 0.0f, -0.83f};
+const ChainGroup kChain[kLastGroup] = {
+    {2, {{&g_texSet4[1], -0.5f, 0.2f, -0.83f}, {&g_texSet4[2], 1.055f, 0.19f, -0.83f}}},
+    {2, {{&g_texSet4[3], -0.57f, -0.3f, -0.83f}, {&g_texSet4[4], 0.5f, -0.3f, -0.83f}}},
+    {2, {{&g_texSet4[5], -0.7f, -0.7f, -0.83f}, {&g_texSet4[6], 1.0f, -0.66f, -0.8f}}},
 };
 
 // One of seven lattice values sin(3.14 - k), k = (r mod 6280) / 1000, times scale.
@@ -84,45 +83,32 @@ void RebirthSpark(Spark* spark)
     spark->velocity.z = RandomVelocity(90, 45);
 }
 
-void SetUpScene4(Scene4* scene)
+// False when the cloud cannot be allocated: the show stops before any GL call.
+bool SetUp(Scene4* scene, HDC dc)
 {
-    SetUpSceneFog(15.0f);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glLineWidth(3.0f);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    SetSceneProjection(100.0, 20.0);
-    glBindTexture(GL_TEXTURE_2D, g_texSmall[0]);
+    scene->sparks.reset(new (std::nothrow) Spark[kSparkCount]);
+    if (!scene->sparks)
+        return false;
+    SetUpSceneGl({.fogEnd = 15.0f, .smoothDepth = true, .cullFaces = false, .polygonMode = GL_FILL,
+                  .fovy = 100.0, .zFar = 20.0, .texture = &g_texSmall[0]});
     for (int i = 0; i < kSparkCount; ++i)
         SeedSpark(&scene->sparks[i]);
+    return true;
 }
 
-// Returns 1 once the scene's last cue has passed.
-int Scene4Cues(Scene4* scene)
+// The music cues in their order; true once the end cue has passed.
+bool EndCuePassed(Scene4* scene)
 {
     if (g_musicPos > 1900 && scene->phase == 0) {
         scene->phase = 1;
-        scene->pictureStep = 1;
-        scene->fadeIn[1] = 0.0f;
+        StartPictureChain(&scene->chain);
     }
     if (g_musicPos > 2200 && scene->phase == 1) {
         scene->phase = 2;
         scene->fogEndOut = 12.0f;
-        scene->fadeOut[0] = 1.0f;
+        scene->chain.fadeOut[0] = 1.0f;
     }
-    return g_musicPos > 2300 ? 1 : 0;
-}
-
-void SetScene4FogEnd(Scene4* scene)
-{
-    if (scene->fogEndIn > 15.0f)
-        scene->fogEndIn = 15.0f;
-    float fogEnd = scene->fogEndIn;
-    if (scene->phase >= 2)
-        fogEnd = scene->fogEndOut < 1.0f ? 1.0f : scene->fogEndOut;
-    glFogf(GL_FOG_END, fogEnd);
+    return g_musicPos > 2300;
 }
 
 // A sprite 1.4 units wide facing the camera's axis, pushed 10 beyond the pivot.
@@ -141,13 +127,12 @@ void DrawSparkSprite(const Vec3& position)
     glEnd();
 }
 
-void DrawScene4Cloud(Scene4* scene)
+void DrawCloud(Scene4* scene)
 {
+    SetClearingFogEnd(&scene->fogEndIn, scene->fogEndOut, 15.0f, scene->phase >= 2);
     glBindTexture(GL_TEXTURE_2D, g_texSmall[2]);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -10.0f);
-    RotateAboutAxes(scene->cloudSpinX, scene->cloudSpinY, scene->cloudSpinZ);
+    PlaceTurned(0.0f, 0.0f, -10.0f, scene->cloudSpinX, scene->cloudSpinY, scene->cloudSpinZ);
     if (scene->sparks[0].life > 0.5)
         scene->sparkAlpha = 255.0f;
     const float alpha = scene->sparkAlpha < 0.0f ? 0.0f : scene->sparkAlpha;
@@ -160,55 +145,34 @@ void DrawScene4Cloud(Scene4* scene)
     }
 }
 
-void DrawScene4(Scene4* scene)
+void Draw(Scene4* scene)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SetScene4FogEnd(scene);
-    DrawScene4Cloud(scene);
+    DrawCloud(scene);
     glDisable(GL_DEPTH_TEST);
-    const float pictureAlpha = scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0];
-    DrawFadingPictureAt(g_texSet4[0], -0.98f, 0.0f, -0.83f, pictureAlpha);
-    DrawPictureChain(kChain, kLastGroup, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
+    DrawFirstPictureAndChain(kFirstPicture, scene->phase >= 2, kChain, kLastGroup, &scene->chain);
     glEnable(GL_DEPTH_TEST);
 }
 
-void TickSpark(Spark* spark)
+void Tick(Scene4* scene)
 {
-    spark->life -= 0.005f;
-    spark->position.x = static_cast<float>(spark->position.x + spark->velocity.x / 600.0);
-    spark->position.y = static_cast<float>(spark->position.y + spark->velocity.y / 600.0);
-    spark->position.z = static_cast<float>(spark->position.z + spark->velocity.z / 600.0);
-}
-
-void TickScene4(Scene4* scene)
-{
-    scene->cloudSpinX += 0.2f;
-    scene->cloudSpinY -= 0.25f;
-    scene->cloudSpinZ += 0.15f;
+    TurnBy(&scene->cloudSpinX, &scene->cloudSpinY, &scene->cloudSpinZ, 0.2f, -0.25f, 0.15f);
     scene->fogEndIn += 0.01f;
     scene->fogEndOut -= 0.01f;
     scene->sparkAlpha -= 2.7f;
-    scene->fadeIn[0] += 0.001f;
-    scene->fadeOut[0] -= 0.003f;
-    for (int k = 1; k <= kLastGroup; ++k) {
-        scene->fadeIn[k] += 0.003f;
-        scene->fadeOut[k] -= 0.003f;
+    for (int i = 0; i < kSparkCount; ++i) {
+        Spark* spark = &scene->sparks[i];
+        spark->life -= 0.005f;
+        spark->position.x = static_cast<float>(spark->position.x + spark->velocity.x / 600.0);
+        spark->position.y = static_cast<float>(spark->position.y + spark->velocity.y / 600.0);
+        spark->position.z = static_cast<float>(spark->position.z + spark->velocity.z / 600.0);
     }
-    for (int i = 0; i < kSparkCount; ++i)
-        TickSpark(&scene->sparks[i]);
+    TickPictureChain(&scene->chain, kLastGroup, 0.001f, 0.003f, 0.003f);
 }
 
 } // namespace
 
 int RunScene4()
 {
-    static HDC dc = GetDC(g_hwnd);
-    // The cloud is released on every way out of the routine.
-    std::unique_ptr<Spark[]> sparks(new (std::nothrow) Spark[kSparkCount]);
-    if (!sparks)
-        return 0;
-    Scene4 scene;
-    scene.sparks = sparks.get();
-    SetUpScene4(&scene);
-    return RunFrames<Scene4, Scene4Cues, DrawScene4, TickScene4>(dc, &scene);
+    return RunScene<Scene4, SetUp, EndCuePassed, Draw, Tick>();
 }

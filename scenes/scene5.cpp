@@ -2,9 +2,10 @@
 // and restart at random heights, three faint pink veils drifting over them, white fog
 // that clears and closes in again, picture 0 on the right and five picture groups
 // cross-fading down the view.
-// Cues: runs from the end of scene 4 until the music passes 2980; phases begin past
-// 2350 (picture groups), 2700 (fade-out, fog closes) and 2850 (layers stop restarting).
-// Uses g_listAse6, g_texSmall[0], g_texShared and g_texSet5[0] to g_texSet5[9].
+// Cues: 2350, 2700, 2850; ends once the music passes 2980. Veils come back until 2800.
+// Takes 20 random values at set-up and one at each layer restart.
+// Uses g_listAse6, g_texSmall[0], g_texShared, g_texSet5[0..9]; sets a 100-degree
+// projection reaching 40.
 #include "assets.h"
 #include "frame_loop.h"
 #include "scene_common.h"
@@ -16,24 +17,24 @@ namespace {
 
 constexpr int kLayerCount = 20;
 constexpr int kVeilCount = 3;
-constexpr int kGroupCount = 5;
 
+// Phases: 0 picture 0 fading in; 1 groups running; 2 picture 0 fading out, fog closing;
+// 3 layers no longer restart.
 struct Scene5 {
     int phase = 0;
-    int pictureStep = 0;
     float waveTime = 0.0f;
     float layerSpin = 0.0f;
     float layerScale[kLayerCount] = {};
     float layerHeight[kLayerCount] = {};
     float veilDepth[kVeilCount] = {-14.0f, -18.0f, -22.0f};
-    float fogEndIn = 1.0f;
-    float fogEndOut = 0.0f;
-    float fadeIn[kGroupCount + 1] = {};
-    float fadeOut[kGroupCount + 1] = {};
+    float fogEndIn = 1.0f, fogEndOut = 0.0f;
+    PictureChain chain;
 };
 
-// Each group lower on the screen than the one before.
-const ChainGroup kGroups[kGroupCount] = {
+// Picture 0 on the right, and five groups each lower on the screen than the one before.
+constexpr int kLastGroup = 5;
+const ChainPicture kFirstPicture = {&g_texSet5[0], 1.0f, 0.0f, -0.83f};
+const ChainGroup kChain[kLastGroup] = {
     {2, {{&g_texSet5[1], -1.3f, 0.8f, -0.83f}, {&g_texSet5[2], 0.12f, 0.8f, -0.83f}}},
     {2, {{&g_texSet5[3], -1.0f, 0.5f, -0.83f}, {&g_texSet5[4], 0.8f, 0.5f, -0.83f}}},
     {2, {{&g_texSet5[5], -1.5f, 0.16f, -1.0f}, {&g_texSet5[6], 0.1f, 0.1f, -1.0f}}},
@@ -50,18 +51,15 @@ float RandomLayerHeight()
     return static_cast<float>(height);
 }
 
-void SetUp(Scene5* scene)
+bool SetUp(Scene5* scene, HDC dc)
 {
-    SetUpSceneFog(17.0f);
-    glEnable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glLineWidth(3.0f);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    SetSceneProjection(100.0, 40.0);
+    SetUpSceneGl({.fogEnd = 17.0f, .smoothDepth = false, .cullFaces = true, .polygonMode = GL_FILL,
+                  .fovy = 100.0, .zFar = 40.0});
     for (int i = 0; i < kLayerCount; ++i) {
         scene->layerScale[i] = static_cast<float>(i * 0.15);
         scene->layerHeight[i] = RandomLayerHeight();
     }
+    return true;
 }
 
 // The music cues in their order; true once the end cue has passed.
@@ -69,27 +67,16 @@ bool EndCuePassed(Scene5* scene)
 {
     if (g_musicPos > 2350 && scene->phase == 0) {
         scene->phase = 1;
-        scene->pictureStep = 1;
-        scene->fadeIn[1] = 0.0f;
+        StartPictureChain(&scene->chain);
     }
     if (g_musicPos > 2700 && scene->phase == 1) {
         scene->phase = 2;
-        scene->fadeOut[0] = 1.0f;
+        scene->chain.fadeOut[0] = 1.0f;
         scene->fogEndOut = 17.0f;
     }
     if (g_musicPos > 2850 && scene->phase == 2)
         scene->phase = 3;
     return g_musicPos > 2980;
-}
-
-void SetFogEnd(Scene5* scene)
-{
-    if (scene->fogEndIn > 17.0f)
-        scene->fogEndIn = 17.0f;
-    if (scene->phase < 2)
-        glFogf(GL_FOG_END, scene->fogEndIn);
-    else
-        glFogf(GL_FOG_END, scene->fogEndOut < 1.0f ? 1.0f : scene->fogEndOut);
 }
 
 // A layer that has grown past three times its size restarts (before phase 3) after
@@ -137,12 +124,10 @@ void DrawVeils(Scene5* scene)
 void Draw(Scene5* scene)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SetFogEnd(scene);
+    SetClearingFogEnd(&scene->fogEndIn, scene->fogEndOut, 17.0f, scene->phase >= 2);
     DrawLayers(scene);
     DrawVeils(scene);
-    const float pictureAlpha = scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0];
-    DrawFadingPictureAt(g_texSet5[0], 1.0f, 0.0f, -0.83f, pictureAlpha);
-    DrawPictureChain(kGroups, kGroupCount, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
+    DrawFirstPictureAndChain(kFirstPicture, scene->phase >= 2, kChain, kLastGroup, &scene->chain);
     glEnable(GL_DEPTH_TEST);
 }
 
@@ -150,26 +135,18 @@ void Tick(Scene5* scene)
 {
     scene->waveTime += 0.4f;
     scene->layerSpin -= 0.5f;
+    scene->fogEndIn += 0.01f;
+    scene->fogEndOut -= 0.01f;
     for (float& scale : scene->layerScale)
         scale += 0.005f;
     for (float& depth : scene->veilDepth)
         depth += 0.01f;
-    scene->fogEndIn += 0.01f;
-    scene->fogEndOut -= 0.01f;
-    scene->fadeIn[0] += 0.001f;
-    scene->fadeOut[0] -= 0.001f;
-    for (int j = 1; j <= kGroupCount; ++j) {
-        scene->fadeIn[j] += 0.003f;
-        scene->fadeOut[j] -= 0.003f;
-    }
+    TickPictureChain(&scene->chain, kLastGroup, 0.001f, 0.001f, 0.003f);
 }
 
 } // namespace
 
 int RunScene5()
 {
-    static HDC dc = GetDC(g_hwnd);
-    Scene5 scene;
-    SetUp(&scene);
-    return RunFrames<Scene5, EndCuePassed, Draw, Tick>(dc, &scene);
+    return RunScene<Scene5, SetUp, EndCuePassed, Draw, Tick>();
 }

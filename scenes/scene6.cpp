@@ -1,9 +1,10 @@
 // Scene 6: a swaying tunnel of 250 turning panels flying towards the viewer in white
 // fog (126 golden-brown squares on a wide ring, 124 black outlines on a narrow one),
 // picture 0 over the right of the view and six pictures cross-fading down the left.
-// Cues: runs from the end of scene 5 until the music passes 3400; phases begin past
-// 3000 (pictures) and 3300 (picture 0 fades out); panels stop wrapping back at 3330.
-// Uses g_texSmall[0] and g_texSet6[0] to g_texSet6[6]; no display list.
+// Cues: 3000, 3300; ends once the music passes 3400. Panels come back until 3330.
+// Takes 500 random values at set-up.
+// Uses g_texSmall[0], g_texSet6[0..6], no display list; sets a 100-degree projection
+// reaching 40.
 #include "assets.h"
 #include "frame_loop.h"
 #include "scene_common.h"
@@ -14,12 +15,10 @@
 namespace {
 
 constexpr int kPanelCount = 250;
-constexpr int kLastSolidPanel = 125;
-constexpr int kPictureCount = 6;
 
+// Phases: 0 picture 0 fading in; 1 pictures running; 2 picture 0 fading out.
 struct Scene6 {
     int phase = 0;
-    int pictureStep = 0;
     float swayTime = 10.0f;
     float panelDepth[kPanelCount] = {};
     float panelAngle[kPanelCount] = {};
@@ -27,16 +26,20 @@ struct Scene6 {
     float panelTurn[kPanelCount] = {};
     float panelRadius[kPanelCount] = {};
     bool panelWire[kPanelCount] = {};
-    float fadeIn[kPictureCount + 1] = {};
-    float fadeOut[kPictureCount + 1] = {};
+    PictureChain chain;
 };
 
-// One picture a group, each lower on the screen than the one before.
-const ChainGroup kPictures[kPictureCount] = {
+// Picture 0 over the right, and one picture a group, each lower on the screen than the
+// one before.
+constexpr int kLastGroup = 6;
+const ChainPicture kFirstPicture = {&g_texSet6[0], 0.42f, 0.0f, -0.56f};
+const ChainGroup kChain[kLastGroup] = {
     {1, {{&g_texSet6[1], -1.3f, 0.85f, -0.83f}}}, {1, {{&g_texSet6[2], -1.1f, 0.6f, -0.83f}}},
     {1, {{&g_texSet6[3], -1.3f, 0.35f, -0.96f}}}, {1, {{&g_texSet6[4], -1.2f, 0.1f, -0.83f}}},
     {1, {{&g_texSet6[5], -0.6f, -0.2f, -0.7f}}},  {1, {{&g_texSet6[6], -0.4f, -0.5f, -0.6f}}},
 };
+
+constexpr int kLastSolidPanel = 125; // panels 0 to 125 are solid squares, the rest outlines
 
 // Panel i: a random depth from 10 to 29 and angle from 0 to 999 degrees (two draws of
 // the shared sequence, in that order), then its fixed turn, speed, ring and kind.
@@ -50,18 +53,13 @@ void PlacePanel(Scene6* scene, int i)
     scene->panelWire[i] = i > kLastSolidPanel;
 }
 
-void SetUp(Scene6* scene)
+bool SetUp(Scene6* scene, HDC dc)
 {
-    SetUpSceneFog(10.0f);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glLineWidth(3.0f);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    SetSceneProjection(100.0, 40.0);
+    SetUpSceneGl({.fogEnd = 10.0f, .smoothDepth = true, .cullFaces = false, .polygonMode = GL_FILL,
+                  .fovy = 100.0, .zFar = 40.0});
     for (int i = 0; i < kPanelCount; ++i)
         PlacePanel(scene, i);
+    return true;
 }
 
 // The music cues in their order; true once the end cue has passed.
@@ -69,12 +67,11 @@ bool EndCuePassed(Scene6* scene)
 {
     if (g_musicPos > 3000 && scene->phase == 0) {
         scene->phase = 1;
-        scene->pictureStep = 1;
-        scene->fadeIn[1] = 0.0f;
+        StartPictureChain(&scene->chain);
     }
     if (g_musicPos > 3300 && scene->phase == 1) {
         scene->phase = 2;
-        scene->fadeOut[0] = 1.0f;
+        scene->chain.fadeOut[0] = 1.0f;
     }
     return g_musicPos > 3400;
 }
@@ -82,16 +79,8 @@ bool EndCuePassed(Scene6* scene)
 // One square of half-size h in the plane x = radius, facing the axis.
 void DrawPanelQuad(float radius, float h)
 {
-    glBegin(GL_QUADS);
-    glTexCoord2d(0.0, 0.0);
-    glVertex3f(radius, -h, -h);
-    glTexCoord2d(1.0, 0.0);
-    glVertex3f(radius, -h, h);
-    glTexCoord2d(1.0, 1.0);
-    glVertex3f(radius, h, h);
-    glTexCoord2d(0.0, 1.0);
-    glVertex3f(radius, h, -h);
-    glEnd();
+    const Vec3 corners[4] = {{radius, -h, -h}, {radius, -h, h}, {radius, h, h}, {radius, h, -h}};
+    DrawQuadCorners(corners);
 }
 
 // Before 3330 a panel beyond depth 2 is brought back by 10, at most once a frame. The
@@ -129,9 +118,8 @@ void Draw(Scene6* scene)
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    const float pictureAlpha = scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0];
-    DrawFadingPictureAt(g_texSet6[0], 0.42f, 0.0f, -0.56f, pictureAlpha);
-    DrawPictureChain(kPictures, kPictureCount, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
+    DrawFirstPictureAndChain(kFirstPicture, scene->phase >= 2, kChain, kLastGroup,
+                             &scene->chain);
     glEnable(GL_DEPTH_TEST);
 }
 
@@ -142,20 +130,12 @@ void Tick(Scene6* scene)
         scene->panelAngle[i] += scene->panelTurn[i];
     }
     scene->swayTime -= 0.03f;
-    scene->fadeIn[0] += 0.003f;
-    scene->fadeOut[0] -= 0.003f;
-    for (int j = 1; j <= kPictureCount; ++j) {
-        scene->fadeIn[j] += 0.005f;
-        scene->fadeOut[j] -= 0.005f;
-    }
+    TickPictureChain(&scene->chain, kLastGroup, 0.003f, 0.003f, 0.005f);
 }
 
 } // namespace
 
 int RunScene6()
 {
-    static HDC dc = GetDC(g_hwnd);
-    Scene6 scene;
-    SetUp(&scene);
-    return RunFrames<Scene6, EndCuePassed, Draw, Tick>(dc, &scene);
+    return RunScene<Scene6, SetUp, EndCuePassed, Draw, Tick>();
 }

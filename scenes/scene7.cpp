@@ -2,10 +2,10 @@
 // draws together into a ball and unfolds again, a row of twelve translucent copies of
 // mesh 3 drifting left to right and swelling as they cross the middle, and an overlay
 // of pictures fading in and out in front.
-// Cues: runs from the end of scene 6 until the music passes 3900; phases begin past
-// 3600 (pictures 3 and 4) and 3750 (chain unfolds, overlay fades out); shapes stop
-// wrapping back at 3780. The cues run before the screenshot key in every frame.
-// Uses g_listAse3, g_texSmall[0], g_texSmall[1] and g_texSet7[0] to g_texSet7[4].
+// Cues: 3600, 3750; ends once the music passes 3900. Shapes come back until 3780. The
+// cues run before the screenshot key in every frame. Takes 300 random values at set-up.
+// Uses g_listAse3, g_texSmall[0], g_texSmall[1], g_texSet7[0..4]; sets a 45-degree
+// projection.
 #include "assets.h"
 #include "frame_loop.h"
 #include "scene_common.h"
@@ -20,29 +20,29 @@ namespace {
 constexpr int kLinkCount = 100;
 constexpr int kShapeCount = 12;
 
+// Phases: 0 chain drawing together; 1 pictures 3 and 4; 2 chain unfolding, overlay
+// fading out.
 struct Scene7 {
     int phase = 0;
-    int pictureStep = 0;
-    float linkSpacing = 1.4f;
-    float linkSpacingOut = 0.0f;
-    float linkAngleX[kLinkCount] = {};
-    float linkAngleY[kLinkCount] = {};
-    float linkAngleZ[kLinkCount] = {};
+    float linkSpacing = 1.4f, linkSpacingOut = 0.0f;
+    float linkAngleX[kLinkCount] = {}, linkAngleY[kLinkCount] = {}, linkAngleZ[kLinkCount] = {};
     float shapeX[kShapeCount] = {};
     float pulsePhase[kShapeCount] = {};
     bool pulsing[kShapeCount] = {};
-    float shapeTurnX = 0.0f;
-    float shapeTurnY = 0.0f;
-    float shapeTurnZ = 0.0f;
-    float fadeIn[3] = {};
-    float fadeOut[3] = {};
+    float shapeTurnX = 0.0f, shapeTurnY = 0.0f, shapeTurnZ = 0.0f;
+    PictureChain chain;
 };
 
 // Pictures 3 and 4, the chain's groups 1 and 2.
-const ChainGroup kChainPictures[2] = {
+constexpr int kLastGroup = 2;
+const ChainGroup kChain[kLastGroup] = {
     {1, {{&g_texSet7[3], -0.2f, 0.2f, -1.6f}}},
     {1, {{&g_texSet7[4], 0.0f, -0.2f, -1.2f}}},
 };
+
+// One square of the chain, 2 units out from its anchor.
+const Vec3 kLinkCorners[4] = {{-0.2f, -0.2f, 2.0f}, {0.2f, -0.2f, 2.0f}, {0.2f, 0.2f, 2.0f},
+                              {-0.2f, 0.2f, 2.0f}};
 
 // Three draws of the shared sequence per square, x then y then z, 0 to 999 degrees.
 void PlaceLinksAndShapes(Scene7* scene)
@@ -58,18 +58,12 @@ void PlaceLinksAndShapes(Scene7* scene)
     }
 }
 
-void SetUp(Scene7* scene)
+bool SetUp(Scene7* scene, HDC dc)
 {
-    SetUpSceneFog(5.5f);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glLineWidth(3.0f);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    SetSceneProjection(45.0, 100.0);
-    glBindTexture(GL_TEXTURE_2D, g_texSmall[0]);
     PlaceLinksAndShapes(scene);
+    SetUpSceneGl({.fogEnd = 5.5f, .smoothDepth = true, .cullFaces = false, .polygonMode = GL_LINE,
+                  .fovy = 45.0, .zFar = 100.0, .texture = &g_texSmall[0]});
+    return true;
 }
 
 // The music cues in their order; true once the end cue has passed.
@@ -77,29 +71,14 @@ bool EndCuePassed(Scene7* scene)
 {
     if (g_musicPos > 3600 && scene->phase == 0) {
         scene->phase = 1;
-        scene->pictureStep = 1;
-        scene->fadeIn[1] = 0.0f;
+        StartPictureChain(&scene->chain);
     }
     if (g_musicPos > 3750 && scene->phase == 1) {
         scene->phase = 2;
-        scene->fadeOut[0] = 1.0f;
+        scene->chain.fadeOut[0] = 1.0f;
         scene->linkSpacingOut = 0.0f;
     }
     return g_musicPos > 3900;
-}
-
-void DrawLinkQuad()
-{
-    glBegin(GL_QUADS);
-    glTexCoord2d(0.0, 0.0);
-    glVertex3f(-0.2f, -0.2f, 2.0f);
-    glTexCoord2d(1.0, 0.0);
-    glVertex3f(0.2f, -0.2f, 2.0f);
-    glTexCoord2d(1.0, 1.0);
-    glVertex3f(0.2f, 0.2f, 2.0f);
-    glTexCoord2d(0.0, 1.0);
-    glVertex3f(-0.2f, 0.2f, 2.0f);
-    glEnd();
 }
 
 // Each square's step and turns are multiplied onto those of all squares before it;
@@ -120,7 +99,7 @@ void DrawChain(Scene7* scene)
     for (int i = 0; i < kLinkCount; ++i) {
         glTranslatef(0.0f, 0.0f, spacing);
         RotateAboutAxes(scene->linkAngleX[i], scene->linkAngleY[i], scene->linkAngleZ[i]);
-        DrawLinkQuad();
+        DrawQuadCorners(kLinkCorners);
     }
 }
 
@@ -147,11 +126,10 @@ GLubyte ShapeAlpha(float x)
 // Before 3780 a shape past x = 3 is put back to -3 and drawn there in the same frame.
 void DrawShape(Scene7* scene, int j)
 {
-    glLoadIdentity();
     if (g_musicPos < 3780 && scene->shapeX[j] > 3.0f)
         scene->shapeX[j] = -3.0f;
-    glTranslatef(scene->shapeX[j], 0.0f, -3.0f);
-    RotateAboutAxes(scene->shapeTurnX, scene->shapeTurnY, scene->shapeTurnZ);
+    PlaceTurned(scene->shapeX[j], 0.0f, -3.0f, scene->shapeTurnX, scene->shapeTurnY,
+                scene->shapeTurnZ);
     glScalef(0.02f, 0.02f, 0.02f);
     UpdateSwelling(scene, j);
     if (scene->pulsing[j]) {
@@ -176,7 +154,7 @@ void DrawShapes(Scene7* scene)
 // Pictures 0 and 1 side by side, picture 2 over the whole view, one colour for all.
 void DrawOverlay(Scene7* scene)
 {
-    const float alpha = scene->phase < 2 ? scene->fadeIn[0] : scene->fadeOut[0];
+    const float alpha = scene->phase < 2 ? scene->chain.fadeIn[0] : scene->chain.fadeOut[0];
     DrawFadingPictureAt(g_texSet7[0], -1.0f, 0.0f, -2.41f, alpha);
     DrawPictureAt(g_texSet7[1], 1.0f, 0.0f, -2.41f, 1.0f);
     DrawPictureAt(g_texSet7[2], 0.0f, 0.0f, -1.0f, 1.0f);
@@ -189,15 +167,12 @@ void Draw(Scene7* scene)
     DrawShapes(scene);
     glDisable(GL_DEPTH_TEST);
     DrawOverlay(scene);
-    DrawPictureChain(kChainPictures, 2, &scene->pictureStep, scene->fadeIn, scene->fadeOut);
+    DrawPictureChain(kChain, kLastGroup, &scene->chain);
     glEnable(GL_DEPTH_TEST);
 }
 
 void Tick(Scene7* scene)
 {
-    scene->shapeTurnX -= 0.14f;
-    scene->shapeTurnY += 0.18f;
-    scene->shapeTurnZ -= 0.22f;
     for (int i = 0; i < kLinkCount; ++i) {
         scene->linkAngleX[i] += 0.04f;
         scene->linkAngleY[i] -= 0.067f;
@@ -207,14 +182,10 @@ void Tick(Scene7* scene)
         scene->shapeX[j] += 0.01f;
         scene->pulsePhase[j] += 0.009f;
     }
+    TurnBy(&scene->shapeTurnX, &scene->shapeTurnY, &scene->shapeTurnZ, -0.14f, 0.18f, -0.22f);
     scene->linkSpacing -= 0.001f;
     scene->linkSpacingOut += 0.006f;
-    scene->fadeIn[0] += 0.002f;
-    scene->fadeOut[0] -= 0.003f;
-    for (int k = 1; k <= 2; ++k) {
-        scene->fadeIn[k] += 0.003f;
-        scene->fadeOut[k] -= 0.003f;
-    }
+    TickPictureChain(&scene->chain, kLastGroup, 0.002f, 0.003f, 0.003f);
 }
 
 } // namespace
@@ -223,8 +194,5 @@ void Tick(Scene7* scene)
 // ends the scene writes no screenshot.
 int RunScene7()
 {
-    static HDC dc = GetDC(g_hwnd);
-    Scene7 scene;
-    SetUp(&scene);
-    return RunFrames<Scene7, EndCuePassed, Draw, Tick, ShotOrder::AfterCues>(dc, &scene);
+    return RunScene<Scene7, SetUp, EndCuePassed, Draw, Tick, ShotOrder::AfterCues>();
 }

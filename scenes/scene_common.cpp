@@ -1,9 +1,41 @@
-// Shared scene helpers: random sequence, fog and projection, picture quad and chain.
+// Shared scene helpers: random sequence, fog and projection, quads, picture quad and chain.
 #include "scene_common.h"
 
 #include <GL/glu.h>
 
 #include <cmath>
+
+namespace {
+
+// Texture coordinates of a quad's corners, in drawing order.
+constexpr GLdouble kQuadTexCoords[4][2] = {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}};
+
+bool PictureGroupShown(int group, int pictureStep)
+{
+    return pictureStep == group || pictureStep == group + 1;
+}
+
+float PictureChainAlpha(int group, int lastGroup, PictureChain* chain)
+{
+    if (chain->fadeIn[group] > 1.0f && chain->pictureStep == group) {
+        chain->pictureStep = group + 1;
+        chain->fadeOut[group] = 1.0f;
+        if (group < lastGroup)
+            chain->fadeIn[group + 1] = 0.0f;
+    }
+    return chain->pictureStep == group ? chain->fadeIn[group] : chain->fadeOut[group];
+}
+
+void DrawChainPictureAt(const ChainPicture& picture, int group, int lastGroup, PictureChain* chain)
+{
+    glLoadIdentity();
+    glBindTexture(GL_TEXTURE_2D, *picture.texture);
+    glTranslatef(picture.x, picture.y, picture.z);
+    glColor4f(1.0f, 1.0f, 1.0f, PictureChainAlpha(group, lastGroup, chain));
+    DrawPictureQuad(1.0f);
+}
+
+} // namespace
 
 uint32_t g_randomState = 1;
 
@@ -30,6 +62,20 @@ void RotateAboutAxes(GLfloat x, GLfloat y, GLfloat z)
     glRotatef(z, 0.0f, 0.0f, 1.0f);
 }
 
+void TurnBy(GLfloat* x, GLfloat* y, GLfloat* z, GLfloat dx, GLfloat dy, GLfloat dz)
+{
+    *x += dx;
+    *y += dy;
+    *z += dz;
+}
+
+void PlaceTurned(GLfloat x, GLfloat y, GLfloat z, GLfloat turnX, GLfloat turnY, GLfloat turnZ)
+{
+    glLoadIdentity();
+    glTranslatef(x, y, z);
+    RotateAboutAxes(turnX, turnY, turnZ);
+}
+
 void SetUpSceneFog(GLfloat fogEnd)
 {
     static const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -51,18 +97,51 @@ void SetSceneProjection(GLdouble fovy, GLdouble zFar)
     glMatrixMode(GL_MODELVIEW);
 }
 
-void DrawPictureQuad(float halfSize)
+void SetUpSceneGl(const SceneGl& gl)
+{
+    SetUpSceneFog(gl.fogEnd);
+    if (gl.smoothDepth) {
+        glShadeModel(GL_SMOOTH);
+        glEnable(GL_DEPTH_TEST);
+    }
+    glEnable(GL_BLEND);
+    if (gl.cullFaces)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    glLineWidth(3.0f);
+    glPolygonMode(GL_FRONT_AND_BACK, gl.polygonMode);
+    SetSceneProjection(gl.fovy, gl.zFar);
+    if (gl.texture)
+        glBindTexture(GL_TEXTURE_2D, *gl.texture);
+}
+
+void SetClearingFogEnd(float* fogEndIn, float fogEndOut, float maxEnd, bool closing)
+{
+    if (*fogEndIn > maxEnd)
+        *fogEndIn = maxEnd;
+    if (!closing)
+        glFogf(GL_FOG_END, *fogEndIn);
+    else
+        glFogf(GL_FOG_END, fogEndOut < 1.0f ? 1.0f : fogEndOut);
+}
+
+void DrawQuadCorners(const Vec3 corners[4])
 {
     glBegin(GL_QUADS);
-    glTexCoord2d(0.0, 0.0);
-    glVertex3f(-halfSize, -halfSize, 0.0f);
-    glTexCoord2d(1.0, 0.0);
-    glVertex3f(halfSize, -halfSize, 0.0f);
-    glTexCoord2d(1.0, 1.0);
-    glVertex3f(halfSize, halfSize, 0.0f);
-    glTexCoord2d(0.0, 1.0);
-    glVertex3f(-halfSize, halfSize, 0.0f);
+    for (int i = 0; i < 4; ++i) {
+        glTexCoord2d(kQuadTexCoords[i][0], kQuadTexCoords[i][1]);
+        glVertex3f(corners[i].x, corners[i].y, corners[i].z);
+    }
     glEnd();
+}
+
+void DrawPictureQuad(float halfSize)
+{
+    const Vec3 corners[4] = {
+        {-halfSize, -halfSize, 0.0f}, {halfSize, -halfSize, 0.0f}, {halfSize, halfSize, 0.0f},
+        {-halfSize, halfSize, 0.0f}};
+    DrawQuadCorners(corners);
 }
 
 void DrawPictureAt(GLuint texture, float x, float y, float z, float halfSize)
@@ -82,45 +161,41 @@ void DrawFadingPictureAt(GLuint texture, float x, float y, float z, float alpha)
     DrawPictureQuad(1.0f);
 }
 
-bool PictureGroupShown(int group, int pictureStep)
+void StartPictureChain(PictureChain* chain)
 {
-    return pictureStep == group || pictureStep == group + 1;
+    chain->pictureStep = 1;
+    chain->fadeIn[1] = 0.0f;
 }
 
-float PictureChainAlpha(int group, int lastGroup, int* pictureStep, float* fadeIn, float* fadeOut)
-{
-    if (fadeIn[group] > 1.0f && *pictureStep == group) {
-        *pictureStep = group + 1;
-        fadeOut[group] = 1.0f;
-        if (group < lastGroup)
-            fadeIn[group + 1] = 0.0f;
-    }
-    return *pictureStep == group ? fadeIn[group] : fadeOut[group];
-}
-
-void DrawChainPictureAt(GLuint texture, float x, float y, float z, int group, int lastGroup,
-                        int* pictureStep, float* fadeIn, float* fadeOut)
-{
-    glLoadIdentity();
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTranslatef(x, y, z);
-    glColor4f(1.0f, 1.0f, 1.0f, PictureChainAlpha(group, lastGroup, pictureStep, fadeIn, fadeOut));
-    DrawPictureQuad(1.0f);
-}
-
-void DrawPictureChain(const ChainGroup* groups, int lastGroup, int* pictureStep,
-                      float* fadeIn, float* fadeOut)
+void DrawPictureChain(const ChainGroup* groups, int lastGroup, PictureChain* chain)
 {
     for (int k = 1; k <= lastGroup; ++k) {
-        if (!PictureGroupShown(k, *pictureStep))
+        if (!PictureGroupShown(k, chain->pictureStep))
             continue;
         const ChainGroup& group = groups[k - 1];
-        const ChainPicture& first = group.pictures[0];
-        DrawChainPictureAt(*first.texture, first.x, first.y, first.z, k, lastGroup, pictureStep,
-                           fadeIn, fadeOut);
+        DrawChainPictureAt(group.pictures[0], k, lastGroup, chain);
         for (int p = 1; p < group.pictureCount; ++p) {
             const ChainPicture& next = group.pictures[p];
             DrawPictureAt(*next.texture, next.x, next.y, next.z, 1.0f);
         }
+    }
+}
+
+void DrawFirstPictureAndChain(const ChainPicture& first, bool fadingOut, const ChainGroup* groups,
+                              int lastGroup, PictureChain* chain)
+{
+    const float alpha = fadingOut ? chain->fadeOut[0] : chain->fadeIn[0];
+    DrawFadingPictureAt(*first.texture, first.x, first.y, first.z, alpha);
+    DrawPictureChain(groups, lastGroup, chain);
+}
+
+void TickPictureChain(PictureChain* chain, int lastGroup, float firstInRate, float firstOutRate,
+                      float groupRate)
+{
+    chain->fadeIn[0] += firstInRate;
+    chain->fadeOut[0] -= firstOutRate;
+    for (int k = 1; k <= lastGroup; ++k) {
+        chain->fadeIn[k] += groupRate;
+        chain->fadeOut[k] -= groupRate;
     }
 }

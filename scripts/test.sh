@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors (the Release
 # build with its Debian package, the 32-bit Windows build with its archive, the test
-# build, the sanitizer build and the fuzz targets) and runs the whole test suite:
-# unit, scene, whole-show, end-to-end and package tests on Linux, the Windows build
-# under Wine, then the suite again under the sanitizers and a short run of every fuzz
+# build, the browser build, the sanitizer build and the fuzz targets) and runs the
+# whole test suite: unit, scene, whole-show, end-to-end and package tests on Linux,
+# the browser build against the Linux one, the Windows build under Wine, then the suite again under the sanitizers and a short run of every fuzz
 # target. Every stage runs even when an earlier one failed (a stage that needs what a
 # failed one makes says so); the summary at the end names each stage's result, and
 # the script fails when any stage did.
@@ -58,9 +58,16 @@ windows_build() {
     cmake --build "$root/build-windows" --target package
 }
 
+# The browser build: the show compiled to WebAssembly (build-wasm/), held against the
+# Linux build by the test suite.
+web_build() {
+    "$root/scripts/deps-web.sh"
+    "$root/scripts/web.sh"
+}
+
 test_build() {
     configure build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAK_WINDOWS_EXE="$windows_exe" \
-        -DVORLAK_WINDOWS_ZIP="$windows_zip" -DVORLAK_DEB_PACKAGE="$deb"
+        -DVORLAK_WINDOWS_ZIP="$windows_zip" -DVORLAK_DEB_PACKAGE="$deb" -DVORLAK_WEB_BUILD_DIR="$web_dir"
     cmake --build "$root/build-test" -j "$jobs"
 }
 
@@ -108,6 +115,10 @@ else
         windows_zip="$zip"
     fi
 fi
+
+web_dir=""
+stage "browser build" web_build
+[[ "${results[-1]}" == passed* ]] && web_dir="$root/build-wasm"
 
 stage "test build" test_build
 if [[ "${results[-1]}" == passed* ]]; then stage "test suite" test_run; else not_run "test suite" "no test build"; fi

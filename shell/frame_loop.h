@@ -8,9 +8,11 @@
 //   PresentFrame        swap buffers
 //   ...the scene's tick, once for every 10 ms tick counted...
 //
-// RunFrames runs that loop for a scene given its state and its three steps.
+// RunFrames runs that loop for a scene given its state and its three steps; RunScene
+// is a whole scene routine around it.
 #pragma once
 
+#include "shell.h"
 #include "win32.h"
 
 #include <cstdint>
@@ -67,4 +69,18 @@ int RunFrames(HDC dc, State* scene)
         while (steps-- > 0)
             Tick(scene);
     }
+}
+
+template <typename State, auto SetUp, auto Cues, auto Draw, auto Tick,
+          ShotOrder order = ShotOrder::BeforeCues>
+int RunScene()
+// A scene routine: the device context taken on the routine's first run and kept, a fresh
+// State, SetUp(State*, HDC) (false: the scene cannot run, and 0 is returned at once),
+// then RunFrames with the scene's steps.
+{
+    static HDC dc = GetDC(g_hwnd);
+    State scene;
+    if (!SetUp(&scene, dc))
+        return 0;
+    return RunFrames<State, Cues, Draw, Tick, order>(dc, &scene);
 }

@@ -2,7 +2,7 @@
 // (level 9) and against memcpy of the decoded bytes as the ceiling.
 #include "assets.h"
 #include "chunk_encoder.h"
-#include "ratio_report.h"
+#include "bench_peer.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -177,6 +177,6 @@ BENCHMARK(BM_Memcpy);
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarksWithRatios(argc, argv,
+    return RunBenchmarksAgainstPeers(argc, argv,
                                    {{"BM_Depack", "BM_Inflate"}, {"BM_Depack", "BM_Memcpy"}});
 }

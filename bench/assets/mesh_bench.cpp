@@ -1,7 +1,7 @@
 // Mesh reader speed against assimp's ASE importer, on a large generated file in the
 // exporter's layout and on the third-party corpus.
 #include "assets.h"
-#include "ratio_report.h"
+#include "bench_peer.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
@@ -198,7 +198,7 @@ bool AssimpSurvives(const std::string& path)
 
 // Registers the pair for one file and returns the ratio line that compares them; only
 // the reader runs on a file assimp cannot import.
-BenchRatio RegisterPair(const std::string& label, const std::string& path)
+BenchPeer RegisterPair(const std::string& label, const std::string& path)
 {
     const std::string reader = "AseReader/" + label, assimp = "Assimp/" + label;
     benchmark::RegisterBenchmark(reader.c_str(), BM_AseReader, path)->Unit(benchmark::kMillisecond);
@@ -236,7 +236,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the reader and assimp disagree on %s\n", generated.c_str());
         return 1;
     }
-    std::vector<BenchRatio> ratios = {RegisterPair("generated", generated)};
+    std::vector<BenchPeer> ratios = {RegisterPair("generated", generated)};
     std::vector<std::filesystem::path> corpus;
     if (std::string(VORLAK_ASE_CORPUS_DIR).empty())
         std::printf("no ASE corpus configured: only the generated file is measured\n");
@@ -248,7 +248,7 @@ int main(int argc, char** argv)
     std::sort(corpus.begin(), corpus.end());
     for (const std::filesystem::path& file : corpus)
         ratios.push_back(RegisterPair(file.filename().string(), file.string()));
-    int status = RunBenchmarksWithRatios(argc, argv, ratios);
+    int status = RunBenchmarksAgainstPeers(argc, argv, ratios);
     std::filesystem::remove(generated);
     return status;
 }

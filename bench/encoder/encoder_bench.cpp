@@ -2,6 +2,7 @@
 // 9 in the same run, for the default set and a synthetic image-like set; prints both
 // ratios for each set at the end.
 #include "assets.h"
+#include "bench_peer.h"
 #include "chunk_encoder.h"
 #include "defaults.h"
 
@@ -171,26 +172,12 @@ void BM_ZlibLevel9(benchmark::State& state)
 BENCHMARK(BM_EncodeChunk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ZlibLevel9)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps each run's seconds per iteration, keyed by the benchmark's name without its
-// run options, so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                seconds[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedRealTime() / 1000.0;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
-void PrintSummary(const RatioReporter& reporter, int which)
+void PrintSummary(const BenchSeconds& seconds, int which)
 {
-    auto encoder = reporter.seconds.find(RunKey("BM_EncodeChunk", which));
-    auto zlib = reporter.seconds.find(RunKey("BM_ZlibLevel9", which));
-    if (encoder == reporter.seconds.end() || zlib == reporter.seconds.end())
+    auto encoder = seconds.find(RunKey("BM_EncodeChunk", which));
+    auto zlib = seconds.find(RunKey("BM_ZlibLevel9", which));
+    if (encoder == seconds.end() || zlib == seconds.end())
         return;
     double encoderBytes = g_packedBytes[RunKey("BM_EncodeChunk", which)];
     double zlibBytes = g_packedBytes[RunKey("BM_ZlibLevel9", which)];
@@ -204,11 +191,10 @@ void PrintSummary(const RatioReporter& reporter, int which)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    PrintSummary(reporter, 0);
-    PrintSummary(reporter, 1);
-    return 0;
+    BenchSeconds seconds;
+    const int status = RunBenchmarksAgainstPeers(
+        argc, argv, {{"BM_EncodeChunk/0", "BM_ZlibLevel9/0"}, {"BM_EncodeChunk/1", "BM_ZlibLevel9/1"}}, &seconds);
+    PrintSummary(seconds, 0);
+    PrintSummary(seconds, 1);
+    return status;
 }

@@ -94,11 +94,7 @@ void AddSceneRows(std::vector<TargetRow>* rows)
                                  ", vs an empty frame",
                              "BM_Scene/" + std::to_string(scene) + "/" + std::to_string(capture),
                              "BM_Scene/0/" + std::to_string(capture), Figure::FrameRate, Goal::None, 0,
-                             "none: the figures (issue 6)"});
-    for (int scene = 1; scene <= 8; ++scene)
-        rows->push_back({"Scene " + std::to_string(scene) + " frames on llvmpipe vs an empty frame",
-                         "SceneFrames/Scene" + std::to_string(scene), "SceneFrames/EmptyFrame", Figure::FrameRate,
-                         Goal::None, 0, std::string("none: the figures (issue ") + (scene <= 4 ? "7" : "8") + ")"});
+                             "none: the figures (issues 6 to 8)"});
 }
 
 // The ratio the goal is judged on, and its cell.

@@ -1,149 +1,125 @@
-// Frames per second of scenes 1 to 8 on the default asset set, each frame one 10 ms tick
-// at a music position inside the scene's busiest phase, against an empty frame (the
-// same loop with only the clear) in the same run; prints the ratios at the end.
+// Frames per second of each scene as vorlak-render runs it, with capture off (draw and
+// present) and on (also read the frame back and write it as PNG), against an empty
+// frame: the same frame loop with a clear and a present only.
+#include "bench_peer.h"
 #include "frame_loop.h"
+#include "render_png.h"
 #include "scenes.h"
-#include "shell.h"
 #include "test_support.h"
+#include "virtual_audio.h"
 #include "virtual_platform.h"
 
-#include <benchmark/benchmark.h>
-
 #include <GL/gl.h>
-
-#include <chrono>
-#include <cstdio>
-#include <map>
-#include <string>
+#include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr uint64_t kFramesPerRun = 50;
+constexpr int kFramesPerRun = 60;
+const uint32_t kSceneStarts[] = {0, 705, 1300, 1780, 2300, 2980, 3400, 3900, 4500};
 
-struct Measured {
-    uint64_t frames = 0;
-    double seconds = 0.0;
-};
+std::string g_folder;
+std::vector<uint8_t> g_frame(640 * 480 * 3);
 
-std::map<int, Measured> g_measured; // by scene, 0 for the empty frame
-uint32_t g_clock = 0;                // ms since the music started, never going back
+// The peer: a routine of the scenes' own shape that draws nothing but the clear.
+struct EmptyScene {};
 
-// The frame loop with nothing drawn but the clear: the peer every scene is set against.
-int RunEmptyFrames()
+bool SetUpNothing(EmptyScene*, HDC)
 {
-    HDC dc = GetDC(g_hwnd);
-    int32_t prevTick = TickClock();
-    for (;;) {
-        int32_t steps;
-        if (!BeginFrame(&prevTick, &steps))
-            return 0;
-        ScreenshotKeyStep();
-        RefreshMusicPos();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        PresentFrame(dc);
-    }
+    return true;
 }
 
-int RunRoutine(int scene)
+bool NeverEnds(EmptyScene*)
 {
-    switch (scene) {
-    case 1: return RunScene1();
-    case 2: return RunScene2();
-    case 3: return RunScene3();
-    case 4: return RunScene4();
-    case 5: return RunScene5();
-    case 6: return RunScene6();
-    case 7: return RunScene7();
-    case 8: return RunScene8();
-    default: return RunEmptyFrames();
-    }
+    return false;
 }
 
-// Starts the show once, in the default asset folder; false when that is impossible.
-bool StartOnce()
+void ClearOnly(EmptyScene*)
 {
-    static int started = -1;
-    if (started < 0) {
-        started = 0;
-        if (!EnterFolder(VORLAK_SHOW_FOLDER).empty()) {
-            ResetHeadlessShow();
-            started = HeadlessStartShow() == 1 ? 1 : 0;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void NoTick(EmptyScene*)
+{
+}
+
+int RunEmptyScene()
+{
+    return RunScene<EmptyScene, SetUpNothing, NeverEnds, ClearOnly, NoTick>();
+}
+
+int (*const kRoutines[])() = {RunEmptyScene, RunScene1, RunScene2, RunScene3, RunScene4,
+                              RunScene5,     RunScene6, RunScene7, RunScene8};
+
+// The music and the clock at a moment of the run, both in stream bytes.
+void SetNextMoment(uint64_t bytes)
+{
+    SetNextAudioBytes(bytes);
+    SetNextFrameTime(static_cast<uint32_t>(bytes * 1000 / 176400));
+}
+
+// Frames spread evenly over the scene's cue window, so every phase is drawn; the clock
+// matches the music so the animation advances as in a render at the same spacing.
+HeadlessDriver SpreadOverTheScene(int scene, bool capture)
+{
+    const uint32_t from = kSceneStarts[scene > 0 ? scene - 1 : 0];
+    const uint32_t to = kSceneStarts[scene > 0 ? scene : 1];
+    HeadlessDriver driver;
+    driver.frameLimit = kFramesPerRun;
+    driver.onFrame = [=](uint64_t frame) {
+        if (capture) {
+            VirtualReadFrame(g_frame.data());
+            WriteRgbPng(g_folder + "/bench.png", g_frame.data(), 640, 480, true);
         }
-    }
-    return started == 1;
+        SetNextMoment((from + (to - from) * (frame + 1) / kFramesPerRun + 1) * uint64_t{10000});
+    };
+    return driver;
 }
 
-// Runs the routine for kFramesPerRun presents, one tick apart, then stops it.
-uint64_t RunFrames(int scene, uint32_t musicPos)
+// Scene 0 is the empty frame. Each iteration runs the scene's routine for 60 frames.
+void BM_Scene(benchmark::State& state)
 {
-    uint64_t frames = 0;
-    VirtualSetPresentHook([&frames](uint64_t) {
-        g_clock += 10;
-        SetNextFrameTime(g_clock);
-        if (++frames == kFramesPerRun)
-            VirtualPostMessage(WM_QUIT, 0, 0);
-    });
-    SetNextMusicPos(musicPos);
-    RunRoutine(scene);
-    VirtualSetPresentHook(nullptr);
-    return frames;
-}
-
-void SceneFrames(benchmark::State& state, int scene, uint32_t musicPos)
-{
-    if (!StartOnce()) {
-        state.SkipWithError("the show cannot start in " VORLAK_SHOW_FOLDER);
+    const int scene = static_cast<int>(state.range(0));
+    const bool capture = state.range(1) != 0;
+    const std::string previous = EnterFolder(g_folder);
+    ResetHeadlessShow();
+    if (!HeadlessStartShow()) {
+        state.SkipWithError("the show did not start");
+        LeaveFolder(previous);
         return;
     }
-    Measured& measured = g_measured[scene];
-    uint64_t frames = 0;
+    const HeadlessDriver driver = SpreadOverTheScene(scene, capture);
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const uint64_t run = RunFrames(scene, musicPos);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        measured.seconds += std::chrono::duration<double>(elapsed).count();
-        measured.frames += run;
-        frames += run;
+        // Each run starts at the scene's first cue: a fresh position, the clock there.
+        state.PauseTiming();
+        VirtualAudioReset();
+        SetNextMoment(uint64_t{kSceneStarts[scene > 0 ? scene - 1 : 0]} * 10000 + 10000);
+        state.ResumeTiming();
+        HeadlessRunRoutine(kRoutines[scene], driver);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(frames));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFramesPerRun);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFramesPerRun,
+                                               benchmark::Counter::kIsRate);
+    HeadlessEndShow();
+    ResetHeadlessShow();
+    LeaveFolder(previous);
 }
-
-// The music positions rise from one benchmark to the next, as the stream's position
-// never goes back.
-BENCHMARK_CAPTURE(SceneFrames, EmptyFrame, 0, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SceneFrames, Scene1, 1, 400)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SceneFrames, Scene2, 2, 900)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SceneFrames, Scene3, 3, 1500)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SceneFrames, Scene4, 4, 2000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SceneFrames, Scene5, 5, 2400)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SceneFrames, Scene6, 6, 3100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SceneFrames, Scene7, 7, 3650)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SceneFrames, Scene8, 8, 4100)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void PrintRatios()
-{
-    const Measured& empty = g_measured[0];
-    if (empty.frames == 0 || empty.seconds <= 0.0)
-        return;
-    const double emptyRate = static_cast<double>(empty.frames) / empty.seconds;
-    std::printf("\nempty frame: %.0f frames/s\n", emptyRate);
-    for (int scene = 1; scene <= 8; ++scene) {
-        const Measured& measured = g_measured[scene];
-        if (measured.frames == 0 || measured.seconds <= 0.0)
-            continue;
-        const double rate = static_cast<double>(measured.frames) / measured.seconds;
-        std::printf("scene %d: %.0f frames/s, %.2f of the empty frame's rate\n", scene, rate,
-                    rate / emptyRate);
-    }
-}
+BENCHMARK(BM_Scene)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintRatios();
-    return 0;
+    g_folder = MakeShowAssetFolder(VORLAK_SHOW_FOLDER);
+    if (g_folder.empty())
+        return 1;
+    std::vector<BenchPeer> pairs;
+    for (int capture = 0; capture <= 1; ++capture) {
+        for (int scene = 1; scene <= 8; ++scene) {
+            pairs.push_back({"BM_Scene/" + std::to_string(scene) + "/" + std::to_string(capture),
+                             "BM_Scene/0/" + std::to_string(capture)});
+        }
+    }
+    const int result = RunBenchmarksAgainstPeers(argc, argv, pairs);
+    RemoveFolder(g_folder);
+    return result;
 }

@@ -9,21 +9,7 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 namespace {
-
-// The default asset set when the build made it, else the test meshes; a real MP3.
-std::string MakeBenchFolder()
-{
-    TestAssetOptions options;
-    const std::string show = VORLAK_SHOW_FOLDER;
-    if (std::filesystem::exists(show + "/data") && std::filesystem::exists(show + "/1.ase")) {
-        options.meshFolder = show;
-        options.dataFile = show + "/data";
-    }
-    return MakeTestAssetFolder(options);
-}
 
 LRESULT CALLBACK BareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -53,7 +39,7 @@ BENCHMARK(BM_BareFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StartupToFirstFrame(benchmark::State& state)
 {
-    const std::string folder = MakeBenchFolder();
+    const std::string folder = MakeShowAssetFolder(VORLAK_SHOW_FOLDER);
     const std::string previous = EnterFolder(folder);
     HeadlessDriver stopAtFirst;
     stopAtFirst.frameLimit = 1;

@@ -1,13 +1,13 @@
 // Times the three steps of the default soundtrack against one another: mixing the
 // whole piece, LAME encoding the same PCM (the peer: the one step that is not ours),
 // and the whole write, where mixing runs beside the encoder. Prints the ratios.
+#include "bench_peer.h"
 #include "mp3_encode.h"
 #include "soundtrack.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -54,31 +54,21 @@ BENCHMARK(BM_MixSoundtrack)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LameEncodeSamePcm)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteDefaultSoundtrack)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps each run's time per iteration, so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / 1000.0;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    double mix = reporter.seconds["BM_MixSoundtrack"], lame = reporter.seconds["BM_LameEncodeSamePcm"];
-    double write = reporter.seconds["BM_WriteDefaultSoundtrack"];
+    BenchSeconds seconds;
+    const int status = RunBenchmarksAgainstPeers(argc, argv,
+                                                 {{"BM_WriteDefaultSoundtrack", "BM_LameEncodeSamePcm"},
+                                                  {"BM_MixSoundtrack", "BM_LameEncodeSamePcm"}},
+                                                 &seconds);
+    double mix = seconds["BM_MixSoundtrack"], lame = seconds["BM_LameEncodeSamePcm"];
+    double write = seconds["BM_WriteDefaultSoundtrack"];
     double music = static_cast<double>(DefaultSoundtrackFrames()) / 44100.0;
     if (mix > 0 && lame > 0 && write > 0)
         std::printf("%.1f s of music: mixing %.2f s, LAME %.2f s, whole write %.2f s; "
                     "mixing / LAME %.2f, write / LAME %.2f, write / (mixing + LAME) %.2f\n",
                     music, mix, lame, write, mix / lame, write / lame, write / (mix + lame));
-    return 0;
+    return status;
 }

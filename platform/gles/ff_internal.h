@@ -80,11 +80,16 @@ struct FfClientArray {
     const void* pointer = nullptr;
 };
 
-// One program of the layer: its name and the locations of its uniforms.
+// One program of the layer: its name, the locations of its uniforms and the values
+// last given to them (a uniform is set only when its value changes).
 struct FfProgram {
     GLuint name = 0;
     GLint modelview, projection, textured, sampler, fogMode, fogParameters, fogColour;
     GLint viewportSize, lineWidth, cullMask;
+    bool valuesSet = false;
+    float modelviewValue[16], projectionValue[16], fogParametersValue[4], fogColourValue[4];
+    float viewportSizeValue[2], lineWidthValue;
+    int texturedValue, fogModeValue, cullMaskValue;
 };
 
 using FfMatrix = std::array<float, 16>; // column-major, as GL keeps it
@@ -139,6 +144,7 @@ struct FfContext {
     GLuint streamTriangles = 0, streamEdges = 0;        // buffers for immediate mode
     GLuint streamTriangleArrays = 0, streamEdgeArrays = 0;
     GLuint cornerBuffer = 0;                            // the four corners of an edge quad
+    GLuint programInUse = 0;
 };
 
 extern FfContext* g_ff;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -200,6 +201,7 @@ bool Link(FfProgram* program, const char* vertexSource, std::initializer_list<At
     program->lineWidth = g_gles.getUniformLocation(name, "lineWidth");
     program->cullMask = g_gles.getUniformLocation(name, "cullMask");
     g_gles.useProgram(name);
+    g_ff->programInUse = name;
     g_gles.uniform1i(program->sampler, 0);
     return true;
 }
@@ -221,20 +223,67 @@ bool TextureComplete()
     return filter == GL_LINEAR || filter == GL_NEAREST;
 }
 
-void SetUniforms(const FfProgram& program)
+// Each uniform is given its value only when it differs from the one it has.
+bool Changed(float* kept, const float* value, size_t count, bool set)
 {
-    g_gles.useProgram(program.name);
-    g_gles.uniformMatrix4fv(program.modelview, 1, GL_FALSE, g_ff->modelview.data());
-    g_gles.uniformMatrix4fv(program.projection, 1, GL_FALSE, g_ff->projection.data());
-    g_gles.uniform1i(program.textured, g_ff->texture2d && TextureComplete());
+    if (set && std::memcmp(kept, value, count * sizeof(float)) == 0)
+        return false;
+    std::memcpy(kept, value, count * sizeof(float));
+    return true;
+}
+
+bool Changed(int* kept, int value, bool set)
+{
+    if (set && *kept == value)
+        return false;
+    *kept = value;
+    return true;
+}
+
+void UseProgram(const FfProgram& program)
+{
+    if (g_ff->programInUse != program.name) {
+        g_gles.useProgram(program.name);
+        g_ff->programInUse = program.name;
+    }
+}
+
+void SetUniforms(FfProgram& program)
+{
+    UseProgram(program);
+    const bool set = program.valuesSet;
+    if (Changed(program.modelviewValue, g_ff->modelview.data(), 16, set))
+        g_gles.uniformMatrix4fv(program.modelview, 1, GL_FALSE, program.modelviewValue);
+    if (Changed(program.projectionValue, g_ff->projection.data(), 16, set))
+        g_gles.uniformMatrix4fv(program.projection, 1, GL_FALSE, program.projectionValue);
+    if (Changed(&program.texturedValue, g_ff->texture2d && TextureComplete(), set))
+        g_gles.uniform1i(program.textured, program.texturedValue);
     int fogMode = 0;
     if (g_ff->fog)
         fogMode = g_ff->fogMode == GL_LINEAR ? 1 : g_ff->fogMode == kGlExp ? 2 : 3;
-    g_gles.uniform1i(program.fogMode, fogMode);
+    if (Changed(&program.fogModeValue, fogMode, set))
+        g_gles.uniform1i(program.fogMode, fogMode);
     const float range = g_ff->fogEnd - g_ff->fogStart;
     const float parameters[4] = {g_ff->fogEnd, range != 0 ? 1 / range : 1, g_ff->fogDensity, 0};
-    g_gles.uniform4fv(program.fogParameters, 1, parameters);
-    g_gles.uniform4fv(program.fogColour, 1, g_ff->fogColour);
+    if (Changed(program.fogParametersValue, parameters, 4, set))
+        g_gles.uniform4fv(program.fogParameters, 1, parameters);
+    if (Changed(program.fogColourValue, g_ff->fogColour, 4, set))
+        g_gles.uniform4fv(program.fogColour, 1, g_ff->fogColour);
+}
+
+// The edge program's own uniforms: the viewport's size, the width and the faces culled.
+void SetEdgeUniforms(FfProgram& program, int cullMask)
+{
+    const bool set = program.valuesSet;
+    const float size[2] = {static_cast<float>(g_ff->viewport[2] > 0 ? g_ff->viewport[2] : 1),
+                           static_cast<float>(g_ff->viewport[3] > 0 ? g_ff->viewport[3] : 1)};
+    if (Changed(program.viewportSizeValue, size, 2, set))
+        g_gles.uniform2f(program.viewportSize, size[0], size[1]);
+    const float width = g_ff->lineWidth > 1 ? g_ff->lineWidth : 1;
+    if (Changed(&program.lineWidthValue, &width, 1, set))
+        g_gles.uniform1f(program.lineWidth, width);
+    if (Changed(&program.cullMaskValue, cullMask, set))
+        g_gles.uniform1i(program.cullMask, cullMask);
 }
 
 // Bits of the faces (1 front, 2 back) that face culling removes now.
@@ -341,6 +390,7 @@ void FfDrawTriangles(const FfVertex* vertices, size_t count, GLuint arrays, bool
     if (count == 0 || !FfPrepare())
         return;
     SetUniforms(g_ff->triangleProgram);
+    g_ff->triangleProgram.valuesSet = true;
     if (!arrays) {
         g_gles.bindBuffer(GL_ARRAY_BUFFER, g_ff->streamTriangles);
         g_gles.bufferData(GL_ARRAY_BUFFER, count * sizeof(FfVertex), vertices, GL_STREAM_DRAW);
@@ -361,12 +411,10 @@ void FfDrawEdges(const FfEdge* edges, size_t count, GLuint arrays, bool vertexCo
 {
     if (count == 0 || !FfPrepare())
         return;
-    const FfProgram& program = g_ff->edgeProgram;
+    FfProgram& program = g_ff->edgeProgram;
     SetUniforms(program);
-    g_gles.uniform2f(program.viewportSize, static_cast<float>(g_ff->viewport[2] > 0 ? g_ff->viewport[2] : 1),
-                     static_cast<float>(g_ff->viewport[3] > 0 ? g_ff->viewport[3] : 1));
-    g_gles.uniform1f(program.lineWidth, g_ff->lineWidth > 1 ? g_ff->lineWidth : 1);
-    g_gles.uniform1i(program.cullMask, CulledFaces() | FacesInMode(kGlFill));
+    SetEdgeUniforms(program, CulledFaces() | FacesInMode(kGlFill));
+    program.valuesSet = true;
     if (!arrays) {
         g_gles.bindBuffer(GL_ARRAY_BUFFER, g_ff->streamEdges);
         g_gles.bufferData(GL_ARRAY_BUFFER, count * sizeof(FfEdge), edges, GL_STREAM_DRAW);

@@ -17,8 +17,8 @@ Uint32 BoxFlags(UINT type)
 
 SDL_Window* BoxParent(HWND owner)
 {
-    const HWND window = SdlIsLiveWindow(owner) ? owner : SdlMainWindow();
-    return window && window->visible ? window->sdlWindow : nullptr;
+    const HWND window = CoreIsLiveWindow(owner) ? owner : CoreMainWindow();
+    return window && window->visible ? window->backend->sdlWindow : nullptr;
 }
 
 } // namespace

@@ -43,13 +43,13 @@ bool FindExactMode(SDL_Window* window, int width, int height, SDL_DisplayMode* m
 bool SwitchRealMode(HWND window)
 {
     SDL_DisplayMode mode;
-    if (!FindExactMode(window->sdlWindow, g_modeWidth, g_modeHeight, &mode))
+    if (!FindExactMode(window->backend->sdlWindow, g_modeWidth, g_modeHeight, &mode))
         return false;
-    if (SDL_SetWindowDisplayMode(window->sdlWindow, &mode) == 0 &&
-        SDL_SetWindowFullscreen(window->sdlWindow, SDL_WINDOW_FULLSCREEN) == 0)
+    if (SDL_SetWindowDisplayMode(window->backend->sdlWindow, &mode) == 0 &&
+        SDL_SetWindowFullscreen(window->backend->sdlWindow, SDL_WINDOW_FULLSCREEN) == 0)
         return true;
     SdlReportError("cannot switch the display mode");
-    SDL_SetWindowFullscreen(window->sdlWindow, 0);
+    SDL_SetWindowFullscreen(window->backend->sdlWindow, 0);
     return false;
 }
 
@@ -59,14 +59,14 @@ bool SwitchRealMode(HWND window)
 void CoverDisplay(HWND window)
 {
     SDL_Rect bounds;
-    const int display = SDL_GetWindowDisplayIndex(window->sdlWindow);
-    if (!OnX11() && SDL_SetWindowFullscreen(window->sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+    const int display = SDL_GetWindowDisplayIndex(window->backend->sdlWindow);
+    if (!OnX11() && SDL_SetWindowFullscreen(window->backend->sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
         return;
     if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0)
         return;
-    SDL_SetWindowPosition(window->sdlWindow, bounds.x, bounds.y);
-    SDL_SetWindowSize(window->sdlWindow, bounds.w, bounds.h);
-    SDL_RaiseWindow(window->sdlWindow);
+    SDL_SetWindowPosition(window->backend->sdlWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(window->backend->sdlWindow, bounds.w, bounds.h);
+    SDL_RaiseWindow(window->backend->sdlWindow);
 }
 
 // Needs the window's GL context current: the frame is made in it.
@@ -75,9 +75,9 @@ bool StartEmulation(HWND window)
     const HGLRC context = SdlCurrentContext();
     if (!context || context->window != window)
         return false;
-    window->framed = true;
+    window->backend->framed = true;
     if (!SdlEnsureFrame()) {
-        window->framed = false;
+        window->backend->framed = false;
         return false;
     }
     CoverDisplay(window);
@@ -89,15 +89,15 @@ void LeaveMode()
     const HWND window = g_modeWindow;
     const DisplayState state = g_state;
     g_state = DisplayState::Desktop;
-    if (!SdlIsLiveWindow(window) || !window->sdlWindow)
+    if (!CoreIsLiveWindow(window) || !window->backend->sdlWindow)
         return;
     if (state == DisplayState::Switched) {
-        SDL_SetWindowFullscreen(window->sdlWindow, 0);
+        SDL_SetWindowFullscreen(window->backend->sdlWindow, 0);
     } else if (state == DisplayState::Emulated) {
-        if (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP)
-            SDL_SetWindowFullscreen(window->sdlWindow, 0);
-        SDL_SetWindowSize(window->sdlWindow, window->width, window->height);
-        SDL_SetWindowPosition(window->sdlWindow, window->x, window->y);
+        if (SDL_GetWindowFlags(window->backend->sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP)
+            SDL_SetWindowFullscreen(window->backend->sdlWindow, 0);
+        SDL_SetWindowSize(window->backend->sdlWindow, window->width, window->height);
+        SDL_SetWindowPosition(window->backend->sdlWindow, window->x, window->y);
     }
 }
 
@@ -139,7 +139,7 @@ void InstallRestoreOnExit()
 LONG EnterMode()
 {
     const HWND window = g_modeWindow;
-    if (!SdlIsLiveWindow(window) || !window->sdlWindow)
+    if (!CoreIsLiveWindow(window) || !window->backend->sdlWindow)
         return DISP_CHANGE_FAILED;
     InstallRestoreOnExit();
     if (SwitchRealMode(window))
@@ -178,7 +178,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
         mode->dmPelsHeight == 0 || mode->dmPelsWidth > 65535 || mode->dmPelsHeight > 65535)
         return DISP_CHANGE_BADMODE;
     LeaveMode();
-    g_modeWindow = SdlMainWindow();
+    g_modeWindow = CoreMainWindow();
     g_modeWidth = static_cast<int>(mode->dmPelsWidth);
     g_modeHeight = static_cast<int>(mode->dmPelsHeight);
     return EnterMode();

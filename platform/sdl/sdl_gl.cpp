@@ -1,8 +1,10 @@
-// Device context, pixel format, GL context and presenting on SDL2. A framed window (the
+// Pixel format, GL context and presenting on SDL2. A framed window (the
 // emulated display mode) draws into an offscreen frame of its own size, which
 // SwapBuffers scales onto the window with its aspect kept.
 #include "sdl_platform.h"
 #include "sdl_present.h"
+
+#include "frame_calls.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -15,42 +17,17 @@ namespace {
 std::vector<HGLRC> g_contexts;
 HGLRC g_current;
 
-struct FramebufferCalls {
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
-    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
-};
-FramebufferCalls g_fb;
+FrameCalls g_fb;
 
-template <typename Call>
-bool Load(Call* call, const char* name)
+void* SdlLookUp(const char* name)
 {
-    *call = reinterpret_cast<Call>(SDL_GL_GetProcAddress(name));
-    return *call != nullptr;
+    return SDL_GL_GetProcAddress(name);
 }
 
 // Framebuffer objects come with GL 3.0 or ARB_framebuffer_object; Mesa has both.
 bool LoadFramebufferCalls()
 {
-    if (!SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object"))
-        return false;
-    return Load(&g_fb.genFramebuffers, "glGenFramebuffers") &&
-           Load(&g_fb.deleteFramebuffers, "glDeleteFramebuffers") &&
-           Load(&g_fb.bindFramebuffer, "glBindFramebuffer") &&
-           Load(&g_fb.genRenderbuffers, "glGenRenderbuffers") &&
-           Load(&g_fb.deleteRenderbuffers, "glDeleteRenderbuffers") &&
-           Load(&g_fb.bindRenderbuffer, "glBindRenderbuffer") &&
-           Load(&g_fb.renderbufferStorage, "glRenderbufferStorage") &&
-           Load(&g_fb.framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-           Load(&g_fb.checkFramebufferStatus, "glCheckFramebufferStatus") &&
-           Load(&g_fb.blitFramebuffer, "glBlitFramebuffer");
+    return SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") && LoadFrameCalls(&g_fb, SdlLookUp);
 }
 
 bool IsLiveContext(HGLRC context)
@@ -106,10 +83,10 @@ bool CreateFrame(HGLRC context)
         return false;
     g_fb.genRenderbuffers(1, &context->colourBuffer);
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, context->colourBuffer);
-    g_fb.renderbufferStorage(GL_RENDERBUFFER, GL_RGB8, window->width, window->height);
+    g_fb.renderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGB8, window->width, window->height);
     g_fb.genRenderbuffers(1, &context->depthBuffer);
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, context->depthBuffer);
-    g_fb.renderbufferStorage(GL_RENDERBUFFER, FrameDepthFormat(), window->width, window->height);
+    g_fb.renderbufferStorageMultisample(GL_RENDERBUFFER, 0, FrameDepthFormat(), window->width, window->height);
     g_fb.bindRenderbuffer(GL_RENDERBUFFER, 0);
     g_fb.genFramebuffers(1, &context->frameBuffer);
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, context->frameBuffer);
@@ -131,7 +108,7 @@ void PresentFrame(HGLRC context)
 {
     int outputWidth = 0;
     int outputHeight = 0;
-    SDL_GL_GetDrawableSize(context->window->sdlWindow, &outputWidth, &outputHeight);
+    SDL_GL_GetDrawableSize(context->window->backend->sdlWindow, &outputWidth, &outputHeight);
     const FrameRect target =
         LetterboxRect(context->window->width, context->window->height, outputWidth, outputHeight);
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
@@ -143,7 +120,7 @@ void PresentFrame(HGLRC context)
                          GL_LINEAR);
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
-    SDL_GL_SwapWindow(context->window->sdlWindow);
+    SDL_GL_SwapWindow(context->window->backend->sdlWindow);
     g_fb.bindFramebuffer(GL_FRAMEBUFFER, context->frameBuffer);
 }
 
@@ -164,11 +141,6 @@ void ApplyPixelFormat(const PIXELFORMATDESCRIPTOR* format)
     SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, format->cAccumAlphaBits);
 }
 
-HWND WindowOf(HDC dc)
-{
-    return dc && SdlIsLiveWindow(dc->window) ? dc->window : NULL;
-}
-
 } // namespace
 
 HGLRC SdlCurrentContext()
@@ -178,7 +150,7 @@ HGLRC SdlCurrentContext()
 
 bool SdlEnsureFrame()
 {
-    if (!g_current || !g_current->window->framed || g_current->frameBuffer != 0)
+    if (!g_current || !g_current->window->backend->framed || g_current->frameBuffer != 0)
         return true;
     if (g_current->frameFailed)
         return false;
@@ -190,66 +162,51 @@ bool SdlEnsureFrame()
     return true;
 }
 
-HDC GetDC(HWND window)
-{
-    if (!SdlIsLiveWindow(window))
-        return NULL;
-    window->dc.released = false;
-    return &window->dc;
-}
-
-int ReleaseDC(HWND window, HDC dc)
-{
-    if (!window || dc != &window->dc || dc->released)
-        return 0;
-    dc->released = true;
-    return 1;
-}
-
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format)
 {
     // One format: a GL window with at least the bits asked for.
-    return WindowOf(dc) && format ? 1 : 0;
+    return CoreWindowOfDc(dc) && format ? 1 : 0;
 }
 
 BOOL SetPixelFormat(HDC dc, int formatIndex, const PIXELFORMATDESCRIPTOR* format)
 {
-    const HWND window = WindowOf(dc);
+    const HWND window = CoreWindowOfDc(dc);
     if (!window || !format || formatIndex != 1)
         return FALSE;
-    if (window->pixelFormat != 0)
-        return window->pixelFormat == formatIndex ? TRUE : FALSE;
+    if (dc->pixelFormat != 0)
+        return dc->pixelFormat == formatIndex ? TRUE : FALSE;
     if (!SdlEnsureVideo())
         return FALSE;
     ApplyPixelFormat(format);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (window->style & WS_POPUP)
         flags |= SDL_WINDOW_BORDERLESS;
-    window->sdlWindow = SDL_CreateWindow(window->title.c_str(), window->x, window->y,
+    window->backend->sdlWindow = SDL_CreateWindow(window->title.c_str(), window->x, window->y,
                                          window->width, window->height, flags);
-    if (!window->sdlWindow) {
+    if (!window->backend->sdlWindow) {
         SdlReportError("cannot create the GL window");
         return FALSE;
     }
-    window->pixelFormat = formatIndex;
+    SdlAttachWindow(window);
+    dc->pixelFormat = formatIndex;
     return TRUE;
 }
 
 HGLRC wglCreateContext(HDC dc)
 {
-    const HWND window = WindowOf(dc);
-    if (!window || !window->sdlWindow)
+    const HWND window = CoreWindowOfDc(dc);
+    if (!window || !window->backend->sdlWindow)
         return NULL;
-    SDL_GLContext context = SDL_GL_CreateContext(window->sdlWindow);
+    SDL_GLContext context = SDL_GL_CreateContext(window->backend->sdlWindow);
     if (!context) {
         SdlReportError("cannot create the GL context");
         return NULL;
     }
     // SDL makes the new context current; creating one must not change the binding.
     if (g_current)
-        SDL_GL_MakeCurrent(g_current->window->sdlWindow, g_current->context);
+        SDL_GL_MakeCurrent(g_current->window->backend->sdlWindow, g_current->context);
     else
-        SDL_GL_MakeCurrent(window->sdlWindow, nullptr);
+        SDL_GL_MakeCurrent(window->backend->sdlWindow, nullptr);
     HGLRC record = new VqGlContextRecord{context, window, false, false, 0, 0, 0};
     g_contexts.push_back(record);
     return record;
@@ -262,10 +219,10 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
         g_current = NULL;
         return TRUE;
     }
-    const HWND window = WindowOf(dc);
-    if (!IsLiveContext(context) || !window || window != context->window || !window->sdlWindow)
+    const HWND window = CoreWindowOfDc(dc);
+    if (!IsLiveContext(context) || !window || window != context->window || !window->backend->sdlWindow)
         return FALSE;
-    if (SDL_GL_MakeCurrent(window->sdlWindow, context->context) != 0) {
+    if (SDL_GL_MakeCurrent(window->backend->sdlWindow, context->context) != 0) {
         SdlReportError("cannot make the GL context current");
         return FALSE;
     }
@@ -295,11 +252,11 @@ BOOL wglDeleteContext(HGLRC context)
 BOOL SwapBuffers(HDC dc)
 {
     const HWND window = dc ? dc->window : NULL;
-    if (!g_current || !window || g_current->window != window || !window->sdlWindow)
+    if (!g_current || !window || g_current->window != window || !window->backend->sdlWindow)
         return FALSE;
     if (g_current->frameBuffer != 0)
         PresentFrame(g_current);
     else
-        SDL_GL_SwapWindow(window->sdlWindow);
+        SDL_GL_SwapWindow(window->backend->sdlWindow);
     return TRUE;
 }

@@ -38,8 +38,6 @@ constexpr KeyPair kNamedKeys[] = {
     {SDLK_QUOTE, 0xDE},
 };
 
-constexpr int kVirtualKeyF10 = VK_F1 + 9;
-
 int VirtualKeyFromRuns(SDL_Keycode key)
 {
     if (key >= SDLK_a && key <= SDLK_z)
@@ -69,23 +67,4 @@ int VirtualKeyFromSdl(SDL_Keycode key)
             return pair.virtualKey;
     }
     return 0;
-}
-
-bool IsSystemKey(int virtualKey, Uint16 modifiers)
-{
-    if (virtualKey == VK_MENU || virtualKey == kVirtualKeyF10)
-        return true;
-    return (modifiers & KMOD_ALT) != 0 && (modifiers & KMOD_CTRL) == 0;
-}
-
-LPARAM KeyMessageLParam(bool down, bool repeat, bool altHeld)
-{
-    uint32_t bits = 1; // repeat count
-    if (altHeld)
-        bits |= 1u << 29;
-    if (repeat || !down)
-        bits |= 1u << 30;
-    if (!down)
-        bits |= 1u << 31;
-    return static_cast<LPARAM>(bits);
 }

@@ -1,30 +1,14 @@
-// What the files of the SDL windowing backend share: the records behind the handles,
-// and the few calls one file makes into another.
+// What the files of the SDL windowing backend share: its own part of a window, its GL
+// context record, and the few calls one file makes into another.
 #pragma once
 
-#include "win32.h"
+#include "platform_core.h"
 
 #include <SDL.h>
 
-#include <string>
-
-struct VqDeviceContextRecord {
-    HWND window;
-    bool released;
-};
-
-struct VqWindowRecord {
-    WNDPROC procedure;
-    std::string title;
-    DWORD style;
-    int x, y, width, height;
+struct VqBackendWindow {
     SDL_Window* sdlWindow; // made by SetPixelFormat, when the GL visual is known
-    int pixelFormat;       // 0 until SetPixelFormat
-    bool visible;
-    bool shownBefore;
     bool framed; // draws into an offscreen frame presented scaled (emulated display mode)
-    bool destroyed;
-    VqDeviceContextRecord dc;
 };
 
 struct VqGlContextRecord {
@@ -41,12 +25,10 @@ void SdlReportError(const char* what);
 // Writes what failed and SDL's reason to stderr; the backend's one failure report.
 bool SdlEnsureVideo();
 // Starts SDL's video and events once; false (reported) when there is no display.
-bool SdlIsLiveWindow(HWND window);
-// The handle is one of ours and not destroyed.
-HWND SdlMainWindow();
-// The first live window, the target of signals and SDL window events; NULL if none.
 HWND SdlWindowFromSdlId(Uint32 windowId);
 // The live window whose SDL window has this id; NULL if none.
+void SdlAttachWindow(HWND window);
+// Lets SdlWindowFromSdlId find the window by its SDL window, once that is made.
 void SdlInstallCloseSignals();
 // From now on SIGINT and SIGTERM post WM_CLOSE to the main window at the next pump.
 

@@ -1,63 +1,20 @@
-// Window classes and windows on SDL2: the handle is our own record, whose SDL window
-// is made later, when the pixel format is set.
+// Windows on SDL2, the backend's own part: the SDL window behind a handle is made later,
+// when the pixel format is set; showing, focus and the cursor follow the core's records.
 #include "sdl_platform.h"
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
-
-struct VqInstanceRecord {
-    int unused;
-};
-struct VqCursorRecord {
-    int unused;
-};
 
 namespace {
 
-struct WindowClass {
-    std::string name;
-    WNDCLASSA definition;
-};
+constexpr const char* kHandleData = "vorlak.hwnd"; // the HWND kept on its SDL window
 
-std::vector<WindowClass> g_classes;
-std::vector<HWND> g_windows;
-VqInstanceRecord g_instance;
-VqCursorRecord g_arrowCursor;
-int g_cursorCount; // the cursor shows while this is 0 or more
-HWND g_focus;
-
-const WindowClass* FindClass(LPCSTR name)
-{
-    if (!name)
-        return nullptr;
-    for (const WindowClass& windowClass : g_classes) {
-        if (windowClass.name == name)
-            return &windowClass;
-    }
-    return nullptr;
-}
+bool g_cursorShown = true;
 
 void ApplyCursor()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_ShowCursor(g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-}
-
-HWND NewWindowRecord(const WindowClass& windowClass, LPCSTR title, DWORD style, int x, int y,
-                     int width, int height)
-{
-    HWND window = new VqWindowRecord{};
-    window->procedure = windowClass.definition.lpfnWndProc;
-    window->title = title ? title : "";
-    window->style = style;
-    window->x = x;
-    window->y = y;
-    window->width = width;
-    window->height = height;
-    window->dc = VqDeviceContextRecord{window, false};
-    g_windows.push_back(window);
-    return window;
+        SDL_ShowCursor(g_cursorShown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 } // namespace
@@ -90,125 +47,61 @@ bool SdlEnsureVideo()
     return true;
 }
 
-bool SdlIsLiveWindow(HWND window)
+void SdlAttachWindow(HWND window)
 {
-    if (!window)
-        return false;
-    for (HWND known : g_windows) {
-        if (known == window)
-            return !window->destroyed;
-    }
-    return false;
-}
-
-HWND SdlMainWindow()
-{
-    for (HWND window : g_windows) {
-        if (!window->destroyed)
-            return window;
-    }
-    return NULL;
+    SDL_SetWindowData(window->backend->sdlWindow, kHandleData, window);
 }
 
 HWND SdlWindowFromSdlId(Uint32 windowId)
 {
-    for (HWND window : g_windows) {
-        if (!window->destroyed && window->sdlWindow && SDL_GetWindowID(window->sdlWindow) == windowId)
-            return window;
-    }
-    return NULL;
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(windowId);
+    const HWND window = sdlWindow ? static_cast<HWND>(SDL_GetWindowData(sdlWindow, kHandleData)) : NULL;
+    return CoreIsLiveWindow(window) ? window : NULL;
 }
 
-ATOM RegisterClassA(const WNDCLASSA* windowClass)
+// --- The core's calls -------------------------------------------------------------------
+
+bool BackendRegisterClass(const WNDCLASSA* windowClass)
 {
-    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc)
-        return 0;
-    if (FindClass(windowClass->lpszClassName))
-        return 0;
-    g_classes.push_back(WindowClass{windowClass->lpszClassName, *windowClass});
-    return static_cast<ATOM>(0xC000 + g_classes.size() - 1);
+    return true;
 }
 
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
+bool BackendCreateWindow(HWND window)
 {
-    return &g_arrowCursor;
-}
-
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     void* param)
-{
-    const WindowClass* windowClass = FindClass(className);
-    if (!windowClass || width <= 0 || height <= 0)
-        return NULL;
-    HWND window = NewWindowRecord(*windowClass, title, style, x, y, width, height);
+    window->backend = new VqBackendWindow{nullptr, false};
     SdlInstallCloseSignals();
-    if (window->procedure(window, WM_CREATE, 0, 0) == -1) {
-        window->destroyed = true;
-        if (window->sdlWindow)
-            SDL_DestroyWindow(window->sdlWindow);
-        window->sdlWindow = nullptr;
-        return NULL;
+    return true;
+}
+
+void BackendDestroyWindow(HWND window)
+{
+    // The part itself stays with the record, which outlives the window.
+    if (window->backend && window->backend->sdlWindow)
+        SDL_DestroyWindow(window->backend->sdlWindow);
+    if (window->backend)
+        window->backend->sdlWindow = nullptr;
+}
+
+void BackendShowWindow(HWND window)
+{
+    if (!window->backend->sdlWindow)
+        return;
+    if (window->visible)
+        SDL_ShowWindow(window->backend->sdlWindow);
+    else
+        SDL_HideWindow(window->backend->sdlWindow);
+}
+
+void BackendSetFocus(HWND window)
+{
+    if (window->backend->sdlWindow && window->visible) {
+        SDL_RaiseWindow(window->backend->sdlWindow);
+        SDL_SetWindowInputFocus(window->backend->sdlWindow);
     }
-    if (style & WS_VISIBLE)
-        ShowWindow(window, SW_SHOW);
-    return window;
 }
 
-BOOL ShowWindow(HWND window, int command)
+void BackendShowCursor(bool shown)
 {
-    if (!SdlIsLiveWindow(window))
-        return FALSE;
-    const BOOL wasVisible = window->visible ? TRUE : FALSE;
-    window->visible = command != SW_HIDE;
-    if (window->sdlWindow) {
-        if (window->visible)
-            SDL_ShowWindow(window->sdlWindow);
-        else
-            SDL_HideWindow(window->sdlWindow);
-    }
-    // The first show tells the procedure the client size, as a new window learns it.
-    if (window->visible && !window->shownBefore) {
-        window->shownBefore = true;
-        SendMessageA(window, WM_SIZE, 0, MAKELPARAM(window->width, window->height));
-    }
-    return wasVisible;
-}
-
-BOOL UpdateWindow(HWND window)
-{
-    return SdlIsLiveWindow(window) ? TRUE : FALSE;
-}
-
-HWND SetFocus(HWND window)
-{
-    const HWND previous = SdlIsLiveWindow(g_focus) ? g_focus : NULL;
-    if (!SdlIsLiveWindow(window))
-        return previous;
-    g_focus = window;
-    if (window->sdlWindow && window->visible) {
-        SDL_RaiseWindow(window->sdlWindow);
-        SDL_SetWindowInputFocus(window->sdlWindow);
-    }
-    return previous;
-}
-
-BOOL GetClientRect(HWND window, RECT* rect)
-{
-    if (!SdlIsLiveWindow(window) || !rect)
-        return FALSE;
-    *rect = RECT{0, 0, window->width, window->height};
-    return TRUE;
-}
-
-int ShowCursor(BOOL show)
-{
-    g_cursorCount += show ? 1 : -1;
+    g_cursorShown = shown;
     ApplyCursor();
-    return g_cursorCount;
-}
-
-HMODULE GetModuleHandleA(LPCSTR moduleName)
-{
-    return moduleName ? NULL : &g_instance;
 }

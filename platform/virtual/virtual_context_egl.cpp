@@ -7,20 +7,18 @@
 #include "virtual_internal.h"
 #include "virtual_egl_kind.h"
 
+#include "frame_calls.h"
 #include "show_output.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <vector>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <memory>
 
 namespace {
 
@@ -30,10 +28,6 @@ EGLDisplay g_display = EGL_NO_DISPLAY;
 EGLConfig g_config;
 EGLSurface g_surface = EGL_NO_SURFACE;
 bool g_glTried;
-
-std::deque<std::unique_ptr<VqGlContextRecord>> g_contextRecords;
-VqGlContextRecord* g_current;
-int g_liveContexts;
 
 // The backend's own GL calls go straight to the driver, never through entry points a
 // program may define over GL's (a test's call recorder sees only the show's calls).
@@ -48,18 +42,9 @@ struct OwnGl {
     void(GLAPIENTRY* clearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
     void(GLAPIENTRY* getFloatv)(GLenum, GLfloat*);
     void(GLAPIENTRY* clear)(GLbitfield);
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
-    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
-    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
 };
 OwnGl g_gl;
+FrameCalls g_fb;
 
 // The output every context draws into from its next frame on.
 int g_outputWidth = kVirtualFrameWidth;
@@ -76,6 +61,11 @@ template <typename Function>
 void LookUp(Function* slot, const char* name)
 {
     *slot = reinterpret_cast<Function>(eglGetProcAddress(name));
+}
+
+void* EglLookUp(const char* name)
+{
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
 }
 
 void ReportGlFailure(const char* what)
@@ -145,16 +135,7 @@ bool StartGl()
     LookUp(&g_gl.clearColor, "glClearColor");
     LookUp(&g_gl.getFloatv, "glGetFloatv");
     LookUp(&g_gl.clear, "glClear");
-    LookUp(&g_gl.genFramebuffers, "glGenFramebuffers");
-    LookUp(&g_gl.deleteFramebuffers, "glDeleteFramebuffers");
-    LookUp(&g_gl.bindFramebuffer, "glBindFramebuffer");
-    LookUp(&g_gl.genRenderbuffers, "glGenRenderbuffers");
-    LookUp(&g_gl.deleteRenderbuffers, "glDeleteRenderbuffers");
-    LookUp(&g_gl.bindRenderbuffer, "glBindRenderbuffer");
-    LookUp(&g_gl.renderbufferStorageMultisample, "glRenderbufferStorageMultisample");
-    LookUp(&g_gl.framebufferRenderbuffer, "glFramebufferRenderbuffer");
-    LookUp(&g_gl.checkFramebufferStatus, "glCheckFramebufferStatus");
-    LookUp(&g_gl.blitFramebuffer, "glBlitFramebuffer");
+    LoadFrameCalls(&g_fb, EglLookUp);
     EGLint depthBits = 16;
     eglGetConfigAttrib(g_display, g_config, EGL_DEPTH_SIZE, &depthBits);
     g_depthFormat = depthBits > 24 && VirtualEglKindInUse().depth32 ? GL_DEPTH_COMPONENT32
@@ -171,7 +152,6 @@ void Unbind()
 {
     if (g_display != EGL_NO_DISPLAY)
         eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    g_current = nullptr;
     VirtualEglBound(nullptr);
 }
 
@@ -193,20 +173,20 @@ void ClearFrameToBlack()
 GLuint Renderbuffer(GLenum format, int samples, int width, int height)
 {
     GLuint buffer = 0;
-    g_gl.genRenderbuffers(1, &buffer);
-    g_gl.bindRenderbuffer(GL_RENDERBUFFER, buffer);
-    g_gl.renderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, format, width, height);
-    g_gl.bindRenderbuffer(GL_RENDERBUFFER, 0);
+    g_fb.genRenderbuffers(1, &buffer);
+    g_fb.bindRenderbuffer(GL_RENDERBUFFER, buffer);
+    g_fb.renderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, format, width, height);
+    g_fb.bindRenderbuffer(GL_RENDERBUFFER, 0);
     return buffer;
 }
 
 void DeleteFrame(HGLRC context)
 {
-    g_gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
     const GLuint frames[] = {context->drawFrame, context->readFrame};
     const GLuint buffers[] = {context->colour, context->depth, context->resolvedColour};
-    g_gl.deleteFramebuffers(2, frames);
-    g_gl.deleteRenderbuffers(3, buffers);
+    g_fb.deleteFramebuffers(2, frames);
+    g_fb.deleteRenderbuffers(3, buffers);
     context->drawFrame = context->readFrame = context->colour = context->depth = context->resolvedColour = 0;
     context->width = context->height = context->samples = 0;
 }
@@ -235,20 +215,20 @@ bool MakeFrame(HGLRC context)
     const int width = g_outputWidth, height = g_outputHeight, samples = SamplesOffered();
     context->colour = Renderbuffer(GL_RGB8, samples, width, height);
     context->depth = Renderbuffer(g_depthFormat, samples, width, height);
-    g_gl.genFramebuffers(1, &context->drawFrame);
-    g_gl.bindFramebuffer(GL_FRAMEBUFFER, context->drawFrame);
-    g_gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, context->colour);
-    g_gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, context->depth);
-    bool complete = g_gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    g_fb.genFramebuffers(1, &context->drawFrame);
+    g_fb.bindFramebuffer(GL_FRAMEBUFFER, context->drawFrame);
+    g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, context->colour);
+    g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, context->depth);
+    bool complete = g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     ClearFrameToBlack();
     context->readFrame = context->drawFrame;
     if (complete && samples > 1) {
         context->resolvedColour = Renderbuffer(GL_RGB8, 1, width, height);
-        g_gl.genFramebuffers(1, &context->readFrame);
-        g_gl.bindFramebuffer(GL_FRAMEBUFFER, context->readFrame);
-        g_gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+        g_fb.genFramebuffers(1, &context->readFrame);
+        g_fb.bindFramebuffer(GL_FRAMEBUFFER, context->readFrame);
+        g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                      context->resolvedColour);
-        complete = g_gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        complete = g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         ClearFrameToBlack();
     }
     if (!complete) {
@@ -260,8 +240,8 @@ bool MakeFrame(HGLRC context)
     context->height = height;
     context->samples = g_outputSamples; // as asked, so an unchanged output keeps the frame
     context->samplesUsed = samples;
-    g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
-    g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
+    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
+    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
     return true;
 }
 
@@ -278,7 +258,7 @@ void BindFrame(HGLRC context)
         const bool wasElsewhere = context->drawFrame != 0;
         if (wasElsewhere)
             DeleteFrame(context);
-        g_gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
         if (wasElsewhere)
             ClearFrameToBlack();
         context->width = kVirtualFrameWidth;
@@ -288,8 +268,8 @@ void BindFrame(HGLRC context)
                context->height != g_outputHeight || context->samples != g_outputSamples) {
         MakeFrame(context);
     }
-    g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
-    g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
+    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
+    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
     SetShowOutputSize(g_outputWidth, g_outputHeight);
 }
 
@@ -305,11 +285,11 @@ void ResolveFrame(HGLRC context)
     const int x1 = band.bandX + band.bandWidth, y1 = band.bandY + band.bandHeight;
     const GLboolean scissor = g_gl.isEnabled(GL_SCISSOR_TEST);
     g_gl.disable(GL_SCISSOR_TEST);
-    g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->drawFrame);
-    g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->readFrame);
-    g_gl.blitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    g_gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
-    g_gl.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
+    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, context->drawFrame);
+    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->readFrame);
+    g_fb.blitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
+    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
     if (scissor)
         g_gl.enable(GL_SCISSOR_TEST);
 }
@@ -340,17 +320,54 @@ void KeepLastFrame(HGLRC context)
 
 } // namespace
 
-void VirtualResetContexts()
+// --- The context records' calls (virtual_contexts.cpp) ------------------------------------
+
+bool VirtualGlCreate(HGLRC context)
 {
-    Unbind();
-    for (auto& record : g_contextRecords) {
-        if (record->alive)
-            eglDestroyContext(g_display, record->context);
-        if (record->alive)
-            VirtualEglDeleted(record.get());
-        record->alive = false;
+    if (!StartGl())
+        return false;
+    context->context =
+        eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, VirtualEglKindInUse().contextAttributes);
+    if (context->context == EGL_NO_CONTEXT) {
+        ReportGlFailure("no GL context");
+        return false;
     }
-    g_liveContexts = 0;
+    VirtualEglCreated(context);
+    return true;
+}
+
+bool VirtualGlBind(HGLRC context)
+{
+    if (!context) {
+        Unbind();
+        return true;
+    }
+    if (!eglMakeCurrent(g_display, g_surface, g_surface, context->context))
+        return false;
+    VirtualEglBound(context);
+    BindFrame(context);
+    return true;
+}
+
+void VirtualGlRelease(HGLRC context)
+{
+    KeepLastFrame(context);
+}
+
+void VirtualGlDestroy(HGLRC context)
+{
+    eglDestroyContext(g_display, context->context);
+    VirtualEglDeleted(context);
+}
+
+void VirtualGlPresent(HGLRC context)
+{
+    ResolveFrame(context);
+    g_gl.finish();
+}
+
+void VirtualGlReset()
+{
     g_outputWidth = kVirtualFrameWidth;
     g_outputHeight = kVirtualFrameHeight;
     g_outputSamples = 1;
@@ -360,109 +377,40 @@ void VirtualResetContexts()
     ResetShowOutput();
 }
 
+// --- Driver side -----------------------------------------------------------------------
+
 void VirtualSetOutput(int width, int height, int samples)
 {
     g_outputWidth = width > 0 ? width : 1;
     g_outputHeight = height > 0 ? height : 1;
     g_outputSamples = samples > 1 ? samples : 1;
-    if (g_current)
-        BindFrame(g_current);
+    if (const HGLRC current = VirtualCurrentContext())
+        BindFrame(current);
 }
 
 int VirtualOutputWidth()
 {
-    return g_current ? g_current->width : g_lastFrameWidth;
+    const HGLRC current = VirtualCurrentContext();
+    return current ? current->width : g_lastFrameWidth;
 }
 
 int VirtualOutputHeight()
 {
-    return g_current ? g_current->height : g_lastFrameHeight;
+    const HGLRC current = VirtualCurrentContext();
+    return current ? current->height : g_lastFrameHeight;
 }
 
 int VirtualOutputSamples()
 {
-    return g_current ? g_current->samplesUsed : 1;
-}
-
-HGLRC wglCreateContext(HDC dc)
-{
-    if (VirtualTakeFailure(VirtualFailure::CreateContext) || !VirtualIsLiveDc(dc) || dc->pixelFormat == 0)
-        return NULL;
-    if (!StartGl())
-        return NULL;
-    const EGLContext context =
-        eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, VirtualEglKindInUse().contextAttributes);
-    if (context == EGL_NO_CONTEXT) {
-        ReportGlFailure("no GL context");
-        return NULL;
-    }
-    g_contextRecords.push_back(
-        std::make_unique<VqGlContextRecord>(VqGlContextRecord{context, true, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr}));
-    VirtualEglCreated(g_contextRecords.back().get());
-    ++g_liveContexts;
-    return g_contextRecords.back().get();
-}
-
-BOOL wglMakeCurrent(HDC dc, HGLRC context)
-{
-    if (VirtualTakeFailure(VirtualFailure::MakeCurrent))
-        return FALSE;
-    if (!context) {
-        Unbind();
-        return TRUE;
-    }
-    if (!context->alive || !dc)
-        return FALSE;
-    if (!eglMakeCurrent(g_display, g_surface, g_surface, context->context))
-        return FALSE;
-    g_current = context;
-    VirtualEglBound(context);
-    BindFrame(context);
-    return TRUE;
-}
-
-BOOL wglDeleteContext(HGLRC context)
-{
-    if (!context || !context->alive)
-        return FALSE;
-    if (g_current == context) {
-        KeepLastFrame(context);
-        Unbind();
-    }
-    eglDestroyContext(g_display, context->context);
-    VirtualEglDeleted(context);
-    context->alive = false;
-    --g_liveContexts;
-    return TRUE;
-}
-
-// Presents whatever context is current: a scene keeps the device context of its first
-// run, which is stale once a later run has made a new window.
-BOOL SwapBuffers(HDC dc)
-{
-    if (!g_current)
-        return FALSE;
-    ResolveFrame(g_current);
-    g_gl.finish();
-    VirtualPresent();
-    return TRUE;
+    const HGLRC current = VirtualCurrentContext();
+    return current ? current->samplesUsed : 1;
 }
 
 void VirtualReadFrame(uint8_t* rgb)
 {
-    if (g_current) {
-        ReadBoundFrame(rgb, g_current->width, g_current->height);
+    if (const HGLRC current = VirtualCurrentContext()) {
+        ReadBoundFrame(rgb, current->width, current->height);
         return;
     }
     std::memcpy(rgb, g_lastFrame.data(), g_lastFrame.size());
-}
-
-bool VirtualContextCurrent()
-{
-    return g_current != nullptr;
-}
-
-int VirtualLiveContextCount()
-{
-    return g_liveContexts;
 }

@@ -1,12 +1,10 @@
-// Headless device contexts, pixel formats and presenting: what the two kinds of
-// virtual GL context share.
+// Headless pixel formats and presenting: what the two kinds of virtual GL context share.
 #include "virtual_internal.h"
 
 namespace {
 
 VirtualPresentHook g_presentHook;
 std::vector<PIXELFORMATDESCRIPTOR> g_pixelFormatRequests;
-int g_getDcCount;
 uint64_t g_presentCount;
 
 } // namespace
@@ -16,13 +14,7 @@ void VirtualResetGl()
     VirtualResetContexts();
     g_presentHook = nullptr;
     g_presentCount = 0;
-    g_getDcCount = 0;
     g_pixelFormatRequests.clear();
-}
-
-bool VirtualIsLiveDc(HDC dc)
-{
-    return dc && dc->window && dc->window->exists;
 }
 
 void VirtualPresent()
@@ -32,28 +24,11 @@ void VirtualPresent()
         g_presentHook(frameIndex);
 }
 
-HDC GetDC(HWND window)
-{
-    ++g_getDcCount;
-    if (!window || !window->exists)
-        return NULL;
-    window->dc->released = false;
-    return window->dc;
-}
-
-int ReleaseDC(HWND window, HDC dc)
-{
-    if (!window || !dc || window->dc != dc || dc->released)
-        return 0;
-    dc->released = true;
-    return 1;
-}
-
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* format)
 {
     if (format)
         g_pixelFormatRequests.push_back(*format);
-    if (VirtualTakeFailure(VirtualFailure::ChoosePixelFormat) || !VirtualIsLiveDc(dc) || !format)
+    if (VirtualTakeFailure(VirtualFailure::ChoosePixelFormat) || !CoreWindowOfDc(dc) || !format)
         return 0;
     return 1; // the one format there is
 }
@@ -62,7 +37,7 @@ BOOL SetPixelFormat(HDC dc, int formatIndex, const PIXELFORMATDESCRIPTOR* format
 {
     if (format)
         g_pixelFormatRequests.push_back(*format);
-    if (VirtualTakeFailure(VirtualFailure::SetPixelFormat) || !VirtualIsLiveDc(dc) || formatIndex != 1)
+    if (VirtualTakeFailure(VirtualFailure::SetPixelFormat) || !CoreWindowOfDc(dc) || formatIndex != 1)
         return FALSE;
     if (dc->pixelFormat != 0 && dc->pixelFormat != formatIndex)
         return FALSE;
@@ -83,9 +58,4 @@ uint64_t VirtualPresentCount()
 const std::vector<PIXELFORMATDESCRIPTOR>& VirtualPixelFormatRequests()
 {
     return g_pixelFormatRequests;
-}
-
-int VirtualGetDcCount()
-{
-    return g_getDcCount;
 }

@@ -1,38 +1,12 @@
 // State shared by the files of the headless platform backend.
 #pragma once
 
+#include "platform_core.h"
 #include "virtual_platform.h"
 
-#include <string>
-
-struct VqDeviceContextRecord;
-
-struct VqWindowRecord {
-    std::string className;
-    std::string title;
-    UINT classStyle;
-    DWORD style;
-    int x, y, width, height;
-    WNDPROC procedure;
-    VqDeviceContextRecord* dc;
-    bool exists;
-    bool visible;
-    bool shownOnce;
-    bool displaySwitchedWhenShown;
-};
-
-struct VqDeviceContextRecord {
-    VqWindowRecord* window;
-    int pixelFormat; // 0 until SetPixelFormat
-    bool released;
-};
-
-struct VqInstanceRecord {
-    int unused;
-};
-
-struct VqCursorRecord {
-    int unused;
+// The backend's own part of a window.
+struct VqBackendWindow {
+    bool displaySwitchedWhenShown; // the display mode was switched when it first showed
 };
 
 struct VqGlContextRecord {
@@ -50,13 +24,29 @@ bool VirtualTakeFailure(VirtualFailure failure);
 // True (once) when the driver asked this operation to fail next.
 void VirtualResetGl();
 // Deletes every context still alive and unbinds; the display and surface stay. Also
-// forgets the present hook and the present and GetDC counts.
+// forgets the present hook, the present count and the pixel-format requests.
 void VirtualResetContexts();
-// The context kind's own part of VirtualResetGl.
-bool VirtualIsLiveDc(HDC dc);
-// The device context belongs to a window that exists.
+// Deletes the contexts still alive, unbinds, and returns the output to 640x480.
+HGLRC VirtualCurrentContext();
+// The context made current, NULL when none.
 void VirtualPresent();
 // Counts a present and hands it to the hook; SwapBuffers calls it once the frame is
 // complete.
 void VirtualResetWindows();
 // Forgets classes, windows, messages, boxes, the display mode and the cursor.
+
+// What each kind of context supplies (virtual_context_egl.cpp or virtual_context_null.cpp)
+// to the records of virtual_contexts.cpp.
+bool VirtualGlCreate(HGLRC context);
+// The GL behind a new record, in context->context; false when none can be made.
+bool VirtualGlBind(HGLRC context);
+// Makes the context current, drawing into a frame of the output's size; NULL unbinds.
+// False on failure.
+void VirtualGlRelease(HGLRC context);
+// The current context is about to be deleted: keeps what it presented for reading.
+void VirtualGlDestroy(HGLRC context);
+// Deletes the GL behind the record.
+void VirtualGlPresent(HGLRC context);
+// Completes the current context's frame before it is presented.
+void VirtualGlReset();
+// Every context is gone: the output back to the show's own 640x480, the kept frame black.

@@ -114,7 +114,7 @@ TEST(BenchTargets, CorpusRowsFollowTheFilesMeasuredAndAreSkippedWithoutThem)
 TEST(BenchTargets, BenchmarksWithoutARowAreNamedAndRunOptionsAreIgnored)
 {
     const std::vector<TargetRow> rows = TargetRows({});
-    EXPECT_EQ(UncoveredBenchmarks({"BM_Depack", "BM_Scene/8/1", "SceneFrames/EmptyFrame", "BM_New"}, rows),
+    EXPECT_EQ(UncoveredBenchmarks({"BM_Depack", "BM_Scene/8/1", "BM_New"}, rows),
               std::vector<std::string>{"BM_New"});
     EXPECT_EQ(RegisteredName("BM_Scene/3/1/real_time"), "BM_Scene/3/1");
     EXPECT_EQ(RegisteredName("BM_EncodeChunk/0/min_time:2.000"), "BM_EncodeChunk/0");

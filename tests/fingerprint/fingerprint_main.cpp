@@ -4,10 +4,12 @@
 //   vorlak-fingerprint record ASSETS FPS FRAMES-FILE CALLS-FILE
 //   vorlak-fingerprint check  ASSETS FPS FRAMES-FILE CALLS-FILE
 //   vorlak-fingerprint show   ASSETS FPS FRAME     (that frame's calls, one a line)
+//   vorlak-fingerprint stream ASSETS FPS           (every call, binary, on stdout)
 #include "show_fingerprint.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,7 +37,8 @@ bool WriteText(const std::string& path, const std::string& text)
 int Usage()
 {
     std::fprintf(stderr, "usage: vorlak-fingerprint record|check ASSETS FPS FRAMES-FILE CALLS-FILE\n"
-                         "       vorlak-fingerprint show ASSETS FPS FRAME\n");
+                         "       vorlak-fingerprint show ASSETS FPS FRAME\n"
+                         "       vorlak-fingerprint stream ASSETS FPS\n");
     return 2;
 }
 
@@ -59,6 +62,42 @@ int Show(const std::string& assets, const FrameRate& rate, long long wanted)
     if (!found)
         std::fprintf(stderr, "vorlak-fingerprint: the show has no frame %lld\n", wanted);
     return found ? 0 : 1;
+}
+
+// Every call of the show as it is recorded, for comparing two builds argument by
+// argument: per frame "F", the frame (int64) and its call count (uint32); per call its
+// name's length (uint8) and name, its argument count (uint8) and each argument's kind
+// (uint8) and bits (uint64), all little-endian.
+int Stream(const std::string& assets, const FrameRate& rate)
+{
+    bool written = true;
+    const auto put = [&written](const void* data, size_t size) {
+        written = written && std::fwrite(data, 1, size, stdout) == size;
+    };
+    const auto stream = [&](const FingerprintFrame& frame, std::vector<GlCall>& calls) {
+        const uint32_t count = static_cast<uint32_t>(calls.size());
+        put("F", 1);
+        put(&frame.frame, sizeof frame.frame);
+        put(&count, sizeof count);
+        for (const GlCall& call : calls) {
+            const auto length = static_cast<uint8_t>(std::strlen(call.name));
+            put(&length, 1);
+            put(call.name, length);
+            put(&call.argCount, 1);
+            for (int i = 0; i < call.argCount; ++i) {
+                const auto kind = static_cast<uint8_t>(call.args[i].kind);
+                put(&kind, 1);
+                put(&call.args[i].bits, sizeof call.args[i].bits);
+            }
+        }
+    };
+    ShowFingerprint fingerprint;
+    std::string error;
+    if (!RecordShowFingerprint(assets, rate, &fingerprint, &error, stream)) {
+        std::fprintf(stderr, "vorlak-fingerprint: %s\n", error.c_str());
+        return 1;
+    }
+    return written && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int Record(const std::string& assets, const FrameRate& rate, const std::string& framesPath,
@@ -110,6 +149,12 @@ int main(int argc, char** argv)
         if (!ParseFrameRate(argv[3], &rate))
             return Usage();
         return Show(argv[2], rate, std::atoll(argv[4]));
+    }
+    if (argc == 4 && std::string(argv[1]) == "stream") {
+        FrameRate rate;
+        if (!ParseFrameRate(argv[3], &rate))
+            return Usage();
+        return Stream(argv[2], rate);
     }
     if (argc != 6)
         return Usage();

@@ -1,4 +1,4 @@
-// SDL keys to Windows virtual-key codes, system keys and key-message lParams.
+// SDL keys to Windows virtual-key codes.
 #include "sdl_keys.h"
 
 #include <gtest/gtest.h>
@@ -52,41 +52,6 @@ TEST(KeyTranslation, EveryCodeFitsTheKeyTable)
         EXPECT_GE(virtualKey, 0);
         EXPECT_LT(virtualKey, 256);
     }
-}
-
-struct SystemKeyCase {
-    int virtualKey;
-    Uint16 modifiers;
-    bool system;
-};
-
-class SystemKeys : public testing::TestWithParam<SystemKeyCase> {};
-
-TEST_P(SystemKeys, FollowAltAndF10)
-{
-    EXPECT_EQ(IsSystemKey(GetParam().virtualKey, GetParam().modifiers), GetParam().system);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Presses, SystemKeys,
-    testing::Values(SystemKeyCase{VK_UP, KMOD_NONE, false},
-                    SystemKeyCase{VK_ESCAPE, KMOD_NONE, false},
-                    SystemKeyCase{VK_UP, KMOD_LSHIFT, false},
-                    SystemKeyCase{VK_UP, KMOD_LCTRL, false},
-                    SystemKeyCase{VK_UP, KMOD_LALT, true},       // Alt+Up is not recorded
-                    SystemKeyCase{VK_ESCAPE, KMOD_RALT, true},
-                    SystemKeyCase{VK_F1 + 3, KMOD_LALT, true},   // Alt+F4
-                    SystemKeyCase{VK_MENU, KMOD_NONE, true},     // Alt itself, as it goes up
-                    SystemKeyCase{VK_F1 + 9, KMOD_NONE, true},   // F10
-                    SystemKeyCase{'Q', KMOD_LCTRL | KMOD_RALT, false})); // AltGr
-
-TEST(KeyMessageLParam, CarriesRepeatContextPreviousAndTransitionBits)
-{
-    EXPECT_EQ(static_cast<uint32_t>(KeyMessageLParam(true, false, false)), 0x00000001u);
-    EXPECT_EQ(static_cast<uint32_t>(KeyMessageLParam(true, true, false)), 0x40000001u);
-    EXPECT_EQ(static_cast<uint32_t>(KeyMessageLParam(false, false, false)), 0xC0000001u);
-    EXPECT_EQ(static_cast<uint32_t>(KeyMessageLParam(true, false, true)), 0x20000001u);
-    EXPECT_EQ(static_cast<uint32_t>(KeyMessageLParam(false, false, true)), 0xE0000001u);
 }
 
 } // namespace

@@ -92,7 +92,7 @@ protected:
                                   NULL, GetModuleHandleA(NULL), NULL);
         g_duringCreate = false;
         ASSERT_NE(window_, nullptr);
-        ASSERT_NE(window_->sdlWindow, nullptr);
+        ASSERT_NE(window_->backend->sdlWindow, nullptr);
         ASSERT_NE(g_context, nullptr);
     }
 
@@ -115,7 +115,7 @@ protected:
         SDL_Event event = {};
         event.type = type;
         event.key.type = type;
-        event.key.windowID = SDL_GetWindowID(window_->sdlWindow);
+        event.key.windowID = SDL_GetWindowID(window_->backend->sdlWindow);
         event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.key.repeat = repeat ? 1 : 0;
         event.key.keysym.sym = key;
@@ -127,7 +127,7 @@ protected:
     {
         SDL_Event event = {};
         event.type = SDL_WINDOWEVENT;
-        event.window.windowID = SDL_GetWindowID(window_->sdlWindow);
+        event.window.windowID = SDL_GetWindowID(window_->backend->sdlWindow);
         event.window.event = windowEvent;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
@@ -155,14 +155,14 @@ TEST_F(SdlWindow, CreationRunsWmCreateInsideAndMakesAHiddenBorderlessGlWindow)
     EXPECT_EQ(g_seen[0].message, WM_CREATE);
     EXPECT_TRUE(g_seen[0].duringCreate);
     EXPECT_EQ(g_createHandle, window_);
-    const Uint32 flags = SDL_GetWindowFlags(window_->sdlWindow);
+    const Uint32 flags = SDL_GetWindowFlags(window_->backend->sdlWindow);
     EXPECT_TRUE(flags & SDL_WINDOW_HIDDEN);
     EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
     EXPECT_TRUE(flags & SDL_WINDOW_OPENGL);
-    EXPECT_STREQ(SDL_GetWindowTitle(window_->sdlWindow), "Vorlak Quendral 2000");
+    EXPECT_STREQ(SDL_GetWindowTitle(window_->backend->sdlWindow), "Vorlak Quendral 2000");
     int x = -1, y = -1, width = 0, height = 0;
-    SDL_GetWindowPosition(window_->sdlWindow, &x, &y);
-    SDL_GetWindowSize(window_->sdlWindow, &width, &height);
+    SDL_GetWindowPosition(window_->backend->sdlWindow, &x, &y);
+    SDL_GetWindowSize(window_->backend->sdlWindow, &width, &height);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
     EXPECT_EQ(width, 640);
@@ -177,13 +177,14 @@ TEST_F(SdlWindow, FirstShowSendsTheClientSizeOnce)
 {
     g_seen.clear();
     EXPECT_FALSE(ShowWindow(window_, SW_SHOW));
-    EXPECT_FALSE(SDL_GetWindowFlags(window_->sdlWindow) & SDL_WINDOW_HIDDEN);
-    ASSERT_EQ(g_seen.size(), 1u);
-    EXPECT_EQ(g_seen[0].message, WM_SIZE);
-    EXPECT_EQ(LOWORD(g_seen[0].lParam), 640);
-    EXPECT_EQ(HIWORD(g_seen[0].lParam), 480);
+    EXPECT_FALSE(SDL_GetWindowFlags(window_->backend->sdlWindow) & SDL_WINDOW_HIDDEN);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].message, WM_SHOWWINDOW);
+    EXPECT_EQ(g_seen[1].message, WM_SIZE);
+    EXPECT_EQ(LOWORD(g_seen[1].lParam), 640);
+    EXPECT_EQ(HIWORD(g_seen[1].lParam), 480);
     EXPECT_TRUE(ShowWindow(window_, SW_SHOW));
-    EXPECT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen.size(), 2u);
     SetFocus(window_);
     EXPECT_EQ(SetFocus(window_), window_);
 }
@@ -288,7 +289,7 @@ TEST_F(SdlWindow, EmulatedModeDrawsIntoThe640By480FrameAndRestores)
     // The offscreen display is 1024x768 and cannot switch: the window covers it.
     ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
     int width = 0, height = 0;
-    SDL_GetWindowSize(window_->sdlWindow, &width, &height);
+    SDL_GetWindowSize(window_->backend->sdlWindow, &width, &height);
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
     GLint framebuffer = 0;
@@ -319,7 +320,7 @@ TEST_F(SdlWindow, EmulatedModeDrawsIntoThe640By480FrameAndRestores)
     EXPECT_NE(framebuffer, 0);
 
     EXPECT_EQ(ChangeDisplaySettingsA(NULL, 0), DISP_CHANGE_SUCCESSFUL);
-    SDL_GetWindowSize(window_->sdlWindow, &width, &height);
+    SDL_GetWindowSize(window_->backend->sdlWindow, &width, &height);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
 }
@@ -371,7 +372,7 @@ TEST_F(SdlWindow, MessageBoxReturnsToTheDisplayModeAfterwards)
     MessageBoxA(NULL, "Can't play stream", "Error", MB_OK);
     testing::internal::GetCapturedStderr();
     int width = 0, height = 0;
-    SDL_GetWindowSize(window_->sdlWindow, &width, &height);
+    SDL_GetWindowSize(window_->backend->sdlWindow, &width, &height);
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
 }

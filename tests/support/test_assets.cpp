@@ -114,6 +114,16 @@ std::string MakeTestAssetFolder(const TestAssetOptions& options)
     return folder;
 }
 
+std::string MakeShowAssetFolder(const std::string& showFolder)
+{
+    TestAssetOptions options;
+    if (std::filesystem::exists(showFolder + "/data") && std::filesystem::exists(showFolder + "/1.ase")) {
+        options.meshFolder = showFolder;
+        options.dataFile = showFolder + "/data";
+    }
+    return MakeTestAssetFolder(options);
+}
+
 std::string EnterFolder(const std::string& folder)
 {
     std::error_code error;

@@ -128,6 +128,14 @@ int HeadlessRunScene(int scene, const HeadlessDriver& driver)
     return result;
 }
 
+int HeadlessRunRoutine(int (*routine)(), const HeadlessDriver& driver)
+{
+    InstallDriver(driver);
+    const int result = routine();
+    VirtualSetPresentHook(nullptr);
+    return result;
+}
+
 void HeadlessRunShow(const HeadlessDriver& driver)
 {
     InstallDriver(driver);

@@ -87,6 +87,10 @@ std::string MakeTestAssetFolder(const TestAssetOptions& options = {});
 // meshFolder, less the omitted), and "data" and "qnd.mp3" as asked. "" on failure.
 // Remove it with RemoveFolder.
 
+std::string MakeShowAssetFolder(const std::string& showFolder);
+// MakeTestAssetFolder with the meshes and "data" of the default set in showFolder when
+// the build made them there, else the test meshes; a real "qnd.mp3" either way.
+
 // --- The headless show ---------------------------------------------------------------------
 
 void ResetHeadlessShow();
@@ -119,6 +123,9 @@ int HeadlessStartShow(const HeadlessDriver& driver = {});
 int HeadlessRunScene(int scene, const HeadlessDriver& driver);
 // RunScene1 ... RunScene8 (scene 1 to 8) under the driver; its result (1 at the last
 // cue, 0 when stopped).
+int HeadlessRunRoutine(int (*routine)(), const HeadlessDriver& driver);
+// Any routine of the show's shape (a scene's, or a stand-in for one) under the driver;
+// its result.
 void HeadlessRunShow(const HeadlessDriver& driver);
 // RunShow (all scenes in order, Escape cleared after each) under the driver.
 void HeadlessEndShow();
