@@ -11,6 +11,7 @@
 #include <zstd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -61,24 +62,68 @@ bool ReadAllAt(int fd, void* data, size_t size, uint64_t offset)
 
 } // namespace
 
-std::vector<JobSegment> PlanSegments(const std::vector<uint64_t>& neededFrames, int jobs)
+namespace {
+
+// The needed frames cut after the given counts.
+std::vector<JobSegment> SegmentsOf(const std::vector<uint64_t>& neededFrames, const std::vector<size_t>& shares)
 {
-    const size_t count = std::min(neededFrames.size(), static_cast<size_t>(std::max(jobs, 1)));
     std::vector<JobSegment> segments;
     size_t start = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const size_t share = neededFrames.size() / count + (k < neededFrames.size() % count ? 1 : 0);
-        const size_t end = start + share;
+    for (size_t k = 0; k < shares.size(); ++k) {
+        const size_t end = start + shares[k];
         JobSegment segment;
         segment.number = static_cast<int>(k + 1);
         segment.firstFrame = k == 0 ? 0 : neededFrames[start];
-        segment.endFrame = k + 1 == count ? std::numeric_limits<uint64_t>::max() : neededFrames[end];
+        segment.endFrame = k + 1 == shares.size() ? std::numeric_limits<uint64_t>::max() : neededFrames[end];
         segment.firstNeeded = neededFrames[start];
         segment.lastNeeded = neededFrames[end - 1];
         segments.push_back(segment);
         start = end;
     }
     return segments;
+}
+
+// The shares when each worker may cost budget, in full frames: the frames it runs
+// through first at fastForwardCost each, then its own. Empty when count workers
+// cannot take them all.
+std::vector<size_t> SharesWithin(const std::vector<uint64_t>& neededFrames, size_t count, double fastForwardCost,
+                                 double budget)
+{
+    std::vector<size_t> shares;
+    size_t start = 0;
+    while (start < neededFrames.size() && shares.size() < count) {
+        const double room = budget - static_cast<double>(neededFrames[start]) * fastForwardCost;
+        const size_t take = std::min(neededFrames.size() - start, static_cast<size_t>(std::max(1.0, room)));
+        shares.push_back(take);
+        start += take;
+    }
+    return start == neededFrames.size() ? shares : std::vector<size_t>{};
+}
+
+} // namespace
+
+std::vector<JobSegment> PlanSegments(const std::vector<uint64_t>& neededFrames, int jobs, double fastForwardCost)
+{
+    const size_t count = std::min(neededFrames.size(), static_cast<size_t>(std::max(jobs, 1)));
+    std::vector<size_t> shares;
+    for (size_t k = 0; k < count; ++k)
+        shares.push_back(neededFrames.size() / count + (k < neededFrames.size() % count ? 1 : 0));
+    if (fastForwardCost <= 0 || count < 2)
+        return SegmentsOf(neededFrames, shares);
+    // The smallest budget that count workers keep to, found by halving.
+    double low = 0, high = static_cast<double>(neededFrames.size()) + static_cast<double>(neededFrames.back()) * fastForwardCost;
+    std::vector<size_t> best = SharesWithin(neededFrames, count, fastForwardCost, high);
+    for (int step = 0; step < 60 && high - low > 0.5; ++step) {
+        const double middle = (low + high) / 2;
+        std::vector<size_t> within = SharesWithin(neededFrames, count, fastForwardCost, middle);
+        if (within.empty()) {
+            low = middle;
+        } else {
+            high = middle;
+            best = std::move(within);
+        }
+    }
+    return SegmentsOf(neededFrames, best.empty() ? shares : best);
 }
 
 bool SendNote(int fd, const WorkerNote& note)
@@ -156,6 +201,12 @@ bool LoadSpooledFrame(int fd, uint64_t offset, uint64_t packedBytes, std::vector
     fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
               static_cast<off_t>(packedBytes));
     return !ZSTD_isError(size) && size == rgb->size();
+}
+
+double FastForwardCost(int width, int height, int samples)
+{
+    const double megapixels = static_cast<double>(width) * height / 1e6;
+    return 1 / (1 + 28 * megapixels * (samples > 1 ? 1.5 : 1.0));
 }
 
 bool StartWorker(WorkerProcess* worker, const std::vector<int>& closeInChild,

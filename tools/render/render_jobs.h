@@ -19,10 +19,13 @@ struct JobSegment {
     uint64_t lastNeeded;
 };
 
-std::vector<JobSegment> PlanSegments(const std::vector<uint64_t>& neededFrames, int jobs);
-// neededFrames sorted and unique, not empty. At most jobs segments, as many as there are
-// needed frames at most, each holding an equal share of them (the first ones one more),
-// back to back from frame 0 to the end.
+std::vector<JobSegment> PlanSegments(const std::vector<uint64_t>& neededFrames, int jobs,
+                                     double fastForwardCost = 0);
+// neededFrames sorted and unique, not empty. At most jobs segments (no more than there
+// are needed frames), back to back from frame 0 to the end. Each worker runs through
+// the frames before its segment at fastForwardCost (a share of a full frame's cost)
+// and draws its own at full cost; the segments are cut so that no worker costs more
+// than it must. With fastForwardCost 0, equal shares (the first ones one more).
 
 enum class NoteKind : uint32_t {
     Frame = 1, // frame captured (PNG written, pixels spooled at offset when bytes > 0)
@@ -79,6 +82,11 @@ struct WorkerProcess {
     bool exited = false;  // reaped
     int waitStatus = 0;
 };
+
+double FastForwardCost(int width, int height, int samples);
+// What a frame drawn at 1x1 costs against one drawn at width x height with that many
+// samples (Mesa's software renderer: about 1 ms against 1 ms plus 28 ms per million
+// pixels, half as much again when multisampled).
 
 bool StartWorker(WorkerProcess* worker, const std::vector<int>& closeInChild,
                  const std::function<int(int notesFd)>& body);

@@ -77,6 +77,8 @@ uint64_t Sample(const RenderRun& run, uint64_t frame);
 // The music sample frame at which frame is presented.
 void ReadFrameOnce(RenderRun* run, bool* read);
 // The presented frame into run->frame, once per frame.
+std::string FramePath(const RenderRun& run, uint64_t frame);
+// Where the --frames PNG of that frame goes.
 void WriteFramePng(RenderRun* run, uint64_t frame);
 // run->frame as the --frames PNG of that frame.
 void WriteInOrder(RenderRun* run, uint64_t frame, const uint8_t* rgb);

@@ -293,9 +293,6 @@ std::string Summary(const RenderRun& run)
                   static_cast<double>(showMilliseconds) / 1000 / std::max(seconds, 1e-3), run.jobs,
                   run.jobs == 1 ? "job" : "jobs", SignalWords());
     std::string summary = text;
-    if (run.ordered < run.captured && (run.writingVideo || run.writingWav))
-        summary += "; the video and WAV hold the first " + std::to_string(run.ordered) +
-                   " frames, up to the first that was not captured";
     if (run.shotPressed)
         summary += "; Up held in frame " + std::to_string(run.plan.shotFrame) + " (shot.tga in the current folder)";
     return summary;
@@ -367,12 +364,17 @@ void ReadFrameOnce(RenderRun* run, bool* read)
     *read = true;
 }
 
-void WriteFramePng(RenderRun* run, uint64_t frame)
+std::string FramePath(const RenderRun& run, uint64_t frame)
 {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
-    const std::string temporary = WorkspaceFile(run->workspace, name);
-    const std::string path = (std::filesystem::path(run->options.framesDir) / name).string();
+    return (std::filesystem::path(run.options.framesDir) / name).string();
+}
+
+void WriteFramePng(RenderRun* run, uint64_t frame)
+{
+    const std::string path = FramePath(*run, frame);
+    const std::string temporary = WorkspaceFile(run->workspace, std::filesystem::path(path).filename().string());
     std::string error;
     if (!WriteRgbPng(temporary, run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight(), true))
         Fail(run, "cannot write " + temporary);

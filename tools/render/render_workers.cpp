@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -386,6 +387,20 @@ void Gather(RenderRun* run, Gathering* gathering)
     }
 }
 
+// After a stop, frames captured past the first one missing are taken back, so that the
+// frames, the video and the WAV all end where a single process stopped there would.
+void DropPastTheGap(RenderRun* run, Gathering* gathering)
+{
+    for (const auto& [frame, arrived] : gathering->arrived) {
+        if (!run->options.framesDir.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(FramePath(*run, frame), ignored);
+        }
+        --run->captured;
+    }
+    gathering->arrived.clear();
+}
+
 // The scene log and the frame count from the worker that ran furthest; the shot and the
 // samples from whichever reported them.
 void CollectRun(RenderRun* run, const Gathering& gathering)
@@ -457,7 +472,9 @@ int RunWithWorkers(RenderRun* run)
 {
     const std::vector<uint64_t> needed = NeededFrames(*run);
     const std::vector<JobSegment> segments =
-        needed.empty() ? std::vector<JobSegment>{} : PlanSegments(needed, run->options.jobs);
+        needed.empty() ? std::vector<JobSegment>{}
+                       : PlanSegments(needed, run->options.jobs,
+                                      FastForwardCost(run->options.width, run->options.height, run->options.samples));
     if (segments.size() < 2)
         return RunInProcess(run);
     run->jobs = static_cast<int>(segments.size());
@@ -479,6 +496,7 @@ int RunWithWorkers(RenderRun* run)
     gathering.sceneStarts.resize(gathering.workers.size());
     gathering.spools.resize(gathering.workers.size(), -1);
     EndWorkers(&gathering);
+    DropPastTheGap(run, &gathering);
     CollectRun(run, gathering);
     return FinishRun(run);
 }
