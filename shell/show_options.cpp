@@ -17,8 +17,18 @@ const char kUsage[] =
     "\n"
     "  --assets DIR   folder holding 1.ase ... 6.ase, data and qnd.mp3\n"
     "                 (default: the current folder)\n"
+    "  --window       in a resizable window instead, the display left as it is; the show\n"
+    "                 is drawn at the window's size as it changes\n"
+    "  --size WxH     drawn at that size (such as 1920x1080, or 1080p, 4k) and shown full\n"
+    "                 screen without switching the display\n"
+    "  --size native  drawn at the desktop's own size, full screen, no display switch\n"
+    "  --msaa N       antialiasing: 1 (default), 2, 4 or 8 samples per pixel\n"
     "  --version      the program's version\n"
     "  --help         this text\n"
+    "\n"
+    "Without --window or --size the display is switched to 640x480 for the show (or,\n"
+    "where that mode is not offered, the 640x480 frame is shown scaled), as the show\n"
+    "always has. At any size the picture keeps its proportions, black around it.\n"
     "\n"
     "Exit status: 0 when the show has ended, 2 for a bad command line.\n";
 
@@ -37,10 +47,30 @@ bool SetAssetFolderOption(const std::string& value, ShowOptions* options, std::s
     return true;
 }
 
+bool SetSizeOption(const std::string& value, ShowOptions* options, std::string* error)
+{
+    if (value == "native") {
+        options->display.kind = ShowDisplayKind::DesktopSize;
+        return true;
+    }
+    if (!ParseOutputSize(value, &options->display.width, &options->display.height))
+        return Fail(error, "--size: \"" + value + "\" is not a size from 16x16 to " + std::to_string(kMaxOutputSide) +
+                               "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 1080p, 4k or native");
+    options->display.kind = ShowDisplayKind::FixedSize;
+    return true;
+}
+
+bool SetSamplesOption(const std::string& value, ShowOptions* options, std::string* error)
+{
+    if (!ParseSampleCount(value, &options->display.samples))
+        return Fail(error, "--msaa: \"" + value + "\" is not 1, 2, 4 or 8 samples per pixel");
+    return true;
+}
+
 // Options that take a value.
 bool TakesValue(const std::string& name)
 {
-    return name == "--assets";
+    return name == "--assets" || name == "--size" || name == "--msaa";
 }
 
 bool SetValueOption(const std::string& name, const std::string& value, ShowOptions* options,
@@ -48,13 +78,17 @@ bool SetValueOption(const std::string& name, const std::string& value, ShowOptio
 {
     if (name == "--assets")
         return SetAssetFolderOption(value, options, error);
+    if (name == "--size")
+        return SetSizeOption(value, options, error);
+    if (name == "--msaa")
+        return SetSamplesOption(value, options, error);
     return Fail(error, "unknown option " + name + " (see --help)");
 }
 
 // Options that stand alone.
 bool IsFlag(const std::string& name)
 {
-    return name == "--help" || name == "--version";
+    return name == "--help" || name == "--version" || name == "--window";
 }
 
 bool SetFlag(const std::string& name, ShowOptions* options, std::string* error)
@@ -63,6 +97,8 @@ bool SetFlag(const std::string& name, ShowOptions* options, std::string* error)
         options->help = true;
     else if (name == "--version")
         options->version = true;
+    else if (name == "--window")
+        options->window = true;
     else if (TakesValue(name))
         return Fail(error, name + " needs a value");
     else
@@ -70,9 +106,7 @@ bool SetFlag(const std::string& name, ShowOptions* options, std::string* error)
     return true;
 }
 
-} // namespace
-
-bool ParseShowOptions(const std::vector<std::string>& args, ShowOptions* options, std::string* error)
+bool ParseEachOption(const std::vector<std::string>& args, ShowOptions* options, std::string* error)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -92,6 +126,19 @@ bool ParseShowOptions(const std::vector<std::string>& args, ShowOptions* options
             return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool ParseShowOptions(const std::vector<std::string>& args, ShowOptions* options, std::string* error)
+{
+    if (!ParseEachOption(args, options, error))
+        return false;
+    if (options->window && options->display.kind != ShowDisplayKind::SwitchedMode)
+        return Fail(error, "--window and --size do not go together (a window is drawn at its own size)");
+    if (options->window)
+        options->display.kind = ShowDisplayKind::Window;
     return true;
 }
 
@@ -117,5 +164,6 @@ int PrepareShow(const std::vector<std::string>& args)
         return 0;
     }
     SetAssetFolder(options.assetFolder);
+    SetShowDisplay(options.display);
     return -1;
 }

@@ -1,11 +1,15 @@
 // The command line of the show program: options read before the show starts.
 #pragma once
 
+#include "show_display.h"
+
 #include <string>
 #include <vector>
 
 struct ShowOptions {
     std::string assetFolder; // where 1.ase ... 6.ase, data and qnd.mp3 are; "" = current folder
+    ShowDisplay display;     // --window, --size, --msaa
+    bool window = false;     // --window was given
     bool help = false;
     bool version = false;
 };
@@ -18,5 +22,5 @@ const char* ShowUsage();
 // The --help text.
 int PrepareShow(const std::vector<std::string>& args);
 // Reads the command line and acts on it: prints the usage or the version (returns 0),
-// or a one-line error on stderr (returns 2); otherwise sets the asset folder and
-// returns -1, meaning the show should run.
+// or a one-line error on stderr (returns 2); otherwise sets the asset folder and the
+// display and returns -1, meaning the show should run.

@@ -15,7 +15,14 @@ bool Load(Call* call, GlLookUp lookUp, const char* name)
 bool LoadFrameCalls(FrameCalls* calls, GlLookUp lookUp)
 {
     // Every lookup is made, so a missing one leaves no stale entry behind.
-    bool all = Load(&calls->genFramebuffers, lookUp, "glGenFramebuffers");
+    bool all = Load(&calls->clear, lookUp, "glClear");
+    all &= Load(&calls->clearColor, lookUp, "glClearColor");
+    all &= Load(&calls->getFloatv, lookUp, "glGetFloatv");
+    all &= Load(&calls->getIntegerv, lookUp, "glGetIntegerv");
+    all &= Load(&calls->isEnabled, lookUp, "glIsEnabled");
+    all &= Load(&calls->enable, lookUp, "glEnable");
+    all &= Load(&calls->disable, lookUp, "glDisable");
+    all &= Load(&calls->genFramebuffers, lookUp, "glGenFramebuffers");
     all &= Load(&calls->deleteFramebuffers, lookUp, "glDeleteFramebuffers");
     all &= Load(&calls->bindFramebuffer, lookUp, "glBindFramebuffer");
     all &= Load(&calls->genRenderbuffers, lookUp, "glGenRenderbuffers");

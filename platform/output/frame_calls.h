@@ -7,6 +7,15 @@
 #include <GL/glext.h>
 
 struct FrameCalls {
+    // GL 1.1's own, for clearing and keeping the show's state around the frame's work.
+    void(APIENTRY* clear)(GLbitfield);
+    void(APIENTRY* clearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
+    void(APIENTRY* getFloatv)(GLenum, GLfloat*);
+    void(APIENTRY* getIntegerv)(GLenum, GLint*);
+    GLboolean(APIENTRY* isEnabled)(GLenum);
+    void(APIENTRY* enable)(GLenum);
+    void(APIENTRY* disable)(GLenum);
+    // Framebuffer objects.
     PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
     PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
     PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;

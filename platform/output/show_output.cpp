@@ -1,12 +1,16 @@
 // The scale rule, and the show's pixel-unit GL calls mapped onto the output.
 #include "show_output.h"
 
+#include "show_display.h"
+
 #include "win32.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -119,4 +123,60 @@ void ShowPointSize(GLfloat size)
 {
     g_pointSize = size;
     glPointSize(static_cast<GLfloat>(size * g_output.scale));
+}
+
+// --- The live show's display -------------------------------------------------------------
+
+namespace {
+
+ShowDisplay g_display;
+
+} // namespace
+
+void SetShowDisplay(const ShowDisplay& display)
+{
+    g_display = display;
+    if (g_display.samples < 1)
+        g_display.samples = 1;
+}
+
+const ShowDisplay& CurrentShowDisplay()
+{
+    return g_display;
+}
+
+bool ShowDisplayIsDefault()
+{
+    return g_display.kind == ShowDisplayKind::SwitchedMode && g_display.samples == 1;
+}
+
+bool ParseOutputSize(const std::string& text, int* width, int* height)
+{
+    std::string lower = text;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "1080p" || lower == "4k") {
+        *width = lower == "4k" ? 3840 : 1920;
+        *height = lower == "4k" ? 2160 : 1080;
+        return true;
+    }
+    unsigned w = 0, h = 0;
+    int length = 0;
+    const bool read = !lower.empty() && std::isdigit(static_cast<unsigned char>(lower[0])) &&
+                      std::sscanf(lower.c_str(), "%5ux%5u%n", &w, &h, &length) == 2 &&
+                      length == static_cast<int>(lower.size());
+    const auto fits = [](unsigned side) { return side >= kMinOutputSide && side <= kMaxOutputSide; };
+    if (!read || !fits(w) || !fits(h))
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+bool ParseSampleCount(const std::string& text, int* samples)
+{
+    if (text != "1" && text != "2" && text != "4" && text != "8")
+        return false;
+    *samples = text[0] - '0';
+    return true;
 }

@@ -1,7 +1,11 @@
 // The display mode on SDL2: a real mode switch where the desktop allows one, else an
 // emulated one (the window covers its display and presents its frame scaled); the
-// desktop is restored on every way out, a fatal signal included.
+// desktop is restored on every way out, a fatal signal included. A display the command
+// line chose other than the switched mode switches nothing: a window stays as it is, a
+// full-screen size covers the display.
 #include "sdl_platform.h"
+
+#include "show_display.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -168,6 +172,13 @@ void SdlResumeDisplayMode()
 
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
 {
+    const ShowDisplayKind kind = CurrentShowDisplay().kind;
+    if (mode && kind != ShowDisplayKind::SwitchedMode) {
+        const HWND window = CoreMainWindow();
+        if (kind != ShowDisplayKind::Window && CoreIsLiveWindow(window) && window->backend->sdlWindow)
+            CoverDisplay(window);
+        return DISP_CHANGE_SUCCESSFUL;
+    }
     if (!mode) {
         LeaveMode();
         g_modeWindow = NULL;

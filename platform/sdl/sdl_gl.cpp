@@ -1,10 +1,13 @@
-// Pixel format, GL context and presenting on SDL2. A framed window (the
-// emulated display mode) draws into an offscreen frame of its own size, which
-// SwapBuffers scales onto the window with its aspect kept.
+// Pixel format, GL context and presenting on SDL2. A framed window (the emulated display
+// mode, or any display the command line chose other than the switched mode) draws into
+// an offscreen frame, which SwapBuffers scales onto the window with its aspect kept: the
+// show's own 640x480 in the emulated mode, the window's or the desktop's size, or the
+// size asked for. The frame follows the window's size between frames.
 #include "sdl_platform.h"
 #include "sdl_present.h"
 
-#include "frame_calls.h"
+#include "show_display.h"
+#include "show_output.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -49,79 +52,81 @@ GLenum FrameDepthFormat()
     return depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16;
 }
 
-// Black, whatever clear colour, mask and scissor the show has set.
-void ClearBoundToBlack()
+// The size the frame is drawn at: the window's own (640x480) in the emulated mode, the
+// size asked for, or what the window shows.
+void WantedFrameSize(HWND window, int* width, int* height)
 {
-    GLfloat clearColour[4];
-    GLboolean colourMask[4];
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
-}
-
-void DeleteFrame(HGLRC context)
-{
-    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    g_fb.deleteFramebuffers(1, &context->frameBuffer);
-    g_fb.deleteRenderbuffers(1, &context->colourBuffer);
-    g_fb.deleteRenderbuffers(1, &context->depthBuffer);
-    context->frameBuffer = context->colourBuffer = context->depthBuffer = 0;
+    const ShowDisplay& display = CurrentShowDisplay();
+    if (display.kind == ShowDisplayKind::FixedSize) {
+        *width = display.width;
+        *height = display.height;
+    } else if (display.kind == ShowDisplayKind::SwitchedMode) {
+        *width = window->width;
+        *height = window->height;
+    } else {
+        SDL_GL_GetDrawableSize(window->backend->sdlWindow, width, height);
+    }
 }
 
 bool CreateFrame(HGLRC context)
 {
-    const HWND window = context->window;
     if (!LoadFramebufferCalls())
         return false;
-    g_fb.genRenderbuffers(1, &context->colourBuffer);
-    g_fb.bindRenderbuffer(GL_RENDERBUFFER, context->colourBuffer);
-    g_fb.renderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGB8, window->width, window->height);
-    g_fb.genRenderbuffers(1, &context->depthBuffer);
-    g_fb.bindRenderbuffer(GL_RENDERBUFFER, context->depthBuffer);
-    g_fb.renderbufferStorageMultisample(GL_RENDERBUFFER, 0, FrameDepthFormat(), window->width, window->height);
-    g_fb.bindRenderbuffer(GL_RENDERBUFFER, 0);
-    g_fb.genFramebuffers(1, &context->frameBuffer);
-    g_fb.bindFramebuffer(GL_FRAMEBUFFER, context->frameBuffer);
-    g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                 context->colourBuffer);
-    g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                 context->depthBuffer);
-    if (g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        DeleteFrame(context);
+    int width = 0, height = 0;
+    WantedFrameSize(context->window, &width, &height);
+    const int samples = OffscreenSamplesOffered(g_fb, CurrentShowDisplay().samples, "vorlak");
+    if (!MakeOffscreenFrame(g_fb, &context->frame, width, height, samples, FrameDepthFormat()))
         return false;
-    }
-    ClearBoundToBlack();
+    SetShowOutputSize(width, height);
     return true;
+}
+
+// Between frames: a window that changed its size gets a frame of the new size, black,
+// and the show's pixel units follow it.
+void FollowWindowSize(HGLRC context)
+{
+    int width = 0, height = 0;
+    WantedFrameSize(context->window, &width, &height);
+    if ((width != context->frame.width || height != context->frame.height) && width > 0 && height > 0)
+        CreateFrame(context);
 }
 
 // Scales the frame onto the whole window, black around it; the frame stays bound for
 // reading and drawing.
 void PresentFrame(HGLRC context)
 {
+    ResolveOffscreenBand(g_fb, context->frame, CurrentShowOutput());
     int outputWidth = 0;
     int outputHeight = 0;
     SDL_GL_GetDrawableSize(context->window->backend->sdlWindow, &outputWidth, &outputHeight);
-    const FrameRect target =
-        LetterboxRect(context->window->width, context->window->height, outputWidth, outputHeight);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    const FrameRect target = LetterboxRect(context->frame.width, context->frame.height, outputWidth, outputHeight);
     g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    ClearBoundToBlack();
+    ClearBoundToBlack(g_fb);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
-    g_fb.blitFramebuffer(0, 0, context->window->width, context->window->height, target.x, target.y,
+    const bool sameSize = target.width == context->frame.width && target.height == context->frame.height;
+    g_fb.blitFramebuffer(0, 0, context->frame.width, context->frame.height, target.x, target.y,
                          target.x + target.width, target.y + target.height, GL_COLOR_BUFFER_BIT,
-                         GL_LINEAR);
+                         sameSize ? GL_NEAREST : GL_LINEAR);
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
     SDL_GL_SwapWindow(context->window->backend->sdlWindow);
-    g_fb.bindFramebuffer(GL_FRAMEBUFFER, context->frameBuffer);
+    BindOffscreenFrame(g_fb, context->frame);
+    FollowWindowSize(context);
+}
+
+// A window's first size: the band at the largest whole scale that fits well inside the
+// desktop, so it opens without bars.
+void FirstWindowSize(int* width, int* height)
+{
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return;
+    int scale = 1;
+    while (640 * (scale + 1) <= usable.w * 9 / 10 && 280 * (scale + 1) <= usable.h * 9 / 10)
+        ++scale;
+    *width = 640 * scale;
+    *height = 280 * scale;
 }
 
 void ApplyPixelFormat(const PIXELFORMATDESCRIPTOR* format)
@@ -150,7 +155,7 @@ HGLRC SdlCurrentContext()
 
 bool SdlEnsureFrame()
 {
-    if (!g_current || !g_current->window->backend->framed || g_current->frameBuffer != 0)
+    if (!g_current || !g_current->window->backend->framed || g_current->frame.drawFrame != 0)
         return true;
     if (g_current->frameFailed)
         return false;
@@ -178,11 +183,18 @@ BOOL SetPixelFormat(HDC dc, int formatIndex, const PIXELFORMATDESCRIPTOR* format
     if (!SdlEnsureVideo())
         return FALSE;
     ApplyPixelFormat(format);
+    const bool inWindow = CurrentShowDisplay().kind == ShowDisplayKind::Window;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (window->style & WS_POPUP)
+    if (inWindow)
+        flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    else if (window->style & WS_POPUP)
         flags |= SDL_WINDOW_BORDERLESS;
-    window->backend->sdlWindow = SDL_CreateWindow(window->title.c_str(), window->x, window->y,
-                                         window->width, window->height, flags);
+    int width = window->width, height = window->height;
+    if (inWindow)
+        FirstWindowSize(&width, &height);
+    const int x = inWindow ? SDL_WINDOWPOS_UNDEFINED : window->x;
+    const int y = inWindow ? SDL_WINDOWPOS_UNDEFINED : window->y;
+    window->backend->sdlWindow = SDL_CreateWindow(window->title.c_str(), x, y, width, height, flags);
     if (!window->backend->sdlWindow) {
         SdlReportError("cannot create the GL window");
         return FALSE;
@@ -207,7 +219,10 @@ HGLRC wglCreateContext(HDC dc)
         SDL_GL_MakeCurrent(g_current->window->backend->sdlWindow, g_current->context);
     else
         SDL_GL_MakeCurrent(window->backend->sdlWindow, nullptr);
-    HGLRC record = new VqGlContextRecord{context, window, false, false, 0, 0, 0};
+    HGLRC record = new VqGlContextRecord{context, window, false, false, OffscreenFrame{}};
+    // Every display but the switched 640x480 mode is drawn off screen and scaled.
+    if (!ShowDisplayIsDefault())
+        window->backend->framed = true;
     g_contexts.push_back(record);
     return record;
 }
@@ -254,7 +269,7 @@ BOOL SwapBuffers(HDC dc)
     const HWND window = dc ? dc->window : NULL;
     if (!g_current || !window || g_current->window != window || !window->backend->sdlWindow)
         return FALSE;
-    if (g_current->frameBuffer != 0)
+    if (g_current->frame.drawFrame != 0)
         PresentFrame(g_current);
     else
         SDL_GL_SwapWindow(window->backend->sdlWindow);

@@ -2,13 +2,15 @@
 // context record, and the few calls one file makes into another.
 #pragma once
 
+#include "offscreen_frame.h"
 #include "platform_core.h"
 
 #include <SDL.h>
 
 struct VqBackendWindow {
     SDL_Window* sdlWindow; // made by SetPixelFormat, when the GL visual is known
-    bool framed; // draws into an offscreen frame presented scaled (emulated display mode)
+    bool framed; // draws into an offscreen frame presented scaled (emulated display mode,
+                 // or a display other than the switched mode)
 };
 
 struct VqGlContextRecord {
@@ -16,9 +18,7 @@ struct VqGlContextRecord {
     HWND window;
     bool vsyncRequested;
     bool frameFailed;
-    unsigned frameBuffer; // GL names of the offscreen frame, 0 while there is none
-    unsigned colourBuffer;
-    unsigned depthBuffer;
+    OffscreenFrame frame; // drawFrame 0 while there is none
 };
 
 void SdlReportError(const char* what);
@@ -35,8 +35,9 @@ void SdlInstallCloseSignals();
 HGLRC SdlCurrentContext();
 // The context made current through wglMakeCurrent, NULL when none.
 bool SdlEnsureFrame();
-// Makes sure the current context draws into its window's offscreen frame when the
-// window is framed; false when the frame is needed and cannot be made.
+// Makes sure the current context draws into its window's offscreen frame, of the size
+// the display asks, when the window is framed; false when the frame is needed and
+// cannot be made.
 
 bool SdlSuspendDisplayMode();
 // Leaves a switched or emulated display mode for a while (a message box must be seen);

@@ -7,7 +7,7 @@
 #include "virtual_internal.h"
 #include "virtual_egl_kind.h"
 
-#include "frame_calls.h"
+#include "offscreen_frame.h"
 #include "show_output.h"
 
 #include <EGL/egl.h>
@@ -33,15 +33,8 @@ bool g_glTried;
 // program may define over GL's (a test's call recorder sees only the show's calls).
 struct OwnGl {
     void(GLAPIENTRY* finish)();
-    void(GLAPIENTRY* getIntegerv)(GLenum, GLint*);
     void(GLAPIENTRY* pixelStorei)(GLenum, GLint);
     void(GLAPIENTRY* readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*);
-    GLboolean(GLAPIENTRY* isEnabled)(GLenum);
-    void(GLAPIENTRY* enable)(GLenum);
-    void(GLAPIENTRY* disable)(GLenum);
-    void(GLAPIENTRY* clearColor)(GLfloat, GLfloat, GLfloat, GLfloat);
-    void(GLAPIENTRY* getFloatv)(GLenum, GLfloat*);
-    void(GLAPIENTRY* clear)(GLbitfield);
 };
 OwnGl g_gl;
 FrameCalls g_fb;
@@ -126,15 +119,8 @@ bool StartGl()
     if (g_surface == EGL_NO_SURFACE)
         ReportGlFailure("no 640x480 pbuffer");
     LookUp(&g_gl.finish, "glFinish");
-    LookUp(&g_gl.getIntegerv, "glGetIntegerv");
     LookUp(&g_gl.pixelStorei, "glPixelStorei");
     LookUp(&g_gl.readPixels, "glReadPixels");
-    LookUp(&g_gl.isEnabled, "glIsEnabled");
-    LookUp(&g_gl.enable, "glEnable");
-    LookUp(&g_gl.disable, "glDisable");
-    LookUp(&g_gl.clearColor, "glClearColor");
-    LookUp(&g_gl.getFloatv, "glGetFloatv");
-    LookUp(&g_gl.clear, "glClear");
     LoadFrameCalls(&g_fb, EglLookUp);
     EGLint depthBits = 16;
     eglGetConfigAttrib(g_display, g_config, EGL_DEPTH_SIZE, &depthBits);
@@ -155,94 +141,46 @@ void Unbind()
     VirtualEglBound(nullptr);
 }
 
-// Black over the whole bound frame, colour and depth, whatever scissor box and clear
-// colour the show has set.
-void ClearFrameToBlack()
+// The offscreen frame the record names.
+OffscreenFrame FrameOf(HGLRC context)
 {
-    GLfloat colour[4];
-    g_gl.getFloatv(GL_COLOR_CLEAR_VALUE, colour);
-    const GLboolean scissor = g_gl.isEnabled(GL_SCISSOR_TEST);
-    g_gl.disable(GL_SCISSOR_TEST);
-    g_gl.clearColor(0, 0, 0, 0);
-    g_gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    g_gl.clearColor(colour[0], colour[1], colour[2], colour[3]);
-    if (scissor)
-        g_gl.enable(GL_SCISSOR_TEST);
+    return OffscreenFrame{context->drawFrame, context->readFrame, context->colour, context->depth,
+                          context->resolvedColour, context->width, context->height, context->samplesUsed};
 }
 
-GLuint Renderbuffer(GLenum format, int samples, int width, int height)
+void KeepFrame(HGLRC context, const OffscreenFrame& frame)
 {
-    GLuint buffer = 0;
-    g_fb.genRenderbuffers(1, &buffer);
-    g_fb.bindRenderbuffer(GL_RENDERBUFFER, buffer);
-    g_fb.renderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, format, width, height);
-    g_fb.bindRenderbuffer(GL_RENDERBUFFER, 0);
-    return buffer;
+    context->drawFrame = frame.drawFrame;
+    context->readFrame = frame.readFrame;
+    context->colour = frame.colour;
+    context->depth = frame.depth;
+    context->resolvedColour = frame.resolvedColour;
+    context->width = frame.width;
+    context->height = frame.height;
+    context->samplesUsed = frame.samples;
 }
 
 void DeleteFrame(HGLRC context)
 {
-    g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    const GLuint frames[] = {context->drawFrame, context->readFrame};
-    const GLuint buffers[] = {context->colour, context->depth, context->resolvedColour};
-    g_fb.deleteFramebuffers(2, frames);
-    g_fb.deleteRenderbuffers(3, buffers);
-    context->drawFrame = context->readFrame = context->colour = context->depth = context->resolvedColour = 0;
-    context->width = context->height = context->samples = 0;
+    OffscreenFrame frame = FrameOf(context);
+    DeleteOffscreenFrame(g_fb, &frame);
+    KeepFrame(context, frame);
+    context->samples = 0;
 }
 
-// The current context's frame at the output's size: colour and depth, multisampled when
-// asked, with a single-sampled colour buffer the samples resolve into; all black.
-// The samples asked for, or as many as the renderer offers, said once.
-int SamplesOffered()
-{
-    GLint most = 1;
-    g_gl.getIntegerv(GL_MAX_SAMPLES, &most);
-    if (g_outputSamples <= most)
-        return g_outputSamples;
-    static bool told;
-    if (!told)
-        std::fprintf(stderr, "virtual platform: %d samples asked, the renderer offers at most %d\n",
-                     g_outputSamples, most);
-    told = true;
-    return most;
-}
-
+// The current context's frame at the output's size; the samples asked for are kept,
+// so an output that does not change keeps its frame.
 bool MakeFrame(HGLRC context)
 {
-    if (context->drawFrame)
-        DeleteFrame(context);
-    const int width = g_outputWidth, height = g_outputHeight, samples = SamplesOffered();
-    context->colour = Renderbuffer(GL_RGB8, samples, width, height);
-    context->depth = Renderbuffer(g_depthFormat, samples, width, height);
-    g_fb.genFramebuffers(1, &context->drawFrame);
-    g_fb.bindFramebuffer(GL_FRAMEBUFFER, context->drawFrame);
-    g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, context->colour);
-    g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, context->depth);
-    bool complete = g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    ClearFrameToBlack();
-    context->readFrame = context->drawFrame;
-    if (complete && samples > 1) {
-        context->resolvedColour = Renderbuffer(GL_RGB8, 1, width, height);
-        g_fb.genFramebuffers(1, &context->readFrame);
-        g_fb.bindFramebuffer(GL_FRAMEBUFFER, context->readFrame);
-        g_fb.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                     context->resolvedColour);
-        complete = g_fb.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        ClearFrameToBlack();
-    }
-    if (!complete) {
-        std::fprintf(stderr, "virtual platform: no %dx%d frame with %d samples\n", width, height, samples);
-        DeleteFrame(context);
-        return false;
-    }
-    context->width = width;
-    context->height = height;
-    context->samples = g_outputSamples; // as asked, so an unchanged output keeps the frame
-    context->samplesUsed = samples;
-    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
-    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
-    return true;
+    OffscreenFrame frame = FrameOf(context);
+    const int samples = OffscreenSamplesOffered(g_fb, g_outputSamples, "virtual platform");
+    const bool made = MakeOffscreenFrame(g_fb, &frame, g_outputWidth, g_outputHeight, samples, g_depthFormat);
+    if (!made)
+        std::fprintf(stderr, "virtual platform: no %dx%d frame with %d samples\n", g_outputWidth, g_outputHeight,
+                     samples);
+    KeepFrame(context, frame);
+    context->samples = made ? g_outputSamples : 0;
+    return made;
 }
 
 bool OutputIsThePbuffer()
@@ -260,7 +198,7 @@ void BindFrame(HGLRC context)
             DeleteFrame(context);
         g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
         if (wasElsewhere)
-            ClearFrameToBlack();
+            ClearBoundToBlack(g_fb);
         context->width = kVirtualFrameWidth;
         context->height = kVirtualFrameHeight;
         context->samples = context->samplesUsed = 1;
@@ -273,32 +211,11 @@ void BindFrame(HGLRC context)
     SetShowOutputSize(g_outputWidth, g_outputHeight);
 }
 
-// The samples of the band just drawn into its readable colour buffer, whose bars stay
-// black: the show draws nothing outside the band but black, and multisampled wide lines
-// can leave samples just past the scissor box.
-void ResolveFrame(HGLRC context)
-{
-    if (context->readFrame == context->drawFrame)
-        return;
-    const ShowOutput band = CurrentShowOutput();
-    const int x0 = band.bandX, y0 = band.bandY;
-    const int x1 = band.bandX + band.bandWidth, y1 = band.bandY + band.bandHeight;
-    const GLboolean scissor = g_gl.isEnabled(GL_SCISSOR_TEST);
-    g_gl.disable(GL_SCISSOR_TEST);
-    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, context->drawFrame);
-    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->readFrame);
-    g_fb.blitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, context->drawFrame);
-    g_fb.bindFramebuffer(GL_READ_FRAMEBUFFER, context->readFrame);
-    if (scissor)
-        g_gl.enable(GL_SCISSOR_TEST);
-}
-
 // Read as RGBA bytes, the one format every GL API reads back, and packed to RGB.
 void ReadBoundFrame(uint8_t* rgb, int width, int height)
 {
     GLint alignment = 4;
-    g_gl.getIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    g_fb.getIntegerv(GL_PACK_ALIGNMENT, &alignment);
     g_gl.pixelStorei(GL_PACK_ALIGNMENT, 4);
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
     g_gl.readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -362,7 +279,7 @@ void VirtualGlDestroy(HGLRC context)
 
 void VirtualGlPresent(HGLRC context)
 {
-    ResolveFrame(context);
+    ResolveOffscreenBand(g_fb, FrameOf(context), CurrentShowOutput());
     g_gl.finish();
 }
 

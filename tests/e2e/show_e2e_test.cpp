@@ -110,22 +110,43 @@ protected:
         ASSERT_FALSE(window_.empty()) << "no window titled " << kTitle;
     }
 
-    // Holds Up until shot.tga shows the band, and returns its last bytes. The first
-    // frames' shots may be black: a shot reads the frame before it is drawn.
-    std::string HoldUpForShot(std::string shotFolder = "")
+    // Holds Up until shot.tga is a width x height shot showing its band (rows bandY to
+    // bandY + bandHeight from the bottom), and returns its last bytes. The first frames'
+    // shots may be black: a shot reads the frame before it is drawn.
+    std::string HoldUpForShotOfSize(int width, int height, int bandY, int bandHeight, std::string shotFolder = "")
     {
         const std::string shotPath = (shotFolder.empty() ? folder_ : shotFolder) + "/shot.tga";
+        std::remove(shotPath.c_str());
         RunTool(display_, "xdotool keydown Up");
         const auto deadline = Clock::now() + std::chrono::seconds(20);
+        const size_t bytes = 18 + static_cast<size_t>(width) * height * 3;
         std::string shot;
         while (Clock::now() < deadline) {
             shot = ReadWholeFile(shotPath);
-            if (shot.size() == kShotBytes && !RowsBlack(shot.substr(18), kFrameWidth, 100, 280))
+            if (shot.size() == bytes && !RowsBlack(shot.substr(18), width, bandY, bandHeight))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         RunTool(display_, "xdotool keyup Up");
         return shot;
+    }
+
+    std::string HoldUpForShot(std::string shotFolder = "")
+    {
+        return HoldUpForShotOfSize(kFrameWidth, kFrameHeight, 100, 280, shotFolder);
+    }
+
+    // A shot of the size being drawn: its header, black outside the band's rows, the band
+    // showing the show.
+    void ExpectShotWithBand(const std::string& shot, int width, int height, int bandY, int bandHeight)
+    {
+        ASSERT_EQ(shot.size(), 18 + static_cast<size_t>(width) * height * 3);
+        EXPECT_EQ(static_cast<uint8_t>(shot[12]) | static_cast<uint8_t>(shot[13]) << 8, width);
+        EXPECT_EQ(static_cast<uint8_t>(shot[14]) | static_cast<uint8_t>(shot[15]) << 8, height);
+        const std::string pixels = shot.substr(18);
+        EXPECT_TRUE(RowsBlack(pixels, width, 0, bandY)) << "bottom bar";
+        EXPECT_TRUE(RowsBlack(pixels, width, bandY + bandHeight, height - bandY - bandHeight)) << "top bar";
+        EXPECT_FALSE(RowsBlack(pixels, width, bandY, bandHeight)) << "the band shows nothing";
     }
 
     void ExpectShotOfTheLetterboxedFrame(const std::string& shot)
@@ -177,6 +198,65 @@ TEST_F(ShowEndToEnd, WindowScreenshotAndEscape)
     const std::string hints = RunTool(display_, "xprop -id " + window_ + " _MOTIF_WM_HINTS");
     EXPECT_NE(hints.find("= 0x2, 0x0, 0x0,"), std::string::npos) << hints;
     ExpectShotOfTheLetterboxedFrame(HoldUpForShot());
+    PressEscapeAndExpectCleanExit();
+    ExpectNoErrorBoxes();
+}
+
+// --size native on a 1920x1080 screen: drawn at the screen's size, no mode switch, the
+// band 1920x840 at rows 120 to 960 of the screen and of the full-size shot.
+TEST_F(ShowEndToEnd, NativeSizeFillsTheScreenWithTheBandAndShootsAtThatSize)
+{
+    Prepare(1920, 1080, 2.0);
+    StartShow({"--size", "native"});
+    const WindowGeometry geometry = QueryGeometry(display_, window_);
+    EXPECT_EQ(geometry.x, 0);
+    EXPECT_EQ(geometry.y, 0);
+    EXPECT_EQ(geometry.width, 1920);
+    EXPECT_EQ(geometry.height, 1080);
+    ExpectShotWithBand(HoldUpForShotOfSize(1920, 1080, 120, 840), 1920, 1080, 120, 840);
+    const std::string capturePath = folder_ + "/screen.rgb";
+    int exitCode = -1;
+    RunTool(display_, "ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i " + display_.name +
+                          " -frames:v 1 -f rawvideo -pix_fmt rgb24 " + capturePath,
+            &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const std::string screen = ReadWholeFile(capturePath);
+    ASSERT_EQ(screen.size(), 1920u * 1080u * 3u);
+    EXPECT_TRUE(AllBlack(screen, 0, 1920 * 120, 3)) << "above the band";
+    EXPECT_TRUE(AllBlack(screen, 960 * 1920 * 3, 1920 * 120, 3)) << "below the band";
+    EXPECT_FALSE(AllBlack(screen, 120 * 1920 * 3, 1920 * 840, 3)) << "the band shows nothing";
+    PressEscapeAndExpectCleanExit();
+    ExpectNoErrorBoxes();
+}
+
+// --size 1280x720 on a 1920x1080 screen: drawn at 1280x720 (the band 1280x560 at row 80),
+// shown over the whole screen without a mode switch.
+TEST_F(ShowEndToEnd, FixedSizeIsDrawnAtThatSizeAndShownFullScreen)
+{
+    Prepare(1920, 1080, 2.0);
+    StartShow({"--size", "1280x720"});
+    const WindowGeometry geometry = QueryGeometry(display_, window_);
+    EXPECT_EQ(geometry.width, 1920);
+    EXPECT_EQ(geometry.height, 1080);
+    ExpectShotWithBand(HoldUpForShotOfSize(1280, 720, 80, 560), 1280, 720, 80, 560);
+    PressEscapeAndExpectCleanExit();
+}
+
+// --window: a decorated, resizable window that opens the band's own shape (1280x560 on a
+// 1920x1080 screen), and, resized to 1000x700, draws the band 1000x438 centred in it.
+TEST_F(ShowEndToEnd, WindowFollowsItsSizeAndKeepsTheBandsShape)
+{
+    Prepare(1920, 1080, 4.0);
+    StartShow({"--window", "--msaa", "4"});
+    const WindowGeometry opened = QueryGeometry(display_, window_);
+    EXPECT_EQ(opened.width, 1280);
+    EXPECT_EQ(opened.height, 560);
+    ExpectShotWithBand(HoldUpForShotOfSize(1280, 560, 0, 560), 1280, 560, 0, 560);
+    RunTool(display_, "xdotool windowsize " + window_ + " 1000 700");
+    const WindowGeometry resized = QueryGeometry(display_, window_);
+    EXPECT_EQ(resized.width, 1000);
+    EXPECT_EQ(resized.height, 700);
+    ExpectShotWithBand(HoldUpForShotOfSize(1000, 700, 131, 438), 1000, 700, 131, 438);
     PressEscapeAndExpectCleanExit();
     ExpectNoErrorBoxes();
 }

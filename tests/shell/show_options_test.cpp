@@ -48,6 +48,35 @@ TEST_F(ShowOptionsTest, EveryOptionSetsWhatItNames)
     ASSERT_TRUE(ParseShowOptions({"--version", "--help"}, &flags, &error)) << error;
     EXPECT_TRUE(flags.help);
     EXPECT_TRUE(flags.version);
+    EXPECT_EQ(flags.display.kind, ShowDisplayKind::SwitchedMode);
+    EXPECT_EQ(flags.display.samples, 1);
+}
+
+TEST_F(ShowOptionsTest, DisplayOptionsChooseHowTheShowMeetsTheScreen)
+{
+    struct Case {
+        std::vector<std::string> args;
+        ShowDisplayKind kind;
+        int width, height, samples;
+    };
+    const Case cases[] = {
+        {{"--window"}, ShowDisplayKind::Window, 0, 0, 1},
+        {{"--window", "--msaa", "4"}, ShowDisplayKind::Window, 0, 0, 4},
+        {{"--size", "1280x720"}, ShowDisplayKind::FixedSize, 1280, 720, 1},
+        {{"--size=1080p", "--msaa=8"}, ShowDisplayKind::FixedSize, 1920, 1080, 8},
+        {{"--size", "4K"}, ShowDisplayKind::FixedSize, 3840, 2160, 1},
+        {{"--size", "native"}, ShowDisplayKind::DesktopSize, 0, 0, 1},
+        {{"--msaa", "2"}, ShowDisplayKind::SwitchedMode, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        ShowOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseShowOptions(c.args, &options, &error)) << error;
+        EXPECT_EQ(options.display.kind, c.kind) << c.args[0];
+        EXPECT_EQ(options.display.width, c.width) << c.args[0];
+        EXPECT_EQ(options.display.height, c.height) << c.args[0];
+        EXPECT_EQ(options.display.samples, c.samples) << c.args[0];
+    }
 }
 
 TEST_F(ShowOptionsTest, BadCommandLinesAreRefusedInOneLine)
@@ -55,7 +84,7 @@ TEST_F(ShowOptionsTest, BadCommandLinesAreRefusedInOneLine)
     const std::string missing = folder + "/missing";
     ASSERT_TRUE(WriteTextFile(folder + "/file", "x"));
     const RefusedCase cases[] = {
-        {"unknown option", {"--window"}, "unknown option --window (see --help)"},
+        {"unknown option", {"--fullscreen"}, "unknown option --fullscreen (see --help)"},
         {"stray argument", {"show"}, "unexpected argument \"show\" (see --help)"},
         {"single dash", {"-h"}, "unexpected argument \"-h\" (see --help)"},
         {"no value", {"--assets"}, "--assets needs a value"},
@@ -63,7 +92,17 @@ TEST_F(ShowOptionsTest, BadCommandLinesAreRefusedInOneLine)
         {"missing folder", {"--assets", missing}, "--assets: \"" + missing + "\" is not a folder"},
         {"a file", {"--assets", folder + "/file"}, "--assets: \"" + folder + "/file\" is not a folder"},
         {"flag with a value", {"--help=yes"}, "--help takes no value"},
-        {"unknown with a value", {"--size=640x480"}, "unknown option --size (see --help)"},
+        {"unknown with a value", {"--mode=640x480"}, "unknown option --mode (see --help)"},
+        {"size not a size", {"--size", "big"},
+         "--size: \"big\" is not a size from 16x16 to 16384x16384 (such as 1280x720), 1080p, 4k or native"},
+        {"size too small", {"--size", "8x8"},
+         "--size: \"8x8\" is not a size from 16x16 to 16384x16384 (such as 1280x720), 1080p, 4k or native"},
+        {"size with junk", {"--size=640x480x2"},
+         "--size: \"640x480x2\" is not a size from 16x16 to 16384x16384 (such as 1280x720), 1080p, 4k or native"},
+        {"samples", {"--msaa", "3"}, "--msaa: \"3\" is not 1, 2, 4 or 8 samples per pixel"},
+        {"window and size", {"--window", "--size", "native"},
+         "--window and --size do not go together (a window is drawn at its own size)"},
+        {"window with a value", {"--window=yes"}, "--window takes no value"},
     };
     for (const RefusedCase& refused : cases) {
         ShowOptions options;

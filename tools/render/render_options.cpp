@@ -160,36 +160,16 @@ bool SetFfmpegArgs(RenderOptions* options, const std::string& value, std::string
 // "WxH", or the names 1080p and 4k.
 bool SetSize(RenderOptions* options, const std::string& value, std::string* error)
 {
-    std::string lower = value;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "1080p") {
-        options->width = 1920;
-        options->height = 1080;
-        return true;
-    }
-    if (lower == "4k") {
-        options->width = 3840;
-        options->height = 2160;
-        return true;
-    }
-    unsigned width = 0, height = 0;
-    int length = 0;
-    const bool read = std::sscanf(lower.c_str(), "%5ux%5u%n", &width, &height, &length) == 2 &&
-                      length == static_cast<int>(lower.size()) && std::isdigit(static_cast<unsigned char>(lower[0]));
-    if (!read || width < 16 || height < 16 || width > kMaxOutputSide || height > kMaxOutputSide)
+    if (!ParseOutputSize(value, &options->width, &options->height))
         return Fail(error, "--size: \"" + value + "\" is not a size from 16x16 to " + std::to_string(kMaxOutputSide) +
                                "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 1080p or 4k");
-    options->width = static_cast<int>(width);
-    options->height = static_cast<int>(height);
     return true;
 }
 
 bool SetMsaa(RenderOptions* options, const std::string& value, std::string* error)
 {
-    if (value != "1" && value != "2" && value != "4" && value != "8")
+    if (!ParseSampleCount(value, &options->samples))
         return Fail(error, "--msaa: \"" + value + "\" is not 1, 2, 4 or 8 samples per pixel");
-    options->samples = value[0] - '0';
     return true;
 }
 

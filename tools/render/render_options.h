@@ -3,11 +3,11 @@
 
 #include "render_timeline.h"
 #include "render_video.h"
+#include "show_display.h"
 
 #include <string>
 #include <vector>
 
-constexpr int kMaxOutputSide = 16384; // the largest frame Mesa's software renderer makes
 constexpr int kMaxJobs = 256;
 
 struct RenderOptions {
