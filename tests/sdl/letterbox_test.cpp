@@ -1,5 +1,5 @@
 // The emulated display mode's frame rectangle: aspect kept, centred, never stretched.
-#include "sdl_present.h"
+#include "offscreen_frame.h"
 
 #include <gtest/gtest.h>
 
