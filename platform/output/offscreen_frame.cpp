@@ -44,10 +44,10 @@ struct ScissorOff {
 
 } // namespace
 
-FrameRect LetterboxRect(int frameWidth, int frameHeight, int outputWidth, int outputHeight)
+PresentRect LetterboxRect(int frameWidth, int frameHeight, int outputWidth, int outputHeight)
 {
     if (frameWidth <= 0 || frameHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
-        return FrameRect{0, 0, 0, 0};
+        return PresentRect{0, 0, 0, 0};
     const int64_t wideSide = static_cast<int64_t>(outputWidth) * frameHeight;
     const int64_t tallSide = static_cast<int64_t>(outputHeight) * frameWidth;
     int width = outputWidth;
@@ -57,7 +57,7 @@ FrameRect LetterboxRect(int frameWidth, int frameHeight, int outputWidth, int ou
         width = static_cast<int>((tallSide * 2 + frameHeight) / (2 * static_cast<int64_t>(frameHeight)));
     else
         height = static_cast<int>((wideSide * 2 + frameWidth) / (2 * static_cast<int64_t>(frameWidth)));
-    return FrameRect{(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+    return PresentRect{(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
 }
 
 int OffscreenSamplesOffered(const FrameCalls& gl, int wanted, const char* who)
@@ -134,7 +134,7 @@ void PresentOffscreenFrame(const FrameCalls& gl, const OffscreenFrame& frame, co
                            int windowWidth, int windowHeight)
 {
     ResolveOffscreenBand(gl, frame, output);
-    const FrameRect target = LetterboxRect(frame.width, frame.height, windowWidth, windowHeight);
+    const PresentRect target = LetterboxRect(frame.width, frame.height, windowWidth, windowHeight);
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     ClearBoundToBlack(gl);
     const ScissorOff scissor(gl);

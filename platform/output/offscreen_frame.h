@@ -7,11 +7,11 @@
 #include "frame_calls.h"
 #include "show_output.h"
 
-struct FrameRect {
+struct PresentRect {
     int x, y, width, height;
 };
 
-FrameRect LetterboxRect(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
+PresentRect LetterboxRect(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
 // The largest rectangle of the frame's aspect that fits the output, centred (the rest
 // is black border); never stretched. Zero-sized when either size is not positive.
 
