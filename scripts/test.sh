@@ -4,9 +4,9 @@
 # build, the browser build, the sanitizer build and the fuzz targets) and runs the
 # whole test suite: unit, scene, whole-show, end-to-end and package tests on Linux,
 # the browser build against the Linux one, the Windows build under Wine, then the suite
-# again under the sanitizers and a short run of every fuzz target. Every stage runs even when an earlier one failed (a stage that needs what a
-# failed one makes says so); the summary at the end names each stage's result, and
-# the script fails when any stage did.
+# again under the sanitizers and a short run of every fuzz target. Every stage runs even
+# when an earlier one failed (a stage that needs what a failed one makes says so); the
+# summary at the end names each stage's result, and the script fails when any stage did.
 # VORLAK_SKIP_WINDOWS=1 leaves the Windows part out.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
