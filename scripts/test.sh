@@ -58,16 +58,17 @@ windows_build() {
     cmake --build "$root/build-windows" --target package
 }
 
-# The browser build: the show compiled to WebAssembly (build-wasm/), held against the
-# Linux build by the test suite.
+# The browser build: the show compiled to WebAssembly (build-wasm/) and its page
+# (build-web/), held against the Linux build and played in chromium by the test suite.
 web_build() {
     "$root/scripts/deps-web.sh"
-    "$root/scripts/web.sh"
+    VORLAK_DEFAULT_SET_DIR="$root/build-release/show" "$root/scripts/web.sh"
 }
 
 test_build() {
     configure build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLAK_WINDOWS_EXE="$windows_exe" \
-        -DVORLAK_WINDOWS_ZIP="$windows_zip" -DVORLAK_DEB_PACKAGE="$deb" -DVORLAK_WEB_BUILD_DIR="$web_dir"
+        -DVORLAK_WINDOWS_ZIP="$windows_zip" -DVORLAK_DEB_PACKAGE="$deb" -DVORLAK_WEB_BUILD_DIR="$web_dir" \
+        -DVORLAK_WEB_PAGE_DIR="$web_page"
     cmake --build "$root/build-test" -j "$jobs"
 }
 
@@ -122,8 +123,12 @@ else
 fi
 
 web_dir=""
+web_page=""
 stage "browser build" web_build
-[[ "${results[-1]}" == passed* ]] && web_dir="$root/build-wasm"
+if [[ "${results[-1]}" == passed* ]]; then
+    web_dir="$root/build-wasm"
+    web_page="$root/build-web"
+fi
 
 stage "test build" test_build
 if [[ "${results[-1]}" == passed* ]]; then stage "test suite" test_run; else not_run "test suite" "no test build"; fi

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Builds the show for the browser with emscripten: the WebAssembly build tree
-# build-wasm/ (with the recorder the tests hold against the Linux build).
+# Builds the show for the browser with emscripten into build-web/: index.html, the
+# program (vorlak.js, vorlak.wasm) and the default asset set beside them, for any
+# static file server (e.g. `python3 -m http.server` in that folder); prints the
+# compressed size of the code. The WebAssembly build tree is build-wasm/ (with the
+# recorder the tests hold against the Linux build). The default set comes from
+# VORLAK_DEFAULT_SET_DIR, or from a Release build in build/ made for it.
 # Run scripts/deps-web.sh first on a fresh machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,3 +15,24 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 emcmake cmake -S "$root" -B "$root/build-wasm" -DCMAKE_BUILD_TYPE=Release -DVORLAK_WERROR=ON >/dev/null
 cmake --build "$root/build-wasm" -j "$jobs"
+
+set_dir=${VORLAK_DEFAULT_SET_DIR:-}
+if [[ -z "$set_dir" ]]; then
+    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DVORLAK_TESTS=OFF -DVORLAK_BENCH=OFF >/dev/null
+    cmake --build "$root/build" -j "$jobs" --target default_assets
+    set_dir="$root/build/show"
+fi
+
+out="$root/build-web"
+rm -rf "$out"
+mkdir -p "$out"
+cp "$root/platform/web/page/index.html" "$root/platform/web/page/page.js" \
+   "$root/build-wasm/web/vorlak.js" "$root/build-wasm/web/vorlak.wasm" "$out/"
+cp "$set_dir"/{1,2,3,4,5,6}.ase "$set_dir/data" "$set_dir/qnd.mp3" "$out/"
+
+code=0
+for file in vorlak.wasm vorlak.js page.js index.html; do
+    code=$((code + $(gzip -9 -c "$out/$file" | wc -c)))
+done
+echo "build-web/: code $((code / 1024)) KiB compressed (wasm, js and the page, gzip -9)," \
+     "$(( $(du -sk "$out" | cut -f1) )) KiB in all with the show's files"
