@@ -22,6 +22,8 @@ else()
     find_path(MP3LAME_INCLUDE_DIR lame/lame.h REQUIRED)
     # stb image read/write, compiled by the Debian package (no implementation macros).
     pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+    # Zstandard for the frames the renderer's workers hold until the encoder takes them.
+    pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
     find_package(PNG REQUIRED)
     find_package(ZLIB REQUIRED)
     find_package(Threads REQUIRED)

@@ -3,10 +3,10 @@
 # build with its Debian package, the 32-bit Windows build with its archive, the test
 # build, the browser build, the sanitizer build and the fuzz targets) and runs the
 # whole test suite: unit, scene, whole-show, end-to-end and package tests on Linux,
-# the browser build against the Linux one, the Windows build under Wine, then the suite again under the sanitizers and a short run of every fuzz
-# target. Every stage runs even when an earlier one failed (a stage that needs what a
-# failed one makes says so); the summary at the end names each stage's result, and
-# the script fails when any stage did.
+# the browser build against the Linux one, the Windows build under Wine, then the suite
+# again under the sanitizers and a short run of every fuzz target. Every stage runs even
+# when an earlier one failed (a stage that needs what a failed one makes says so); the
+# summary at the end names each stage's result, and the script fails when any stage did.
 # VORLAK_SKIP_WINDOWS=1 leaves the Windows part out.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,8 +72,13 @@ test_build() {
     cmake --build "$root/build-test" -j "$jobs"
 }
 
+# The Wine tests last, with nothing else running beside them: their music is played and
+# recorded in real time.
 test_run() {
-    ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs" --timeout 900
+    local status=0
+    ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs" --timeout 900 -LE wine || status=1
+    ctest --test-dir "$root/build-test" --output-on-failure --timeout 900 -L wine || status=1
+    return $status
 }
 
 # The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer (the

@@ -1,8 +1,12 @@
 // The benchmark target table and the judging of each row.
 #include "bench_targets.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -32,6 +36,13 @@ std::string FormatFigure(Figure figure, const BenchResult& result)
     case Figure::Time: break;
     }
     return FormatSeconds(result.seconds);
+}
+
+constexpr double kShowSeconds = 255.15; // the show's last cue passes at 4:15.15
+
+int OnlineCores()
+{
+    return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 void AddAssetRows(std::vector<TargetRow>* rows)
@@ -97,6 +108,53 @@ void AddSceneRows(std::vector<TargetRow>* rows)
                              "none: the figures (issues 6 to 8)"});
 }
 
+// Scenes drawn at the large outputs against their own rate at 640x480 (issue 15).
+void AddOutputSizeRows(std::vector<TargetRow>* rows)
+{
+    const std::pair<const char*, const char*> outputs[] = {
+        {"0/4", "640x480, 4 samples"}, {"1/1", "1080p"}, {"1/4", "1080p, 4 samples"}, {"2/1", "4K"},
+        {"2/4", "4K, 4 samples"}};
+    for (int scene = 1; scene <= 8; ++scene)
+        for (const auto& [args, words] : outputs)
+            rows->push_back({"Scene " + std::to_string(scene) + " frames at " + words + " vs 640x480",
+                             "BM_SceneAtSize/" + std::to_string(scene) + "/" + args,
+                             "BM_SceneAtSize/" + std::to_string(scene) + "/0/1", Figure::FrameRate, Goal::None, 0,
+                             "none: the figures (issue 15)"});
+}
+
+// The whole show at 1080p60 with --jobs N against --jobs 1 (issue 16): the job counts
+// that ran, or the ones the benchmark runs on this machine when none did.
+void AddRecordingRows(const BenchResults& results, std::vector<TargetRow>* rows)
+{
+    const std::string prefix = "BM_RecordJobs/";
+    std::set<int> counts;
+    for (const auto& [name, result] : results) {
+        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() + 2)
+            counts.insert(std::atoi(name.c_str() + prefix.size() + 2));
+    }
+    if (counts.empty())
+        counts = {1, 2, 4, 8, OnlineCores()};
+    counts.erase(1);
+    const int physical = PhysicalCores();
+    const int most = counts.empty() ? 1 : *counts.rbegin();
+    for (int video = 0; video <= 1; ++video) {
+        const std::string what = video ? "H.264 video" : "PNG frames";
+        const std::string peer = prefix + std::to_string(video) + "/1";
+        for (int jobs : counts) {
+            const double limit = 0.7 * std::min(jobs, physical);
+            rows->push_back({"Whole show 1080p60 to " + what + ", " + std::to_string(jobs) + " jobs vs 1",
+                             prefix + std::to_string(video) + "/" + std::to_string(jobs), peer, Figure::Time,
+                             Goal::SpeedUpAtLeast, limit,
+                             Format("at least 0.7 x N up to the %d physical cores, ", physical) +
+                                 Format("%.1fx (issue 16)", limit)});
+        }
+        rows->push_back({"Whole show 1080p60 to " + what + ", " + std::to_string(most) + " jobs, vs its own length",
+                         prefix + std::to_string(video) + "/" + std::to_string(most), peer, Figure::Time,
+                         Goal::SecondsAtMost, kShowSeconds,
+                         "less wall time than the show lasts (4:15.15) on a 15-core machine (issue 16)"});
+    }
+}
+
 // The ratio the goal is judged on, and its cell.
 double RatioOf(const TargetRow& row, const BenchResult& result, const BenchResult& peer, std::string* text)
 {
@@ -145,6 +203,8 @@ std::vector<TargetRow> TargetRows(const BenchResults& results)
     AddCorpusRows(results, &rows);
     AddToolRows(&rows);
     AddSceneRows(&rows);
+    AddOutputSizeRows(&rows);
+    AddRecordingRows(results, &rows);
     return rows;
 }
 
@@ -195,4 +255,23 @@ std::string RegisteredName(std::string name)
             name.resize(at);
     }
     return name;
+}
+
+int PhysicalCores()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::set<std::pair<std::string, std::string>> cores; // (physical id, core id)
+    std::string line, package;
+    while (std::getline(cpuinfo, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, line.find_last_not_of(" \t", colon - 1) + 1);
+        const std::string value = line.substr(colon + 1);
+        if (key == "physical id")
+            package = value;
+        else if (key == "core id")
+            cores.insert({package, value});
+    }
+    return cores.empty() ? OnlineCores() : static_cast<int>(cores.size());
 }

@@ -37,7 +37,9 @@ struct TargetRow {
 
 std::vector<TargetRow> TargetRows(const BenchResults& results);
 // Every row, in table order: the decoder and the mesh reader (one row per corpus file
-// in results), the encoder, the audio, start-up and the soundtrack, then the scenes.
+// in results), the encoder, the audio, start-up and the soundtrack, the scenes, the
+// scenes at large outputs, then whole-show recordings by job count (the counts in
+// results, or 2, 4, 8 and this machine's cores when none).
 
 struct JudgedRow {
     std::string measure, result, peer, ratio, target, met; // the table's columns
@@ -53,6 +55,9 @@ std::vector<std::string> UncoveredBenchmarks(const std::vector<std::string>& nam
                                              const std::vector<TargetRow>& rows);
 // The names that no row measures or compares with: a benchmark added without a
 // target row.
+int PhysicalCores();
+// The machine's cores, each counted once however many threads it runs (from
+// /proc/cpuinfo; the online processors where it says nothing).
 std::string RegisteredName(std::string name);
 // A benchmark's name without the run options Google Benchmark appends
 // ("/real_time", "/min_time:2.000", "/iterations:3", "/repeats:5").

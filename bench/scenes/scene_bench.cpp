@@ -1,6 +1,8 @@
 // Frames per second of each scene as vorlak-render runs it, with capture off (draw and
 // present) and on (also read the frame back and write it as PNG), against an empty
-// frame: the same frame loop with a clear and a present only.
+// frame: the same frame loop with a clear and a present only. And each scene drawn and
+// read back at 640x480, 1080p and 4K, with and without 4 samples per pixel, against
+// its own rate at 640x480.
 #include "bench_peer.h"
 #include "frame_loop.h"
 #include "render_png.h"
@@ -105,6 +107,59 @@ void BM_Scene(benchmark::State& state)
 }
 BENCHMARK(BM_Scene)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+struct OutputSize {
+    int width, height;
+};
+const OutputSize kSizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+
+// The same spread of frames drawn at an output (argument 2: 0 640x480, 1 1080p, 2 4K;
+// argument 3: samples per pixel), each read back as the renderer reads every frame it
+// records.
+HeadlessDriver SpreadAtSize(int scene, std::vector<uint8_t>* frame)
+{
+    const uint32_t from = kSceneStarts[scene - 1];
+    const uint32_t to = kSceneStarts[scene];
+    HeadlessDriver driver;
+    driver.frameLimit = kFramesPerRun;
+    driver.onFrame = [=](uint64_t index) {
+        VirtualReadFrame(frame->data());
+        SetNextMoment((from + (to - from) * (index + 1) / kFramesPerRun + 1) * uint64_t{10000});
+    };
+    return driver;
+}
+
+void BM_SceneAtSize(benchmark::State& state)
+{
+    const int scene = static_cast<int>(state.range(0));
+    const OutputSize size = kSizes[state.range(1)];
+    const int samples = static_cast<int>(state.range(2));
+    const std::string previous = EnterFolder(g_folder);
+    ResetHeadlessShow();
+    if (!HeadlessStartShow()) {
+        state.SkipWithError("the show did not start");
+        LeaveFolder(previous);
+        return;
+    }
+    VirtualSetOutput(size.width, size.height, samples);
+    std::vector<uint8_t> frame(static_cast<size_t>(size.width) * size.height * 3);
+    const HeadlessDriver driver = SpreadAtSize(scene, &frame);
+    for (auto _ : state) {
+        state.PauseTiming();
+        VirtualAudioReset();
+        SetNextMoment(uint64_t{kSceneStarts[scene - 1]} * 10000 + 10000);
+        state.ResumeTiming();
+        HeadlessRunRoutine(kRoutines[scene], driver);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFramesPerRun);
+    HeadlessEndShow();
+    ResetHeadlessShow();
+    LeaveFolder(previous);
+}
+BENCHMARK(BM_SceneAtSize)
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,6 +173,11 @@ int main(int argc, char** argv)
             pairs.push_back({"BM_Scene/" + std::to_string(scene) + "/" + std::to_string(capture),
                              "BM_Scene/0/" + std::to_string(capture)});
         }
+    }
+    for (int scene = 1; scene <= 8; ++scene) {
+        for (const char* output : {"0/4", "1/1", "1/4", "2/1", "2/4"})
+            pairs.push_back({"BM_SceneAtSize/" + std::to_string(scene) + "/" + output,
+                             "BM_SceneAtSize/" + std::to_string(scene) + "/0/1"});
     }
     const int result = RunBenchmarksAgainstPeers(argc, argv, pairs);
     RemoveFolder(g_folder);

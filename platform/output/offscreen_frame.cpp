@@ -1,6 +1,7 @@
 // The offscreen frame: made, bound, resolved and cleared with the driver's own calls.
 #include "offscreen_frame.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -42,6 +43,22 @@ struct ScissorOff {
 };
 
 } // namespace
+
+PresentRect LetterboxRect(int frameWidth, int frameHeight, int outputWidth, int outputHeight)
+{
+    if (frameWidth <= 0 || frameHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
+        return PresentRect{0, 0, 0, 0};
+    const int64_t wideSide = static_cast<int64_t>(outputWidth) * frameHeight;
+    const int64_t tallSide = static_cast<int64_t>(outputHeight) * frameWidth;
+    int width = outputWidth;
+    int height = outputHeight;
+    // Rounded to the nearest pixel along the side that does not fill the output.
+    if (wideSide > tallSide)
+        width = static_cast<int>((tallSide * 2 + frameHeight) / (2 * static_cast<int64_t>(frameHeight)));
+    else
+        height = static_cast<int>((wideSide * 2 + frameWidth) / (2 * static_cast<int64_t>(frameWidth)));
+    return PresentRect{(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+}
 
 int OffscreenSamplesOffered(const FrameCalls& gl, int wanted, const char* who)
 {
@@ -111,6 +128,19 @@ void ResolveOffscreenBand(const FrameCalls& gl, const OffscreenFrame& frame, con
     gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.readFrame);
     gl.blitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     BindOffscreenFrame(gl, frame);
+}
+
+void PresentOffscreenFrame(const FrameCalls& gl, const OffscreenFrame& frame, const ShowOutput& output,
+                           int windowWidth, int windowHeight)
+{
+    ResolveOffscreenBand(gl, frame, output);
+    const PresentRect target = LetterboxRect(frame.width, frame.height, windowWidth, windowHeight);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    ClearBoundToBlack(gl);
+    const ScissorOff scissor(gl);
+    const bool sameSize = target.width == frame.width && target.height == frame.height;
+    gl.blitFramebuffer(0, 0, frame.width, frame.height, target.x, target.y, target.x + target.width,
+                       target.y + target.height, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
 }
 
 void ClearBoundToBlack(const FrameCalls& gl)

@@ -7,6 +7,14 @@
 #include "frame_calls.h"
 #include "show_output.h"
 
+struct PresentRect {
+    int x, y, width, height;
+};
+
+PresentRect LetterboxRect(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
+// The largest rectangle of the frame's aspect that fits the output, centred (the rest
+// is black border); never stretched. Zero-sized when either size is not positive.
+
 struct OffscreenFrame {
     GLuint drawFrame, readFrame;        // framebuffers: drawn into, read back (the same without samples)
     GLuint colour, depth, resolvedColour; // renderbuffers
@@ -28,6 +36,11 @@ void BindOffscreenFrame(const FrameCalls& gl, const OffscreenFrame& frame);
 void ResolveOffscreenBand(const FrameCalls& gl, const OffscreenFrame& frame, const ShowOutput& output);
 // The band's samples into the readable colour buffer, whose bars stay as they were
 // (black): multisampled wide lines may leave samples just past the scissor box.
+void PresentOffscreenFrame(const FrameCalls& gl, const OffscreenFrame& frame, const ShowOutput& output,
+                           int windowWidth, int windowHeight);
+// The band resolved, then the frame onto the window's framebuffer (0) with its aspect
+// kept and black around it, scaled where the sizes differ. Leaves the window's
+// framebuffer bound for drawing: the caller swaps, then binds the frame again.
 void ClearBoundToBlack(const FrameCalls& gl);
 // Black over the whole bound framebuffer, colour and depth, whatever scissor box and
 // clear colour the show has set (both are kept).

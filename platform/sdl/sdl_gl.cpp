@@ -4,7 +4,6 @@
 // show's own 640x480 in the emulated mode, the window's or the desktop's size, or the
 // size asked for. The frame follows the window's size between frames.
 #include "sdl_platform.h"
-#include "sdl_present.h"
 
 #include "show_display.h"
 #include "show_output.h"
@@ -95,21 +94,10 @@ void FollowWindowSize(HGLRC context)
 // reading and drawing.
 void PresentFrame(HGLRC context)
 {
-    ResolveOffscreenBand(g_fb, context->frame, CurrentShowOutput());
-    int outputWidth = 0;
-    int outputHeight = 0;
-    SDL_GL_GetDrawableSize(context->window->backend->sdlWindow, &outputWidth, &outputHeight);
-    const FrameRect target = LetterboxRect(context->frame.width, context->frame.height, outputWidth, outputHeight);
-    g_fb.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    ClearBoundToBlack(g_fb);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    const bool sameSize = target.width == context->frame.width && target.height == context->frame.height;
-    g_fb.blitFramebuffer(0, 0, context->frame.width, context->frame.height, target.x, target.y,
-                         target.x + target.width, target.y + target.height, GL_COLOR_BUFFER_BIT,
-                         sameSize ? GL_NEAREST : GL_LINEAR);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GL_GetDrawableSize(context->window->backend->sdlWindow, &windowWidth, &windowHeight);
+    PresentOffscreenFrame(g_fb, context->frame, CurrentShowOutput(), windowWidth, windowHeight);
     SDL_GL_SwapWindow(context->window->backend->sdlWindow);
     BindOffscreenFrame(g_fb, context->frame);
     FollowWindowSize(context);

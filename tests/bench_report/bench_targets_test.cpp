@@ -123,3 +123,34 @@ TEST(BenchTargets, BenchmarksWithoutARowAreNamedAndRunOptionsAreIgnored)
 }
 
 } // namespace
+
+namespace {
+
+// The recording rows follow the job counts that ran: each judged as a speed-up against
+// one job, at 0.7 x N up to the physical cores, and the most jobs also against the
+// show's own length.
+TEST(BenchTargets, RecordingRowsFollowTheJobCountsThatRan)
+{
+    const BenchResults results = {{"BM_RecordJobs/0/1", Seconds(600)}, {"BM_RecordJobs/0/2", Seconds(330)},
+                                  {"BM_RecordJobs/0/6", Seconds(120)}, {"BM_RecordJobs/1/1", Seconds(700)},
+                                  {"BM_RecordJobs/1/2", Seconds(400)}, {"BM_RecordJobs/1/6", Seconds(260)}};
+    const std::vector<TargetRow> rows = TargetRows(results);
+    const int recordingRows = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const TargetRow& r) {
+        return r.benchmark.rfind("BM_RecordJobs/", 0) == 0;
+    }));
+    EXPECT_EQ(recordingRows, 6); // 2 and 6 jobs, and the show's length, for frames and video
+    const JudgedRow twoJobs = JudgeRow(RowOf(rows, "BM_RecordJobs/0/2", "BM_RecordJobs/0/1"), results);
+    EXPECT_EQ(twoJobs.ratio, "1.82x faster");
+    EXPECT_EQ(twoJobs.met, PhysicalCores() >= 2 ? "yes" : "no"); // 1.82 against 1.4
+    const TargetRow& six = RowOf(rows, "BM_RecordJobs/1/6", "BM_RecordJobs/1/1");
+    const auto length = std::find_if(rows.begin(), rows.end(), [](const TargetRow& r) {
+        return r.benchmark == "BM_RecordJobs/1/6" && r.goal == Goal::SecondsAtMost;
+    });
+    ASSERT_NE(length, rows.end());
+    EXPECT_EQ(JudgeRow(*length, results).met, "no"); // 260 s against the show's 255.15 s
+    EXPECT_EQ(six.goal, Goal::SpeedUpAtLeast);
+    EXPECT_DOUBLE_EQ(six.limit, 0.7 * std::min(6, PhysicalCores()));
+    EXPECT_TRUE(UncoveredBenchmarks({"BM_RecordJobs/0/6", "BM_SceneAtSize/3/2/4"}, rows).empty());
+}
+
+} // namespace

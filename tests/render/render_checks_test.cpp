@@ -112,6 +112,8 @@ const RefusalCase kRefusals[] = {
     {"SizeTooSmall", {"--size", "8x8", "--frames", "OUT/f"}, 2, "from 16x16 to 16384x16384", nullptr},
     {"SizeTooLarge", {"--size", "20000x1080", "--frames", "OUT/f"}, 2, "from 16x16 to 16384x16384", nullptr},
     {"MsaaNotACount", {"--msaa", "3", "--frames", "OUT/f"}, 2, "--msaa: \"3\" is not 1, 2, 4 or 8", nullptr},
+    {"JobsNone", {"--jobs", "0", "--frames", "OUT/f"}, 2, "--jobs: \"0\" is not a number of processes from 1 to 256", nullptr},
+    {"JobsNotANumber", {"--jobs", "all", "--frames", "OUT/f"}, 2, "--jobs: \"all\"", nullptr},
     {"OddWidthForH264", {"--size", "641x480", "--video", "OUT/v.mp4"}, 2, "width not divisible by 2", nullptr},
     {"UnsplittableFfmpegArgs", {"--video", "OUT/v.mp4", "--ffmpeg-args", "-metadata \"title=x"}, 2,
      "--ffmpeg-args: ", nullptr},

@@ -395,7 +395,8 @@ TEST_P(RenderSignalTest, FinishesEveryOutputWithTheSignalsStatus)
                                     out + "/cut.mp4"},
                                    out + "/stderr.txt");
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(WaitFor([&] { return CountFiles(frames) >= 20; }));
+    // The first twenty frames, in order (the workers of --jobs write theirs side by side).
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(FramePath(frames, 19)); }));
     kill(pid, GetParam().signal);
     EXPECT_EQ(WaitStatus(pid), GetParam().status) << ReadWholeFile(out + "/stderr.txt");
     const size_t written = CountFiles(frames);

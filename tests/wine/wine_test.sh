@@ -4,6 +4,7 @@
 # into a null sink in real time.
 #
 #   wine_test.sh EXE CASE     CASE: window | music | decode | missing-music | whole-show
+#                                   | options
 #   wine_test.sh EXE fingerprint SHOW-DIR FINGERPRINT-DIR
 #   wine_test.sh ZIP archive
 #
@@ -133,8 +134,14 @@ desktop_size() {
     xwininfo -root -tree | sed -n 's/.*"Default - Wine desktop".*  \([0-9]*x[0-9]*\)+.*/\1/p' | head -n 1
 }
 
+# The show with the options given, if any; its output in show.log, its status in show.status.
 start_show() {
-    (cd "$assets" && WINEDEBUG=-all,trace+msgbox wine vorlak.exe >"$work/show.log" 2>&1; echo $? >"$work/show.status") &
+    rm -f "$work/show.status"
+    (
+        status=0
+        cd "$assets" && WINEDEBUG=-all,trace+msgbox wine vorlak.exe "$@" >"$work/show.log" 2>&1 || status=$?
+        echo "$status" >"$work/show.status"
+    ) &
     show_pid=$!
 }
 
@@ -159,6 +166,35 @@ rows = [pixels[r * row:(r + 1) * row] for r in range(480)]
 assert all(not any(rows[r]) for r in list(range(100)) + list(range(380, 480))), "bars are not black"
 assert any(any(rows[r]) for r in range(100, 380)), "the band is black"
 PY
+}
+
+# A shot of WIDTH x HEIGHT: its header, black but for the band's rows (BAND-Y, BAND-HEIGHT,
+# from the bottom), which show something.
+check_shot_of_size() {
+    python3 - "$@" <<'PY'
+import sys
+path, width, height, band_y, band_h = sys.argv[1], *map(int, sys.argv[2:6])
+data = open(path, 'rb').read()
+assert len(data) == 18 + width * height * 3, f"shot is {len(data)} bytes"
+assert data[12] | data[13] << 8 == width and data[14] | data[15] << 8 == height, data[12:16].hex()
+pixels, row = data[18:], width * 3
+rows = [pixels[r * row:(r + 1) * row] for r in range(height)]
+outside = list(range(band_y)) + list(range(band_y + band_h, height))
+assert all(not any(rows[r]) for r in outside), "bars are not black"
+assert any(any(rows[r]) for r in range(band_y, band_y + band_h)), "the band is black"
+PY
+}
+
+# Holds Up until shot.tga is a shot of that size showing its band (as check_shot_of_size).
+shoot_at_size() {
+    rm -f "$assets/shot.tga"
+    for _ in $(seq 20); do
+        focus_show
+        press_key Up 0.5
+        [[ -f "$assets/shot.tga" ]] && check_shot_of_size "$assets/shot.tga" "$@" 2>/dev/null && return
+        sleep 0.2
+    done
+    check_shot_of_size "$assets/shot.tga" "$@" || fail "no $1x$2 shot showing its band"
 }
 
 # The whole show's GL fingerprint recorded by the Windows build of the recorder (no
@@ -302,6 +338,32 @@ missing-music)
     press_key Escape
     status=$(wait_show 20)
     [[ "$status" == "0" ]] || fail "exit status $status"
+    ;;
+options)
+    # The command line: the usage, and a bad value refused in one line with status 2.
+    start_show --help
+    [[ "$(wait_show 20)" == "0" ]] || fail "--help: exit status $(cat "$work/show.status")"
+    grep -q -- "--size native" "$work/show.log" || fail "--help printed no usage"
+    start_show --msaa 3
+    [[ "$(wait_show 20)" == "2" ]] || fail "--msaa 3: exit status $(cat "$work/show.status")"
+    grep -q -- "--msaa: \"3\" is not 1, 2, 4 or 8" "$work/show.log" || fail "--msaa 3 said: $(cat "$work/show.log")"
+    # Drawn at the desktop's 1024x768, multisampled, the band 1024x448 at row 160, no mode switch.
+    start_show --size native --msaa 4
+    wait_for_window >/dev/null
+    sleep 1
+    shoot_at_size 1024 768 160 448
+    [[ "$(desktop_size)" == "1024x768" ]] || fail "the display was switched: $(desktop_size)"
+    focus_show
+    press_key Escape 1
+    [[ "$(wait_show 20)" == "0" ]] || fail "--size native: exit status $(cat "$work/show.status")"
+    # A window that opens the band's own shape: 640x280 on a 1024x768 desktop.
+    start_show --window
+    wait_for_window >/dev/null
+    sleep 1
+    shoot_at_size 640 280 0 280
+    focus_show
+    press_key Escape 1
+    [[ "$(wait_show 20)" == "0" ]] || fail "--window: exit status $(cat "$work/show.status")"
     ;;
 whole-show)
     start_show

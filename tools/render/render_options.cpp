@@ -3,6 +3,9 @@
 
 #include <glib.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +36,8 @@ const char kUsage[] =
     "                       at scale min(W/640, H/280), centred, black around it\n"
     "  --msaa N             antialiasing: 1 (default), 2, 4 or 8 samples per pixel\n"
     "                       (fewer when the renderer offers fewer; the summary says so)\n"
+    "  --jobs N             worker processes sharing the frames to draw (default: one per\n"
+    "                       core); the outputs are the same as with --jobs 1\n"
     "  --frames DIR         write every captured frame as DIR/frame-NNNNNN.png (NNNNNN =\n"
     "                       frame number counted from the first note)\n"
     "  --video FILE         encode the captured frames and the music of the same interval\n"
@@ -168,6 +173,17 @@ bool SetMsaa(RenderOptions* options, const std::string& value, std::string* erro
     return true;
 }
 
+bool SetJobs(RenderOptions* options, const std::string& value, std::string* error)
+{
+    char* end = nullptr;
+    const long jobs = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || *end != '\0' || jobs < 1 ||
+        jobs > kMaxJobs)
+        return Fail(error, "--jobs: \"" + value + "\" is not a number of processes from 1 to " + std::to_string(kMaxJobs));
+    options->jobs = static_cast<int>(jobs);
+    return true;
+}
+
 bool SetScene(RenderOptions* options, const std::string& value, std::string* error)
 {
     if (value.size() != 1 || value[0] < '1' || value[0] > '8')
@@ -203,7 +219,7 @@ bool KnownOption(const std::string& name)
     static const char* const kNames[] = {
         "--assets", "--fps", "--from", "--to", "--scene", "--frames", "--video", "--storyboard", "--every",
         "--wav", "--shot-at", "--scene-log", "--video-codec", "--crf", "--bitrate", "--preset",
-        "--video-format", "--ffmpeg-args", "--size", "--msaa"};
+        "--video-format", "--ffmpeg-args", "--size", "--msaa", "--jobs"};
     for (const char* known : kNames) {
         if (name == known)
             return true;
@@ -264,6 +280,8 @@ bool SetOption(RenderOptions* options, const std::string& name, const std::strin
         return SetSize(options, value, error);
     if (name == "--msaa")
         return SetMsaa(options, value, error);
+    if (name == "--jobs")
+        return SetJobs(options, value, error);
     if (name == "--frames" || name == "--video" || name == "--storyboard" || name == "--wav" || name == "--scene-log")
         return SetOutput(options, name, value, error);
     return SetEncoderOption(options, name, value, error);
@@ -373,7 +391,15 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* opt
         if (!SetOption(options, name, value, error))
             return false;
     }
+    if (options->jobs == 0)
+        options->jobs = DefaultJobs();
     return options->help || CheckCombination(*options, error);
+}
+
+int DefaultJobs()
+{
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return static_cast<int>(std::clamp<long>(cores, 1, kMaxJobs));
 }
 
 const char* RenderUsage()

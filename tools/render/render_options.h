@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+constexpr int kMaxJobs = 256;
+
 struct RenderOptions {
     std::string assetsDir = ".";
     FrameRate fps = {60, 1};
@@ -29,6 +31,7 @@ struct RenderOptions {
     int width = 640;            // --size: the output the show is drawn onto
     int height = 480;
     int samples = 1;            // --msaa: samples per pixel (1, 2, 4 or 8)
+    int jobs = 0;               // --jobs: worker processes; the cores when not given
     bool lenient = false;       // render although the asset check finds faults
     bool timeline = false;      // print the cues and render nothing
     bool help = false;
@@ -39,5 +42,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* opt
 // Reads "--name value" and "--name=value" options (args without the program name).
 // False with a one-line reason in *error for an unknown option, a missing or unusable
 // value, options that do not go together, or no output asked for ("nothing to do").
+int DefaultJobs();
+// One job per core the system has online.
 const char* RenderUsage();
 // The --help text.

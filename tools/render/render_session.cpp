@@ -1,6 +1,8 @@
 // The renderer's run: the unchanged show driven frame by frame on a virtual clock.
 #include "render_session.h"
 
+#include "render_run.h"
+
 #include "asset_check.h"
 #include "render_audio.h"
 #include "render_plan.h"
@@ -21,9 +23,9 @@
 #include <cstring>
 #include <filesystem>
 
-namespace {
+volatile std::sig_atomic_t g_signal;
 
-volatile std::sig_atomic_t g_signal; // the first SIGINT, SIGTERM or SIGHUP received
+namespace {
 
 // The first signal asks for a clean stop at the next frame; a second one ends the process
 // at once, for a run that cannot get there.
@@ -37,51 +39,11 @@ void OnSignal(int number)
     std::raise(number);
 }
 
-struct SceneSpan {
-    uint64_t firstFrame;
-    uint64_t lastFrame;
-};
-
-// Everything one run keeps between frames.
-struct RenderRun {
-    RenderOptions options;
-    RenderPlan plan;
-    Workspace workspace;
-    bool shotPressed;
-    bool shotHeld;
-    MusicReader music;
-    bool writingWav;
-    std::string wavPath;   // where the WAV is written: the temporary folder, or "-"
-    WavFile wav;
-    bool writingVideo;
-    std::string videoPath; // where ffmpeg writes: the temporary folder, or standard output
-    VideoPipe video;
-    size_t nextShot;
-    StoryboardSheet sheet;
-    std::vector<SceneSpan> scenes;
-    int lastDcCount;
-    int samplesUsed;       // the renderer's, which may offer fewer than asked
-    uint64_t frames;       // presented
-    uint64_t captured;
-    bool failed;
-    std::string failure;
-    std::vector<uint8_t> frame;
-    std::vector<int16_t> pcm;
-    Progress progress;
-};
-
 // Whatever way RunRender leaves, the temporary folder and empty output folders go.
 struct WorkspaceGuard {
     Workspace* workspace;
     ~WorkspaceGuard() { CloseWorkspace(workspace); }
 };
-
-void Fail(RenderRun* run, const std::string& why)
-{
-    if (!run->failed)
-        run->failure = why;
-    run->failed = true;
-}
 
 int OptionError(const std::string& text)
 {
@@ -203,11 +165,6 @@ int CheckAssets(const RenderRun& run)
     return 1;
 }
 
-uint64_t Sample(const RenderRun& run, uint64_t frame)
-{
-    return FrameSample(frame, run.options.fps, run.plan.format.sampleRate);
-}
-
 bool OpenWav(RenderRun* run)
 {
     const RenderOptions& options = run->options;
@@ -220,60 +177,14 @@ bool OpenWav(RenderRun* run)
     return false;
 }
 
-bool OpenOutputs(RenderRun* run)
-{
-    const RenderOptions& options = run->options;
-    run->writingVideo = !options.videoFile.empty();
-    run->writingWav = !options.wavFile.empty();
-    if (run->plan.musicNeeded)
-        run->music = OpenMusic(AssetPath("qnd.mp3"));
-    if (run->writingWav && !OpenWav(run))
-        return false;
-    std::string error;
-    run->videoPath = options.videoFile == "-" ? VideoStdoutName() : WorkspaceFile(run->workspace, VideoFileName(options, "video"));
-    if (run->writingVideo && !VideoStart(&run->video, options.encoder, Streams(*run), run->videoPath, &error)) {
-        Fail(run, error);
-        return false;
-    }
-    return true;
-}
-
-void ReadFrameOnce(RenderRun* run, bool* read)
-{
-    if (*read)
-        return;
-    run->frame.resize(static_cast<size_t>(VirtualOutputWidth()) * VirtualOutputHeight() * 3);
-    VirtualReadFrame(run->frame.data());
-    *read = true;
-}
-
-void WriteFramePng(RenderRun* run, uint64_t frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
-    const std::string temporary = WorkspaceFile(run->workspace, name);
-    const std::string path = (std::filesystem::path(run->options.framesDir) / name).string();
-    std::string error;
-    if (!WriteRgbPng(temporary, run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight(), true))
-        Fail(run, "cannot write " + temporary);
-    else if (!MoveIntoPlace(temporary, path, &error))
-        Fail(run, error);
-}
-
 void CaptureFrame(RenderRun* run, uint64_t frame, bool* read)
 {
-    const RenderOptions& options = run->options;
     ++run->captured;
-    if (!options.framesDir.empty() || run->writingVideo)
+    if (!run->options.framesDir.empty() || run->writingVideo)
         ReadFrameOnce(run, read);
-    if (run->plan.musicNeeded)
-        ReadMusic(&run->music, Sample(*run, frame), Sample(*run, frame + 1), &run->pcm);
-    if (!options.framesDir.empty())
+    if (!run->options.framesDir.empty())
         WriteFramePng(run, frame);
-    if (run->writingVideo && !VideoWriteFrame(&run->video, run->frame.data(), run->pcm))
-        Fail(run, "ffmpeg stopped taking frames (see its message above)");
-    if (run->writingWav && !WavAppend(&run->wav, run->pcm))
-        Fail(run, "cannot write " + options.wavFile);
+    WriteInOrder(run, frame, run->frame.data());
 }
 
 void PlaceShots(RenderRun* run, uint64_t frame, bool* read)
@@ -281,53 +192,12 @@ void PlaceShots(RenderRun* run, uint64_t frame, bool* read)
     const uint64_t sample = Sample(*run, frame);
     while (run->nextShot < run->plan.shots.size() && sample >= run->plan.shots[run->nextShot].sample) {
         ReadFrameOnce(run, read);
-        // Built in steps: GCC 12 warns falsely about one long concatenation here.
-        std::string caption = "f";
-        caption += std::to_string(frame) + " " + FormatClock(FrameMilliseconds(frame, run->options.fps)) +
-                   " " + std::to_string(SampleMusicPos(sample, run->plan.format)) + "u";
         PlaceStoryboardTile(&run->sheet, run->plan.shots[run->nextShot],
-                            StoryboardTile(run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight()), caption);
+                            StoryboardTile(run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight()),
+                            TileCaption(*run, frame));
         ++run->nextShot;
+        ++run->tilesPlaced;
     }
-}
-
-// Each scene routine takes its device context on its first run: a new GetDC is a new
-// scene beginning with this frame.
-void TrackScenes(RenderRun* run, uint64_t frame)
-{
-    const int count = VirtualGetDcCount();
-    if (count > run->lastDcCount && !run->scenes.empty())
-        run->scenes.back().lastFrame = frame - 1;
-    if (count > run->lastDcCount)
-        run->scenes.push_back({frame, frame});
-    run->lastDcCount = count;
-    run->scenes.back().lastFrame = frame;
-}
-
-// The Up key goes down for the shot's frame and up again after it.
-void ScriptShot(RenderRun* run, uint64_t nextFrame)
-{
-    if (run->shotHeld) {
-        VirtualKeyUp(VK_UP);
-        run->shotHeld = false;
-        return;
-    }
-    if (run->plan.hasShot && !run->shotPressed && nextFrame >= run->plan.shotFrame) {
-        VirtualKeyDown(VK_UP);
-        run->shotPressed = true;
-        run->shotHeld = true;
-    }
-}
-
-bool Finished(const RenderRun& run, uint64_t nextFrame)
-{
-    const bool captureDone = !run.plan.capturing || Sample(run, nextFrame) >= run.plan.toSample;
-    const bool shotsDone = run.nextShot >= run.plan.shots.size();
-    const bool shotDone = !run.plan.hasShot || (run.shotPressed && !run.shotHeld);
-    const bool sceneLogOnly = !run.plan.capturing && run.plan.shots.empty() && !run.plan.hasShot;
-    if (sceneLogOnly)
-        return Sample(run, nextFrame) >= run.plan.toSample;
-    return captureDone && shotsDone && shotDone;
 }
 
 void OnFrame(RenderRun* run, uint64_t frame)
@@ -373,7 +243,7 @@ void FinishWav(RenderRun* run)
     const std::string& wavFile = run->options.wavFile;
     if (!WavFinish(&run->wav))
         Fail(run, "cannot write " + wavFile);
-    else if (run->captured == 0 && wavFile != "-")
+    else if (run->ordered == 0 && wavFile != "-")
         Fail(run, "no frame was captured, so " + wavFile + " was not written");
     else
         Deliver(run, run->wavPath, wavFile);
@@ -390,25 +260,6 @@ void FinishVideo(RenderRun* run)
     } else {
         Deliver(run, run->videoPath, run->options.videoFile);
     }
-}
-
-void FinishOutputs(RenderRun* run)
-{
-    if (run->writingWav)
-        FinishWav(run);
-    CloseMusic(&run->music);
-    if (run->writingVideo)
-        FinishVideo(run);
-    const std::string storyboard = WorkspaceFile(run->workspace, "storyboard.png");
-    if (run->nextShot > 0 && !SaveStoryboard(run->sheet, storyboard))
-        Fail(run, "cannot write " + run->options.storyboardFile);
-    else if (run->nextShot > 0)
-        Deliver(run, storyboard, run->options.storyboardFile);
-    const std::string sceneLog = WorkspaceFile(run->workspace, "scene-log.txt");
-    if (!run->options.sceneLogFile.empty() && !WriteSceneLog(*run, sceneLog))
-        Fail(run, "cannot write " + run->options.sceneLogFile);
-    else if (!run->options.sceneLogFile.empty())
-        Deliver(run, sceneLog, run->options.sceneLogFile);
 }
 
 const char* SignalWords()
@@ -430,68 +281,21 @@ std::string OutputWords(const RenderRun& run)
 std::string Summary(const RenderRun& run)
 {
     const double seconds = ProgressSeconds(run.progress);
-    char text[384];
+    const uint64_t showMilliseconds = FrameMilliseconds(run.frames, run.options.fps);
+    char text[512];
     std::snprintf(text, sizeof text,
                   "vorlak-render: %llu frames to %s of music at %s fps, %s, %llu captured, %zu of %zu "
-                  "storyboard tiles, in %.1f s (%.0f frames/s)%s",
-                  static_cast<unsigned long long>(run.frames),
-                  FormatClock(FrameMilliseconds(run.frames, run.options.fps)).c_str(),
+                  "storyboard tiles, in %.1f s (%.0f frames/s, %.2fx real time) with %d %s%s",
+                  static_cast<unsigned long long>(run.frames), FormatClock(showMilliseconds).c_str(),
                   FormatFrameRate(run.options.fps).c_str(), OutputWords(run).c_str(),
-                  static_cast<unsigned long long>(run.captured),
-                  run.nextShot, run.plan.shots.size(), seconds,
-                  static_cast<double>(run.frames) / std::max(seconds, 1e-3), SignalWords());
+                  static_cast<unsigned long long>(run.captured), run.tilesPlaced, run.plan.shots.size(), seconds,
+                  static_cast<double>(run.frames) / std::max(seconds, 1e-3),
+                  static_cast<double>(showMilliseconds) / 1000 / std::max(seconds, 1e-3), run.jobs,
+                  run.jobs == 1 ? "job" : "jobs", SignalWords());
     std::string summary = text;
     if (run.shotPressed)
         summary += "; Up held in frame " + std::to_string(run.plan.shotFrame) + " (shot.tga in the current folder)";
     return summary;
-}
-
-void InstallSignals()
-{
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int number : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(number, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-// Start-up as the show does it, boxes printed, drawn at the output asked for; the clock
-// starts at 0.
-bool StartHeadlessShow(const RenderOptions& options)
-{
-    VirtualReset();
-    VirtualAudioReset();
-    VirtualSetQuiet(false);
-    VirtualSetOutput(options.width, options.height, options.samples);
-    return StartShow(GetModuleHandleA(NULL)) == 1;
-}
-
-// The frame has the size asked for (the renderer may lack the memory for a large one).
-bool CheckOutputMade(RenderRun* run)
-{
-    run->samplesUsed = VirtualOutputSamples();
-    if (VirtualOutputWidth() == run->options.width && VirtualOutputHeight() == run->options.height)
-        return true;
-    std::fprintf(stderr, "vorlak-render: the renderer could not make a %dx%d frame (see the message above)\n",
-                 run->options.width, run->options.height);
-    return false;
-}
-
-void RunShowUnderTimeline(RenderRun* run)
-{
-    run->lastDcCount = VirtualGetDcCount();
-    if (!run->plan.shots.empty())
-        run->sheet = NewStoryboardSheet(run->plan.shots, run->plan.cueSheet);
-    VirtualSetTickCount(g_startTick);
-    VirtualAudioSetPosition(0);
-    // Frames count from the first present after start-up's own.
-    const uint64_t startUpPresents = VirtualPresentCount();
-    VirtualSetPresentHook([run, startUpPresents](uint64_t present) { OnFrame(run, present - startUpPresents); });
-    RunShow();
-    VirtualSetPresentHook(nullptr);
-    EndShow();
 }
 
 int PrintTimeline(const RenderOptions& options)
@@ -521,6 +325,217 @@ int Prepare(RenderRun* run)
 
 } // namespace
 
+void Fail(RenderRun* run, const std::string& why)
+{
+    if (!run->failed)
+        run->failure = why;
+    run->failed = true;
+}
+
+uint64_t Sample(const RenderRun& run, uint64_t frame)
+{
+    return FrameSample(frame, run.options.fps, run.plan.format.sampleRate);
+}
+
+bool OpenOutputs(RenderRun* run)
+{
+    const RenderOptions& options = run->options;
+    run->writingVideo = !options.videoFile.empty();
+    run->writingWav = !options.wavFile.empty();
+    if (run->plan.musicNeeded)
+        run->music = OpenMusic(AssetPath("qnd.mp3"));
+    if (run->writingWav && !OpenWav(run))
+        return false;
+    std::string error;
+    run->videoPath = options.videoFile == "-" ? VideoStdoutName() : WorkspaceFile(run->workspace, VideoFileName(options, "video"));
+    if (run->writingVideo && !VideoStart(&run->video, options.encoder, Streams(*run), run->videoPath, &error)) {
+        Fail(run, error);
+        return false;
+    }
+    return true;
+}
+
+void ReadFrameOnce(RenderRun* run, bool* read)
+{
+    if (*read)
+        return;
+    run->frame.resize(static_cast<size_t>(VirtualOutputWidth()) * VirtualOutputHeight() * 3);
+    VirtualReadFrame(run->frame.data());
+    *read = true;
+}
+
+std::string FramePath(const RenderRun& run, uint64_t frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
+    return (std::filesystem::path(run.options.framesDir) / name).string();
+}
+
+void WriteFramePng(RenderRun* run, uint64_t frame)
+{
+    const std::string path = FramePath(*run, frame);
+    const std::string temporary = WorkspaceFile(run->workspace, std::filesystem::path(path).filename().string());
+    std::string error;
+    if (!WriteRgbPng(temporary, run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight(), true))
+        Fail(run, "cannot write " + temporary);
+    else if (!MoveIntoPlace(temporary, path, &error))
+        Fail(run, error);
+}
+
+// Each scene routine takes its device context on its first run: a new GetDC is a new
+// scene beginning with this frame.
+void TrackScenes(RenderRun* run, uint64_t frame)
+{
+    const int count = VirtualGetDcCount();
+    if (count > run->lastDcCount && run->worker.active)
+        SendNote(run->worker.notesFd, WorkerNote{NoteKind::Scene, 0, frame, 0, 0, ""});
+    if (count > run->lastDcCount && !run->scenes.empty())
+        run->scenes.back().lastFrame = frame - 1;
+    if (count > run->lastDcCount)
+        run->scenes.push_back({frame, frame});
+    run->lastDcCount = count;
+    run->scenes.back().lastFrame = frame;
+}
+
+// The Up key goes down for the shot's frame and up again after it.
+void ScriptShot(RenderRun* run, uint64_t nextFrame)
+{
+    if (run->shotHeld) {
+        VirtualKeyUp(VK_UP);
+        run->shotHeld = false;
+        return;
+    }
+    if (run->plan.hasShot && !run->shotPressed && nextFrame >= run->plan.shotFrame) {
+        VirtualKeyDown(VK_UP);
+        run->shotPressed = true;
+        run->shotHeld = true;
+    }
+}
+
+bool Finished(const RenderRun& run, uint64_t nextFrame)
+{
+    const bool captureDone = !run.plan.capturing || Sample(run, nextFrame) >= run.plan.toSample;
+    const bool shotsDone = run.nextShot >= run.plan.shots.size();
+    const bool shotDone = !run.plan.hasShot || (run.shotPressed && !run.shotHeld);
+    const bool sceneLogOnly = !run.plan.capturing && run.plan.shots.empty() && !run.plan.hasShot;
+    if (sceneLogOnly)
+        return Sample(run, nextFrame) >= run.plan.toSample;
+    return captureDone && shotsDone && shotDone;
+}
+
+void FinishOutputs(RenderRun* run)
+{
+    if (run->writingWav)
+        FinishWav(run);
+    CloseMusic(&run->music);
+    if (run->writingVideo)
+        FinishVideo(run);
+    const std::string storyboard = WorkspaceFile(run->workspace, "storyboard.png");
+    if (run->tilesPlaced > 0 && !SaveStoryboard(run->sheet, storyboard))
+        Fail(run, "cannot write " + run->options.storyboardFile);
+    else if (run->tilesPlaced > 0)
+        Deliver(run, storyboard, run->options.storyboardFile);
+    const std::string sceneLog = WorkspaceFile(run->workspace, "scene-log.txt");
+    if (!run->options.sceneLogFile.empty() && !WriteSceneLog(*run, sceneLog))
+        Fail(run, "cannot write " + run->options.sceneLogFile);
+    else if (!run->options.sceneLogFile.empty())
+        Deliver(run, sceneLog, run->options.sceneLogFile);
+}
+
+void InstallSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(number, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool StartHeadlessShow(bool quiet, int width, int height, int samples)
+{
+    VirtualReset();
+    VirtualAudioReset();
+    VirtualSetQuiet(quiet);
+    VirtualSetOutput(width, height, samples);
+    return StartShow(GetModuleHandleA(NULL)) == 1;
+}
+
+// The frame has the size asked for (the renderer may lack the memory for a large one).
+bool CheckOutputMade(RenderRun* run)
+{
+    run->samplesUsed = VirtualOutputSamples();
+    if (VirtualOutputWidth() == run->options.width && VirtualOutputHeight() == run->options.height)
+        return true;
+    std::fprintf(stderr, "vorlak-render: the renderer could not make a %dx%d frame (see the message above)\n",
+                 run->options.width, run->options.height);
+    return false;
+}
+
+void RunShowUnderTimeline(RenderRun* run, const std::function<void(RenderRun*, uint64_t)>& onFrame)
+{
+    run->lastDcCount = VirtualGetDcCount();
+    if (!run->plan.shots.empty())
+        run->sheet = NewStoryboardSheet(run->plan.shots, run->plan.cueSheet);
+    VirtualSetTickCount(g_startTick);
+    VirtualAudioSetPosition(0);
+    // Frames count from the first present after start-up's own.
+    const uint64_t startUpPresents = VirtualPresentCount();
+    VirtualSetPresentHook([run, startUpPresents, &onFrame](uint64_t present) { onFrame(run, present - startUpPresents); });
+    RunShow();
+    VirtualSetPresentHook(nullptr);
+    EndShow();
+}
+
+void WriteInOrder(RenderRun* run, uint64_t frame, const uint8_t* rgb)
+{
+    ++run->ordered;
+    if (run->plan.musicNeeded)
+        ReadMusic(&run->music, Sample(*run, frame), Sample(*run, frame + 1), &run->pcm);
+    if (run->writingVideo && !VideoWriteFrame(&run->video, rgb, run->pcm))
+        Fail(run, "ffmpeg stopped taking frames (see its message above)");
+    if (run->writingWav && !WavAppend(&run->wav, run->pcm))
+        Fail(run, "cannot write " + run->options.wavFile);
+}
+
+std::string TileCaption(const RenderRun& run, uint64_t frame)
+{
+    // Built in steps: GCC 12 warns falsely about one long concatenation here.
+    std::string caption = "f";
+    caption += std::to_string(frame) + " " + FormatClock(FrameMilliseconds(frame, run.options.fps)) + " " +
+               std::to_string(SampleMusicPos(Sample(run, frame), run.plan.format)) + "u";
+    return caption;
+}
+
+int FinishRun(RenderRun* run)
+{
+    FinishOutputs(run);
+    EndProgress(&run->progress, Summary(*run));
+    if (run->failed) {
+        std::fprintf(stderr, "vorlak-render: %s\n", run->failure.c_str());
+        return 1;
+    }
+    return g_signal ? 128 + g_signal : 0;
+}
+
+int RunInProcess(RenderRun* run)
+{
+    run->jobs = 1;
+    if (!StartHeadlessShow(false, run->options.width, run->options.height, run->options.samples)) {
+        std::fprintf(stderr, "vorlak-render: the show did not start (see the message above)\n");
+        return 1;
+    }
+    if (!CheckOutputMade(run)) {
+        EndShow();
+        return 1;
+    }
+    run->progress = StartProgress(run->plan.endFrame);
+    if (OpenOutputs(run))
+        RunShowUnderTimeline(run, OnFrame);
+    return FinishRun(run);
+}
+
 int RunRender(const RenderOptions& options)
 {
     InstallSignals();
@@ -532,22 +547,5 @@ int RunRender(const RenderOptions& options)
     if (const int status = Prepare(&run); status >= 0)
         return status;
     SetAssetFolder(run.options.assetsDir);
-    if (!StartHeadlessShow(run.options)) {
-        std::fprintf(stderr, "vorlak-render: the show did not start (see the message above)\n");
-        return 1;
-    }
-    if (!CheckOutputMade(&run)) {
-        EndShow();
-        return 1;
-    }
-    run.progress = StartProgress(run.plan.endFrame);
-    if (OpenOutputs(&run))
-        RunShowUnderTimeline(&run);
-    FinishOutputs(&run);
-    EndProgress(&run.progress, Summary(run));
-    if (run.failed) {
-        std::fprintf(stderr, "vorlak-render: %s\n", run.failure.c_str());
-        return 1;
-    }
-    return g_signal ? 128 + g_signal : 0;
+    return run.options.jobs > 1 ? RunWithWorkers(&run) : RunInProcess(&run);
 }

@@ -1,5 +1,5 @@
 // The emulated display mode's frame rectangle: aspect kept, centred, never stretched.
-#include "sdl_present.h"
+#include "offscreen_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 struct LetterboxCase {
     int outputWidth, outputHeight;
-    FrameRect expected;
+    PresentRect expected;
 };
 
 class Letterbox : public testing::TestWithParam<LetterboxCase> {};
@@ -17,7 +17,7 @@ class Letterbox : public testing::TestWithParam<LetterboxCase> {};
 TEST_P(Letterbox, FitsThe640By480Frame)
 {
     const LetterboxCase& c = GetParam();
-    const FrameRect rect = LetterboxRect(640, 480, c.outputWidth, c.outputHeight);
+    const PresentRect rect = LetterboxRect(640, 480, c.outputWidth, c.outputHeight);
     EXPECT_EQ(rect.x, c.expected.x);
     EXPECT_EQ(rect.y, c.expected.y);
     EXPECT_EQ(rect.width, c.expected.width);
@@ -42,7 +42,7 @@ TEST(Letterbox, NeverStretchesOrLeavesTheOutput)
 {
     for (int width = 1; width <= 2000; width += 37) {
         for (int height = 1; height <= 1500; height += 29) {
-            const FrameRect rect = LetterboxRect(640, 480, width, height);
+            const PresentRect rect = LetterboxRect(640, 480, width, height);
             ASSERT_GE(rect.x, 0);
             ASSERT_GE(rect.y, 0);
             ASSERT_LE(rect.x + rect.width, width);
