@@ -226,6 +226,38 @@ TEST_F(FixedGlTest, ListsKeepTheArraysAsTheyWereCompiled)
     EXPECT_EQ(rgb[1], 0) << "the colour of the call, not of the compile";
 }
 
+TEST_F(FixedGlTest, TexturesModulateTheColourAndAnIncompleteOneDrawsUntextured)
+{
+    GLuint textures[2];
+    FfGenTextures(2, textures);
+    FfBindTexture(GL_TEXTURE_2D, textures[0]);
+    FfTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    FfTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const uint8_t texel[4 * 4] = {128, 64, 255, 255, 128, 64, 255, 255, 128, 64, 255, 255, 128, 64, 255, 255};
+    FfPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    FfTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    FfEnable(GL_TEXTURE_2D);
+    FfColor4ub(255, 255, 128, 255);
+    Square(1);
+    uint8_t rgb[3];
+    FfReadPixels(32, 32, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    EXPECT_NEAR(rgb[0], 128, 1);
+    EXPECT_NEAR(rgb[1], 64, 1);
+    EXPECT_NEAR(rgb[2], 128, 1) << "texel times colour";
+    // A texture with no image (as every one is when the archive is missing), or one
+    // whose filter asks for mipmaps it lacks, leaves the colour as it is.
+    FfBindTexture(GL_TEXTURE_2D, textures[1]);
+    Square(1);
+    FfReadPixels(32, 32, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    EXPECT_EQ(rgb[0], 255);
+    EXPECT_EQ(rgb[2], 128);
+    FfBindTexture(GL_TEXTURE_2D, textures[0]);
+    FfTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, 0x2703); // GL_LINEAR_MIPMAP_LINEAR
+    Square(1);
+    FfReadPixels(32, 32, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    EXPECT_EQ(rgb[1], 255);
+}
+
 TEST_F(FixedGlTest, ReadPixelsGivesRgbRowsAtThePackAlignment)
 {
     FfColor4ub(10, 20, 30, 255);
