@@ -16,23 +16,9 @@ packages=(
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-
-added_arch=0
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
-    added_arch=1
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-    # One line per installed architecture of the package.
-    status=$(dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null || true)
-    grep -qx "install ok installed" <<<"$status" || missing+=("$package")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-echo "Installing: ${missing[*]}" >&2
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-
+source "$(dirname "$0")/install-missing.sh"
+install_missing "${packages[@]}"

@@ -13,17 +13,5 @@ packages=(
     nlohmann-json3-dev dpkg-dev lintian file man-db
 )
 
-missing=()
-for package in "${packages[@]}"; do
-    # One line per installed architecture of the package.
-    status=$(dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null || true)
-    grep -qx "install ok installed" <<<"$status" || missing+=("$package")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-echo "Installing: ${missing[*]}" >&2
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+source "$(dirname "$0")/install-missing.sh"
+install_missing "${packages[@]}"
