@@ -184,50 +184,6 @@ size_t CountLines(const std::string& text, const std::string& start)
     return count;
 }
 
-// The children of a process still alive.
-std::vector<pid_t> ChildrenOf(pid_t parent)
-{
-    std::vector<pid_t> children;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(line.rfind(')') + 2));
-        char state = 0;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == parent)
-            children.push_back(static_cast<pid_t>(std::atoi(entry.path().filename().c_str())));
-    }
-    return children;
-}
-
-// Processes whose command line names path: the renderer's workers run its command line.
-bool SomeProcessNames(const std::string& path)
-{
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-        std::ifstream in(entry.path() / "cmdline");
-        std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (line.find(path) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
-bool WaitUntil(const std::function<bool()>& check, std::chrono::seconds limit = std::chrono::seconds(60))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 struct JobsCase {
     const char* name;
     std::vector<std::string> args; // the interval and the output
@@ -287,7 +243,7 @@ TEST_F(RenderProgramTest, InterruptedJobsFinishWhatWasCapturedInOrder)
                                     frames, "--video", out + "/cut.mp4", "--wav", out + "/cut.wav"},
                                    out + "/stderr.txt");
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitUntil([&] { return CountFiles(frames) >= 60; }));
+    ASSERT_TRUE(WaitFor([&] { return CountFiles(frames) >= 60; }));
     kill(pid, SIGINT);
     EXPECT_EQ(WaitStatus(pid), 130) << ReadWholeFile(out + "/stderr.txt");
     const size_t written = CountFiles(frames);
@@ -309,7 +265,7 @@ TEST_F(RenderProgramTest, WorkerKilledFromOutsideFailsTheRunNamingIt)
                                    out + "/stderr.txt");
     ASSERT_GT(pid, 0);
     // Three workers, and ffmpeg once the checks are done.
-    ASSERT_TRUE(WaitUntil([&] { return ChildrenOf(pid).size() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return ChildrenOf(pid).size() == 4; }));
     pid_t victim = -1;
     for (pid_t child : ChildrenOf(pid)) {
         std::ifstream in("/proc/" + std::to_string(child) + "/cmdline");

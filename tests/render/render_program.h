@@ -6,7 +6,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +37,13 @@ size_t CountFiles(const std::string& folder);
 std::map<std::string, std::string> FolderContents(const std::string& folder);
 // Every file under the folder by its path relative to it, with its bytes; folders appear
 // with the contents "<folder>".
+bool WaitFor(const std::function<bool()>& check, std::chrono::seconds limit = std::chrono::seconds(60));
+// Waits until check() holds or the deadline passes; whether it held.
+bool SomeProcessNames(const std::string& path);
+// Whether a live process has path in its command line (the renderer's workers and its
+// ffmpeg run with the output's paths in theirs).
+std::vector<pid_t> ChildrenOf(pid_t parent);
+// The live children of a process.
 std::string Probe(const std::string& path, const std::string& stream, const std::string& entry);
 // ffprobe's value of one entry of the first stream of a kind: "nb_read_frames" of "v".
 

@@ -39,31 +39,6 @@ uint64_t SceneBegin(int scene, const FrameRate& rate)
     return FirstFrameAtSample(MomentSample({true, 0, kSceneEnds[scene - 2] + uint64_t{1}}, kMusic), rate, 44100);
 }
 
-// Waits until check() holds or the deadline passes; whether it held.
-bool WaitFor(const std::function<bool()>& check, std::chrono::seconds limit = std::chrono::seconds(60))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// Processes whose command line names path (the ffmpeg a killed run left behind).
-bool SomeProcessNames(const std::string& path)
-{
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-        std::ifstream in(entry.path() / "cmdline");
-        std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (line.find(path) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 TEST_F(RenderProgramTest, WholeShowRunsEveryScenePastItsCuesWithBlackBars)
 {
     const FrameRate rate = {2, 1};
