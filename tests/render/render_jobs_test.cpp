@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +26,7 @@ constexpr uint64_t kOpen = std::numeric_limits<uint64_t>::max();
 
 struct SegmentCase {
     std::vector<uint64_t> needed;
-    int jobs;
+    int count; // segments asked for
     // Per segment: first frame, end frame, first and last needed frame.
     std::vector<std::vector<uint64_t>> expected;
 };
@@ -34,7 +35,7 @@ class PlanSegmentsTest : public ::testing::TestWithParam<SegmentCase> {};
 
 TEST_P(PlanSegmentsTest, SharesTheNeededFramesEquallyBackToBackFromTheFirstNote)
 {
-    const std::vector<JobSegment> segments = PlanSegments(GetParam().needed, GetParam().jobs);
+    const std::vector<JobSegment> segments = PlanSegments(GetParam().needed, GetParam().count);
     ASSERT_EQ(segments.size(), GetParam().expected.size());
     for (size_t i = 0; i < segments.size(); ++i) {
         SCOPED_TRACE("segment " + std::to_string(i + 1));
@@ -57,28 +58,53 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentCase{{40, 800, 2400}, 2, {{0, 2400, 40, 800}, {2400, kOpen, 2400, 2400}}},
         SegmentCase{{7}, 15, {{0, kOpen, 7, 7}}}));
 
-TEST(PlanSegmentsTest, LaterSegmentsAreShorterByWhatTheirWorkersRunThroughFirst)
+// The whole show at 60 fps in 15 jobs, and a short interval in more jobs than it has
+// frames for rounds: segments dealt out in turn, each needed frame drawn by exactly one
+// worker, and every frame from the first note on owned by exactly one.
+TEST(PlanSharesTest, DealsConsecutiveSegmentsOutInTurn)
 {
-    std::vector<uint64_t> needed;
-    for (uint64_t frame = 0; frame < 15000; ++frame)
-        needed.push_back(frame);
-    const double fastForward = 0.02; // 1080p
-    const std::vector<JobSegment> segments = PlanSegments(needed, 15, fastForward);
-    ASSERT_EQ(segments.size(), 15u);
-    EXPECT_EQ(segments.back().lastNeeded, 14999u);
-    double most = 0, least = 1e9;
-    for (size_t k = 0; k < segments.size(); ++k) {
-        const uint64_t share = segments[k].lastNeeded - segments[k].firstNeeded + 1;
-        if (k > 0) {
-            EXPECT_EQ(segments[k].firstNeeded, segments[k - 1].lastNeeded + 1);
-            EXPECT_LE(share, segments[k - 1].lastNeeded - segments[k - 1].firstNeeded + 1);
+    struct Case {
+        uint64_t first, count;
+        int jobs;
+        size_t workers, segmentsOfFirst;
+    };
+    for (const Case& c : {Case{0, 15310, 15, 15, kJobRounds}, Case{2340, 20, 4, 4, 5}, Case{100, 3, 8, 3, 1}}) {
+        SCOPED_TRACE(std::to_string(c.count) + " frames in " + std::to_string(c.jobs) + " jobs");
+        std::vector<uint64_t> needed;
+        for (uint64_t frame = c.first; frame < c.first + c.count; ++frame)
+            needed.push_back(frame);
+        const std::vector<JobShare> shares = PlanShares(needed, c.jobs);
+        ASSERT_EQ(shares.size(), c.workers);
+        EXPECT_EQ(shares[0].segments.size(), c.segmentsOfFirst);
+        std::vector<JobSegment> dealt;
+        for (size_t w = 0; w < shares.size(); ++w) {
+            EXPECT_EQ(shares[w].number, static_cast<int>(w + 1));
+            for (size_t k = 0; k < shares[w].segments.size(); ++k) {
+                // Segment k of worker w is segment w + k x workers of the whole cut.
+                EXPECT_EQ(shares[w].segments[k].number, static_cast<int>(w + k * shares.size() + 1));
+                dealt.push_back(shares[w].segments[k]);
+            }
         }
-        const double cost = static_cast<double>(segments[k].firstNeeded) * fastForward + static_cast<double>(share);
-        most = std::max(most, cost);
-        least = std::min(least, cost);
+        std::sort(dealt.begin(), dealt.end(), [](const JobSegment& a, const JobSegment& b) { return a.number < b.number; });
+        EXPECT_EQ(dealt.front().firstFrame, 0u);
+        EXPECT_EQ(dealt.back().endFrame, kOpen);
+        uint64_t shortest = kOpen, longest = 0;
+        for (size_t k = 0; k < dealt.size(); ++k) {
+            if (k > 0) {
+                EXPECT_EQ(dealt[k].firstFrame, dealt[k - 1].endFrame);
+            }
+            const uint64_t length = dealt[k].lastNeeded - dealt[k].firstNeeded + 1;
+            shortest = std::min(shortest, length);
+            longest = std::max(longest, length);
+        }
+        EXPECT_LE(longest - shortest, 1u);
+        for (uint64_t frame : {uint64_t{0}, c.first, c.first + c.count / 2, c.first + c.count - 1, c.first + c.count + 9}) {
+            int owners = 0;
+            for (const JobShare& share : shares)
+                owners += ShareOwns(share, frame) ? 1 : 0;
+            EXPECT_EQ(owners, 1) << "frame " << frame;
+        }
     }
-    EXPECT_LT(most - least, 0.01 * most); // equal within a few frames
-    EXPECT_GT(segments.front().lastNeeded + 1, 15000u / 15 + 50); // not equal shares
 }
 
 TEST(WorkerNotesTest, ArriveWholeHoweverThePipeCutsThem)

@@ -60,10 +60,6 @@ bool ReadAllAt(int fd, void* data, size_t size, uint64_t offset)
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // The needed frames cut after the given counts.
 std::vector<JobSegment> SegmentsOf(const std::vector<uint64_t>& neededFrames, const std::vector<size_t>& shares)
 {
@@ -83,47 +79,38 @@ std::vector<JobSegment> SegmentsOf(const std::vector<uint64_t>& neededFrames, co
     return segments;
 }
 
-// The shares when each worker may cost budget, in full frames: the frames it runs
-// through first at fastForwardCost each, then its own. Empty when count workers
-// cannot take them all.
-std::vector<size_t> SharesWithin(const std::vector<uint64_t>& neededFrames, size_t count, double fastForwardCost,
-                                 double budget)
-{
-    std::vector<size_t> shares;
-    size_t start = 0;
-    while (start < neededFrames.size() && shares.size() < count) {
-        const double room = budget - static_cast<double>(neededFrames[start]) * fastForwardCost;
-        const size_t take = std::min(neededFrames.size() - start, static_cast<size_t>(std::max(1.0, room)));
-        shares.push_back(take);
-        start += take;
-    }
-    return start == neededFrames.size() ? shares : std::vector<size_t>{};
-}
-
 } // namespace
 
-std::vector<JobSegment> PlanSegments(const std::vector<uint64_t>& neededFrames, int jobs, double fastForwardCost)
+std::vector<JobSegment> PlanSegments(const std::vector<uint64_t>& neededFrames, int count)
 {
-    const size_t count = std::min(neededFrames.size(), static_cast<size_t>(std::max(jobs, 1)));
+    const size_t segments = std::min(neededFrames.size(), static_cast<size_t>(std::max(count, 1)));
     std::vector<size_t> shares;
-    for (size_t k = 0; k < count; ++k)
-        shares.push_back(neededFrames.size() / count + (k < neededFrames.size() % count ? 1 : 0));
-    if (fastForwardCost <= 0 || count < 2)
-        return SegmentsOf(neededFrames, shares);
-    // The smallest budget that count workers keep to, found by halving.
-    double low = 0, high = static_cast<double>(neededFrames.size()) + static_cast<double>(neededFrames.back()) * fastForwardCost;
-    std::vector<size_t> best = SharesWithin(neededFrames, count, fastForwardCost, high);
-    for (int step = 0; step < 60 && high - low > 0.5; ++step) {
-        const double middle = (low + high) / 2;
-        std::vector<size_t> within = SharesWithin(neededFrames, count, fastForwardCost, middle);
-        if (within.empty()) {
-            low = middle;
-        } else {
-            high = middle;
-            best = std::move(within);
-        }
+    for (size_t k = 0; k < segments; ++k)
+        shares.push_back(neededFrames.size() / segments + (k < neededFrames.size() % segments ? 1 : 0));
+    return SegmentsOf(neededFrames, shares);
+}
+
+std::vector<JobShare> PlanShares(const std::vector<uint64_t>& neededFrames, int jobs, int rounds)
+{
+    const int workers = std::max(jobs, 1);
+    const std::vector<JobSegment> segments = PlanSegments(neededFrames, workers * std::max(rounds, 1));
+    std::vector<JobShare> shares;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const size_t worker = k % static_cast<size_t>(workers);
+        if (worker == shares.size())
+            shares.push_back(JobShare{static_cast<int>(worker + 1), {}});
+        shares[worker].segments.push_back(segments[k]);
     }
-    return SegmentsOf(neededFrames, best.empty() ? shares : best);
+    return shares;
+}
+
+bool ShareOwns(const JobShare& share, uint64_t frame)
+{
+    for (const JobSegment& segment : share.segments) {
+        if (frame >= segment.firstFrame && frame < segment.endFrame)
+            return true;
+    }
+    return false;
 }
 
 bool SendNote(int fd, const WorkerNote& note)
@@ -203,12 +190,6 @@ bool LoadSpooledFrame(int fd, uint64_t offset, uint64_t packedBytes, std::vector
     return !ZSTD_isError(size) && size == rgb->size();
 }
 
-double FastForwardCost(int width, int height, int samples)
-{
-    const double megapixels = static_cast<double>(width) * height / 1e6;
-    return 1 / (1 + 28 * megapixels * (samples > 1 ? 1.5 : 1.0));
-}
-
 bool StartWorker(WorkerProcess* worker, const std::vector<int>& closeInChild,
                  const std::function<int(int notesFd)>& body)
 {
@@ -256,8 +237,9 @@ void ReapWorker(WorkerProcess* worker)
 
 std::string WorkerName(const WorkerProcess& worker, size_t workers)
 {
-    return "worker " + std::to_string(worker.segment.number) + " of " + std::to_string(workers) + " (frames " +
-           std::to_string(worker.segment.firstNeeded) + " to " + std::to_string(worker.segment.lastNeeded) +
+    return "worker " + std::to_string(worker.share.number) + " of " + std::to_string(workers) + " (frames " +
+           std::to_string(worker.share.segments.front().firstNeeded) + " to " +
+           std::to_string(worker.share.segments.back().lastNeeded) +
            ", pid " + std::to_string(worker.pid) + ")";
 }
 

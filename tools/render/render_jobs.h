@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-// The frames one worker draws at full size: the needed ones in [firstFrame, endFrame).
+// Consecutive frames drawn at full size: the needed ones in [firstFrame, endFrame).
 struct JobSegment {
     int number;          // 1 ... the number of segments
     uint64_t firstFrame;
@@ -19,13 +19,29 @@ struct JobSegment {
     uint64_t lastNeeded;
 };
 
-std::vector<JobSegment> PlanSegments(const std::vector<uint64_t>& neededFrames, int jobs,
-                                     double fastForwardCost = 0);
-// neededFrames sorted and unique, not empty. At most jobs segments (no more than there
-// are needed frames), back to back from frame 0 to the end. Each worker runs through
-// the frames before its segment at fastForwardCost (a share of a full frame's cost)
-// and draws its own at full cost; the segments are cut so that no worker costs more
-// than it must. With fastForwardCost 0, equal shares (the first ones one more).
+std::vector<JobSegment> PlanSegments(const std::vector<uint64_t>& neededFrames, int count);
+// neededFrames sorted and unique, not empty. At most count segments (no more than there
+// are needed frames), back to back from frame 0 to the end, with equal shares of the
+// needed frames (the first ones one more).
+
+// What one worker draws at full size: its segments, in frame order.
+struct JobShare {
+    int number; // 1 ... the number of workers
+    std::vector<JobSegment> segments;
+};
+
+constexpr int kJobRounds = 8;
+
+std::vector<JobShare> PlanShares(const std::vector<uint64_t>& neededFrames, int jobs, int rounds = kJobRounds);
+// The needed frames cut into jobs x rounds segments (fewer when there are fewer frames)
+// and dealt out in turn: worker k of N draws segments k, k + N, k + 2N, ... A frame's
+// cost varies many times over between scenes, so one run of consecutive frames per
+// worker leaves the workers with the heaviest scenes far behind the others; dealt out
+// in rounds, every worker gets a like share of every part of the show, and the frames
+// reach the renderer nearly in order. Each worker runs through the frames between its
+// segments at 1x1, which costs little. At most jobs shares, none empty.
+bool ShareOwns(const JobShare& share, uint64_t frame);
+// Whether a frame lies in one of the share's segments.
 
 enum class NoteKind : uint32_t {
     Frame = 1, // frame captured (PNG written, pixels spooled at offset when bytes > 0)
@@ -73,7 +89,7 @@ bool LoadSpooledFrame(int fd, uint64_t offset, uint64_t packedBytes, std::vector
 // disk space they held.
 
 struct WorkerProcess {
-    JobSegment segment;
+    JobShare share;
     pid_t pid = -1;
     int notesFd = -1;     // the renderer's end of the worker's notes
     NoteReader reader;
@@ -82,11 +98,6 @@ struct WorkerProcess {
     bool exited = false;  // reaped
     int waitStatus = 0;
 };
-
-double FastForwardCost(int width, int height, int samples);
-// What a frame drawn at 1x1 costs against one drawn at width x height with that many
-// samples (Mesa's software renderer: about 1 ms against 1 ms plus 28 ms per million
-// pixels, half as much again when multisampled).
 
 bool StartWorker(WorkerProcess* worker, const std::vector<int>& closeInChild,
                  const std::function<int(int notesFd)>& body);
@@ -97,6 +108,6 @@ bool StartWorker(WorkerProcess* worker, const std::vector<int>& closeInChild,
 void ReapWorker(WorkerProcess* worker);
 // Waits for the worker to end and keeps its status.
 std::string WorkerName(const WorkerProcess& worker, size_t workers);
-// "worker 2 of 4 (frames 1200 to 2399, pid 4321)".
+// "worker 2 of 4 (frames 1200 to 2399, pid 4321)": its first and last frame.
 std::string DescribeWaitStatus(int waitStatus);
 // "exited with status 1", "was killed by signal 9 (Killed)".

@@ -31,7 +31,7 @@ struct SceneSpan {
 // What a worker process of --jobs draws and where it reports; unused in a single process.
 struct WorkerRole {
     bool active = false;
-    JobSegment segment = {};
+    JobShare share;
     bool last = false;        // runs on to the end, as a single process would
     bool ownsShot = false;    // holds Up for the shot
     int notesFd = -1;

@@ -1,5 +1,5 @@
 // vorlak-render --jobs N: worker processes each run the show from its first note,
-// drawing at 1x1 up to the frames of their segment and at the output's size for those,
+// drawing at 1x1 but for the frames of their segments, drawn at the output's size,
 // while this process gathers what they capture, in order, into every output.
 #include "render_run.h"
 
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 namespace {
@@ -63,7 +64,7 @@ uint64_t ProgressTotal(const RenderRun& run)
 
 bool Owned(const RenderRun& run, uint64_t frame)
 {
-    return frame >= run.worker.segment.firstFrame && frame < run.worker.segment.endFrame;
+    return ShareOwns(run.worker.share, frame);
 }
 
 // Whether this worker draws the frame at the output's size. The shot reads the frame
@@ -160,7 +161,8 @@ bool WorkerFinished(const RenderRun& run, uint64_t nextFrame)
 {
     if (run.worker.last)
         return Finished(run, nextFrame);
-    const uint64_t stop = std::max(run.worker.segment.lastNeeded, run.worker.ownsShot ? run.plan.shotFrame : 0);
+    const uint64_t stop =
+        std::max(run.worker.share.segments.back().lastNeeded, run.worker.ownsShot ? run.plan.shotFrame : 0);
     return nextFrame > stop;
 }
 
@@ -196,13 +198,13 @@ int RunWorker(RenderRun* run, int notesFd)
     InstallSignals();
     ShareRendererThreads(run->jobs);
     run->worker.notesFd = notesFd;
-    const JobSegment& segment = run->worker.segment;
+    const int number = run->worker.share.number;
     if (run->writingVideo &&
-        !OpenFrameSpool(&run->worker.spool, WorkspaceFile(run->workspace, "frames-" + std::to_string(segment.number) + ".zst")))
+        !OpenFrameSpool(&run->worker.spool, WorkspaceFile(run->workspace, "frames-" + std::to_string(number) + ".zst")))
         Fail(run, "cannot write the frame spool in " + run->workspace.folder);
     run->worker.fullSize = DrawnAtFullSize(*run, 0);
     const bool full = run->worker.fullSize;
-    if (!run->failed && !StartHeadlessShow(segment.number > 1, full ? run->options.width : kFastForwardSide,
+    if (!run->failed && !StartHeadlessShow(number > 1, full ? run->options.width : kFastForwardSide,
                                            full ? run->options.height : kFastForwardSide,
                                            full ? run->options.samples : 1))
         Fail(run, "the show did not start (see the message above)");
@@ -254,7 +256,7 @@ int SpoolOf(RenderRun* run, Gathering* gathering, size_t worker)
 {
     if (gathering->spools[worker] < 0) {
         const std::string path =
-            WorkspaceFile(run->workspace, "frames-" + std::to_string(gathering->workers[worker].segment.number) + ".zst");
+            WorkspaceFile(run->workspace, "frames-" + std::to_string(gathering->workers[worker].share.number) + ".zst");
         gathering->spools[worker] = open(path.c_str(), O_RDWR | O_CLOEXEC);
     }
     return gathering->spools[worker];
@@ -425,23 +427,22 @@ void CollectRun(RenderRun* run, const Gathering& gathering)
     }
 }
 
-bool StartWorkers(RenderRun* run, Gathering* gathering, const std::vector<JobSegment>& segments)
+bool StartWorkers(RenderRun* run, Gathering* gathering, const std::vector<JobShare>& shares)
 {
     std::vector<int> parentEnds;
-    for (const JobSegment& segment : segments) {
+    for (const JobShare& share : shares) {
         WorkerProcess worker;
-        worker.segment = segment;
+        worker.share = share;
         RenderRun* shared = run;
-        const bool started = StartWorker(&worker, parentEnds, [shared, segment, &segments](int notesFd) {
+        const bool started = StartWorker(&worker, parentEnds, [shared, &share](int notesFd) {
             shared->worker.active = true;
-            shared->worker.segment = segment;
-            shared->worker.last = segment.number == static_cast<int>(segments.size());
-            shared->worker.ownsShot = shared->plan.hasShot && shared->plan.shotFrame - 1 >= segment.firstFrame &&
-                                      shared->plan.shotFrame - 1 < segment.endFrame;
+            shared->worker.share = share;
+            shared->worker.last = share.segments.back().endFrame == std::numeric_limits<uint64_t>::max();
+            shared->worker.ownsShot = shared->plan.hasShot && ShareOwns(share, shared->plan.shotFrame - 1);
             return RunWorker(shared, notesFd);
         });
         if (!started) {
-            Fail(run, "cannot start worker " + std::to_string(segment.number) + " (fork failed)");
+            Fail(run, "cannot start worker " + std::to_string(share.number) + " (fork failed)");
             return false;
         }
         parentEnds.push_back(worker.notesFd);
@@ -470,13 +471,11 @@ void EndWorkers(Gathering* gathering)
 int RunWithWorkers(RenderRun* run)
 {
     const std::vector<uint64_t> needed = NeededFrames(*run);
-    const std::vector<JobSegment> segments =
-        needed.empty() ? std::vector<JobSegment>{}
-                       : PlanSegments(needed, run->options.jobs,
-                                      FastForwardCost(run->options.width, run->options.height, run->options.samples));
-    if (segments.size() < 2)
+    const std::vector<JobShare> shares =
+        needed.empty() ? std::vector<JobShare>{} : PlanShares(needed, run->options.jobs);
+    if (shares.size() < 2)
         return RunInProcess(run);
-    run->jobs = static_cast<int>(segments.size());
+    run->jobs = static_cast<int>(shares.size());
     run->writingVideo = !run->options.videoFile.empty();
     run->writingWav = !run->options.wavFile.empty();
     run->samplesUsed = run->options.samples;
@@ -485,7 +484,7 @@ int RunWithWorkers(RenderRun* run)
     Gathering gathering;
     gathering.nextInOrder = run->plan.firstFrame;
     // The workers are made before the encoder starts, so none holds its pipes.
-    if (StartWorkers(run, &gathering, segments)) {
+    if (StartWorkers(run, &gathering, shares)) {
         gathering.sceneStarts.resize(gathering.workers.size());
         gathering.spools.assign(gathering.workers.size(), -1);
         run->progress = StartProgress(ProgressTotal(*run));
