@@ -145,10 +145,10 @@ void AddRecordingRows(const BenchResults& results, std::vector<TargetRow>* rows)
             rows->push_back({"Whole show 1080p60 to " + what + ", " + std::to_string(jobs) + " jobs vs 1",
                              prefix + std::to_string(video) + "/" + std::to_string(jobs), peer, Figure::Time,
                              Goal::SpeedUpAtLeast, limit,
-                             Format("at least 0.7 x N up to the %d physical cores, ", physical) +
+                             "at least 0.7 x N up to the " + std::to_string(physical) + " physical cores, " +
                                  Format("%.1fx (issue 16)", limit)});
         }
-        rows->push_back({"Whole show 1080p60 to " + what + ", " + std::to_string(most) + " jobs, vs its own length",
+        rows->push_back({"Whole show 1080p60 to " + what + ", " + std::to_string(most) + " jobs, wall time (peer: 1 job)",
                          prefix + std::to_string(video) + "/" + std::to_string(most), peer, Figure::Time,
                          Goal::SecondsAtMost, kShowSeconds,
                          "less wall time than the show lasts (4:15.15) on a 15-core machine (issue 16)"});

@@ -150,6 +150,8 @@ TEST(BenchTargets, RecordingRowsFollowTheJobCountsThatRan)
     EXPECT_EQ(JudgeRow(*length, results).met, "no"); // 260 s against the show's 255.15 s
     EXPECT_EQ(six.goal, Goal::SpeedUpAtLeast);
     EXPECT_DOUBLE_EQ(six.limit, 0.7 * std::min(6, PhysicalCores()));
+    EXPECT_NE(six.target.find("up to the " + std::to_string(PhysicalCores()) + " physical cores"), std::string::npos)
+        << six.target;
     EXPECT_TRUE(UncoveredBenchmarks({"BM_RecordJobs/0/6", "BM_SceneAtSize/3/2/4"}, rows).empty());
 }
 
