@@ -20,17 +20,19 @@
 int32_t TickCount(uint32_t now, uint32_t start);
 // Whole 10 ms ticks from start to now, exact across a wrap of the millisecond counter.
 int32_t TickClock();
-// TickCount(GetTickCount(), g_startTick).
+// TickCount(GetTickCount(), g_startTick), as the viewer's choices shift it
+// (show_viewing.h).
 int BeginFrame(int32_t* prevTick, int32_t* steps);
 // Returns 0 when the show must stop: Escape is down (checked first) or the message
 // pump met the quit message. Otherwise sets *steps to the ticks since *prevTick,
-// advances *prevTick, dispatches every waiting message and returns 1.
+// advances *prevTick, dispatches every waiting message, holds the show while Space
+// paused it (0 when Escape or the quit message came meanwhile) and returns 1.
 void ScreenshotKeyStep();
 // While the Up arrow is down, writes "shot.tga" from the frame buffer.
 void RefreshMusicPos();
-// g_musicPos = position of g_stream / 10 000.
+// g_musicPos = position of g_stream / 10 000 (as the viewer's choices shift it).
 void PresentFrame(HDC dc);
-// Swaps the buffers of the scene's device context.
+// Swaps the buffers of the scene's device context (none while frames run unseen).
 
 int SaveScreenshot(const char* fileName, int32_t width, int32_t height);
 // Reads the whole window and writes it as a TGA; 1 when done, 0 when the pixel buffer

@@ -5,6 +5,7 @@
 #include "bass.h"
 #include "scenes.h"
 #include "shell.h"
+#include "show_viewing.h"
 
 #include "show_gl.h"
 
@@ -118,43 +119,58 @@ void PrepareView()
     SwapBuffers(g_hdc);
 }
 
-void StartMusic()
+// What the scenes change of the GL state start-up leaves, set back to it (the rest no
+// scene touches).
+void RestoreStartGlState()
 {
-    BASS_Start();
-    if (!BASS_StreamPlay(g_stream, 0, 0))
-        ReportAudioError("Can't play stream");
-    g_startTick = GetTickCount();
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDisable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_EXP);
+    glFogf(GL_FOG_DENSITY, 1.0f);
+    glFogf(GL_FOG_START, 0.0f);
+    glFogf(GL_FOG_END, 1.0f);
+    const GLfloat noFog[4] = {0, 0, 0, 0};
+    glFogfv(GL_FOG_COLOR, noFog);
+    glHint(GL_FOG_HINT, GL_DONT_CARE);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glLineWidth(1.0f);
+    glColor4f(1, 1, 1, 1);
+    glBindTexture(GL_TEXTURE_2D, g_texSmall[0]);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 }
 
 } // namespace
 
 // The scenes in show order. A scene that stops the show skips the rest; the Escape
 // entry is cleared after every step, so a press in a scene's last frame is forgotten.
+int RunScenesTo(int lastScene)
+{
+    int (*const scenes[])() = {RunScene1, RunScene2, RunScene3, RunScene4,
+                               RunScene5, RunScene6, RunScene7, RunScene8};
+    int result = 1;
+    for (int scene = 1; scene <= lastScene && result == 1; ++scene) {
+        result = scenes[scene - 1]();
+        g_keys[VK_ESCAPE] = 0;
+    }
+    return result;
+}
+
 void RunShow()
 {
-    int result = RunScene1();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        result = RunScene2();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        result = RunScene3();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        result = RunScene4();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        result = RunScene5();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        result = RunScene6();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        result = RunScene7();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        RunScene8();
-    g_keys[VK_ESCAPE] = 0;
+    RunScenesTo(8);
+}
+
+void RestartShowView()
+{
+    RestoreStartGlState();
+    glDisable(GL_SCISSOR_TEST);
+    PrepareView();
 }
 
 int OpenShowWindow(HINSTANCE instance)
@@ -193,7 +209,7 @@ int StartShow(HINSTANCE instance)
     }
     StartAudio();
     PrepareView();
-    StartMusic();
+    StartShowMusic();
     return 1;
 }
 
@@ -207,7 +223,7 @@ void EndShow()
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
 {
     if (StartShow(instance)) {
-        RunShow();
+        RunViewedShow();
         EndShow();
     }
     return 0;

@@ -133,6 +133,11 @@ DWORD GetTickCount()
     return g_tickCount;
 }
 
+void Sleep(DWORD milliseconds)
+{
+    g_tickCount += milliseconds;
+}
+
 // --- Driver side -----------------------------------------------------------------------
 
 void VirtualSetTickCount(DWORD milliseconds)

@@ -2,6 +2,7 @@
 // window of the display's choosing, while the show keeps seeing its own 640x480 window.
 #include "windows_present.h"
 
+#include "frame_pacing.h"
 #include "offscreen_frame.h"
 #include "show_display.h"
 #include "show_output.h"
@@ -190,8 +191,23 @@ BOOL ShowWglMakeCurrent(HDC dc, HGLRC context)
     return made;
 }
 
+namespace {
+
+// The display's refresh rate, 0 where it does not say (0 and 1 mean its default).
+int RefreshRate(HDC dc)
+{
+    const int rate = GetDeviceCaps(dc, VREFRESH);
+    return rate > 1 ? rate : 0;
+}
+
+// The show asks for no swap interval here, so presenting is not known to wait.
+FramePacer g_pacer;
+
+} // namespace
+
 BOOL ShowSwapBuffers(HDC dc)
 {
+    PaceFrame(&g_pacer, PacedRate(false, RefreshRate(dc)));
     if (!Framed() || !g_frame.drawFrame || wglGetCurrentContext() != g_frameContext)
         return SwapBuffers(dc);
     const HWND window = WindowFromDC(dc);
