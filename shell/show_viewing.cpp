@@ -143,7 +143,9 @@ int RunViewedShow()
         const int result = RunScenesTo(lastScene);
         if (result == 0 || !g_viewing.loop)
             return result;
+        // What a fresh process starts with: the random sequence and the music position.
         g_randomState = 1;
+        g_musicPos = 0;
         RestartShowView();
         StartShowMusic();
     }

@@ -54,6 +54,7 @@ struct PlayClock {
     uint64_t startBytes;   // where the music started: the device counts on from here
     uint64_t lastPosition; // the position never goes back below this
     bool paused;           // the position holds at lastPosition
+    Uint64 pausedTicks;    // since when
 };
 
 constexpr uint32_t kNoStreamByteRate = 176400; // 44.1 kHz, 16-bit, stereo
@@ -374,6 +375,7 @@ BOOL BASS_ChannelPause(DWORD handle)
         return Fail(BASS_ERROR_START);
     UpdatePosition();
     g_clock.paused = true;
+    g_clock.pausedTicks = SDL_GetTicks64();
     if (g_clock.onDevice)
         SDL_PauseAudioDevice(g_output.device, 1);
     return Succeed();
@@ -384,10 +386,9 @@ BOOL BASS_ChannelResume(DWORD handle)
     if (!g_clock.paused)
         return Fail(BASS_ERROR_START);
     g_clock.paused = false;
-    // The clock carries on from the held position; the device from where it stopped
-    // handing out music.
-    g_clock.originTicks = SDL_GetTicks64();
-    g_clock.originBytes = g_clock.lastPosition;
+    // The clock's origin moves on by the time paused; the device goes on from where it
+    // stopped handing out music.
+    g_clock.originTicks += SDL_GetTicks64() - g_clock.pausedTicks;
     if (g_clock.onDevice && g_outputStarted)
         SDL_PauseAudioDevice(g_output.device, 0);
     return Succeed();

@@ -33,6 +33,7 @@ uint64_t g_lastBytes;
 uint64_t g_pendingStart; // where the next play starts the music
 uint64_t g_startBytes;   // where the clock-following position started
 bool g_paused;
+DWORD g_pauseTick;
 uint32_t g_version = BASS_VERSION_EXPECTED;
 std::vector<std::string> g_calls;
 
@@ -157,6 +158,8 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
     g_startBytes = g_pendingStart / 4 * 4;
     g_pendingStart = 0;
     g_lastBytes = g_startBytes;
+    // Music played again starts its position again; the driver moves it on from there.
+    g_explicitBytes = g_startBytes;
     if (stream != kStreamHandle || !g_streamOpen)
         return Fail(BASS_ERROR_HANDLE);
     g_playing = true;
@@ -187,6 +190,7 @@ BOOL BASS_ChannelPause(DWORD handle)
         return Fail(BASS_ERROR_START);
     StopOutput();
     g_paused = true;
+    g_pauseTick = GetTickCount();
     return Succeed();
 }
 
@@ -195,11 +199,11 @@ BOOL BASS_ChannelResume(DWORD handle)
     g_calls.push_back("BASS_ChannelResume");
     if (!g_paused)
         return Fail(BASS_ERROR_START);
-    // A clock-following position goes on from where it held.
+    // A clock-following position goes on from where it held: its origin moves on by the
+    // time paused.
     g_paused = false;
     g_frozen = false;
-    g_startBytes = g_frozenBytes;
-    g_playTick = GetTickCount();
+    g_playTick += GetTickCount() - g_pauseTick;
     g_playing = g_streamOpen;
     return Succeed();
 }

@@ -32,6 +32,7 @@ uint64_t g_pendingStart; // bytes: where the next play starts the music
 uint64_t g_startBytes;   // where the playing music started
 bool g_paused;
 uint64_t g_pausedAt;
+double g_pausedSince; // ms
 
 // 1: the page's audio output runs; 0: there is none.
 EM_JS(int, PageAudioInit, (), { return Module.vorlak.audioInit() ? 1 : 0; });
@@ -141,6 +142,7 @@ BOOL BASS_ChannelPause(DWORD handle)
     if (!g_clockStarted || g_paused)
         return Fail(BASS_ERROR_START);
     g_pausedAt = std::max(g_lastPosition, CurrentPosition());
+    g_pausedSince = emscripten_get_now();
     g_paused = true;
     if (g_playing)
         PageAudioPause(1);
@@ -156,7 +158,7 @@ BOOL BASS_ChannelResume(DWORD handle)
     if (g_playing)
         PageAudioPause(0);
     else
-        g_startBytes = g_pausedAt - static_cast<uint64_t>(std::max(0.0, emscripten_get_now() - g_clockStart) * kByteRate / 1000);
+        g_clockStart += emscripten_get_now() - g_pausedSince;
     return Succeed();
 }
 

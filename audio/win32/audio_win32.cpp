@@ -45,6 +45,7 @@ DWORD g_pendingStart = 0;  // bytes: where the next BASS_StreamPlay starts the m
 DWORD g_startBytes = 0;    // where the playing music started
 bool g_paused = false;
 DWORD g_pausedAt = 0;
+DWORD g_pausedSince = 0;
 
 BOOL Fail(int code)
 {
@@ -268,6 +269,7 @@ BOOL BASS_ChannelPause(DWORD handle)
     if (!g_clockRunning || g_paused)
         return Fail(BASS_ERROR_START);
     g_pausedAt = BASS_ChannelGetPosition(handle);
+    g_pausedSince = GetTickCount();
     g_paused = true;
     if (g_output.device)
         waveOutPause(g_output.device);
@@ -279,13 +281,11 @@ BOOL BASS_ChannelResume(DWORD handle)
     if (!g_paused)
         return Fail(BASS_ERROR_START);
     g_paused = false;
-    // The wall-clock position goes on from where it held; the device's from where it paused.
-    g_startBytes = g_pausedAt - static_cast<DWORD>(static_cast<uint64_t>(GetTickCount() - g_clockStart) *
-                                                   g_clockByteRate / 1000);
-    if (g_output.device) {
+    // The wall clock's origin moves on by the time paused; the device goes on from where
+    // it paused.
+    g_clockStart += GetTickCount() - g_pausedSince;
+    if (g_output.device)
         waveOutRestart(g_output.device);
-        g_startBytes = g_pausedAt - (DevicePosition() - g_startBytes);
-    }
     return Succeed();
 }
 
