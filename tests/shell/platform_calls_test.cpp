@@ -103,20 +103,34 @@ std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> 
     return lines;
 }
 
-// Line by line; the message gives every differing line with its number, and the lines
-// one side has and the other lacks.
+// Line by line; the message walks the two lists as a diff: each call expected and not
+// made, each call made and not expected, and a call made in place of another, each with
+// its number in the expected list.
 ::testing::AssertionResult CallsAre(const std::vector<std::string>& got, const std::vector<std::string>& expected)
 {
-    std::ostringstream out;
-    const size_t common = std::min(got.size(), expected.size());
-    for (size_t i = 0; i < common; ++i) {
-        if (got[i] != expected[i])
-            out << "\n  call " << i + 1 << ":\n    expected " << expected[i] << "\n    got      " << got[i];
+    const size_t n = expected.size(), m = got.size();
+    std::vector<std::vector<size_t>> common(n + 1, std::vector<size_t>(m + 1, 0));
+    for (size_t i = n; i-- > 0;) {
+        for (size_t j = m; j-- > 0;)
+            common[i][j] = expected[i] == got[j] ? common[i + 1][j + 1] + 1
+                                                 : std::max(common[i + 1][j], common[i][j + 1]);
     }
-    for (size_t i = common; i < expected.size(); ++i)
-        out << "\n  call " << i + 1 << " missing: " << expected[i];
-    for (size_t i = common; i < got.size(); ++i)
-        out << "\n  call " << i + 1 << " not expected: " << got[i];
+    std::ostringstream out;
+    size_t i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && expected[i] == got[j]) {
+            ++i, ++j;
+        } else if (i < n && j < m && common[i + 1][j + 1] == common[i][j]) {
+            out << "\n  call " << i + 1 << ":\n    expected " << expected[i] << "\n    got      " << got[j];
+            ++i, ++j;
+        } else if (i < n && (j == m || common[i + 1][j] >= common[i][j + 1])) {
+            out << "\n  call " << i + 1 << " not made: " << expected[i];
+            ++i;
+        } else {
+            out << "\n  before call " << i + 1 << ", not expected: " << got[j];
+            ++j;
+        }
+    }
     if (out.str().empty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the windowing calls differ:" << out.str();
@@ -191,6 +205,11 @@ struct CreateFailureCase {
     const char* box;
     bool contextMade;
 };
+
+void PrintTo(const CreateFailureCase& row, std::ostream* out)
+{
+    *out << row.failingCall << " fails";
+}
 
 class CreateFailureCallsTest : public PlatformCallsTest, public ::testing::WithParamInterface<CreateFailureCase> {};
 
