@@ -6,6 +6,7 @@
 #include "shell.h"
 #include "show_output.h"
 #include "show_viewing.h"
+#include "show_timeline.h"
 
 uint32_t g_musicPos;
 
@@ -52,7 +53,7 @@ void ScreenshotKeyStep()
 
 void RefreshMusicPos()
 {
-    g_musicPos = ViewedMusicBytes() / 10000u;
+    g_musicPos = ViewedMusicBytes() / kMusicUnitBytes;
 }
 
 void PresentFrame(HDC dc)

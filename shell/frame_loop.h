@@ -30,7 +30,8 @@ int BeginFrame(int32_t* prevTick, int32_t* steps);
 void ScreenshotKeyStep();
 // While the Up arrow is down, writes "shot.tga" from the frame buffer.
 void RefreshMusicPos();
-// g_musicPos = position of g_stream / 10 000 (as the viewer's choices shift it).
+// g_musicPos = position of g_stream / kMusicUnitBytes (show_timeline.h), as the
+// viewer's choices shift it.
 void PresentFrame(HDC dc);
 // Swaps the buffers of the scene's device context (none while frames run unseen).
 

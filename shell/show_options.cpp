@@ -5,7 +5,7 @@
 #include "version.h"
 
 #include "frame_pacing.h"
-#include "show_phases.h"
+#include "show_timeline.h"
 
 #include <charconv>
 #include <cstdio>
@@ -94,8 +94,8 @@ bool ParseWhole(const std::string& text, int low, int high, int* value)
 // "4500u, 4:15.15": where the show ends, in units and in the show's own music.
 std::string EndOfShowWords()
 {
-    const uint64_t sample = MomentSample({true, 0.0, uint64_t{kShowEndCue} + 1}, {44100, 4});
-    const uint64_t centiseconds = sample * 100 / 44100;
+    const uint64_t sample = MomentSample({true, 0.0, uint64_t{kShowEndCue} + 1}, kShowMusicFormat);
+    const uint64_t centiseconds = sample * 100 / kMusicSampleRate;
     char text[48];
     std::snprintf(text, sizeof text, "%uu, %llu:%02llu.%02llu", kShowEndCue,
                   static_cast<unsigned long long>(centiseconds / 6000),
@@ -123,8 +123,8 @@ bool SetFromOption(const std::string& value, ShowOptions* options, std::string* 
 
 bool SetSceneOption(const std::string& value, ShowOptions* options, std::string* error)
 {
-    if (!ParseWhole(value, 1, 8, &options->viewing.scene))
-        return Fail(error, "--scene: \"" + value + "\" is not a scene from 1 to 8");
+    if (!ParseWhole(value, 1, kSceneCount, &options->viewing.scene))
+        return Fail(error, "--scene: \"" + value + "\" is not a scene from 1 to " + std::to_string(kSceneCount));
     return true;
 }
 

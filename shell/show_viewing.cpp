@@ -7,15 +7,13 @@
 #include "scene_common.h"
 #include "shell.h"
 #include "show_output.h"
-#include "show_phases.h"
+#include "show_timeline.h"
 
 #include <utility>
 
 namespace {
 
-constexpr DWORD kPauseNapMs = 10;         // how often a paused show looks at its keys
-constexpr uint32_t kShowFrameBytes = 4;   // 16-bit stereo, the show's own music
-constexpr uint32_t kShowSampleRate = 44100;
+constexpr DWORD kPauseNapMs = 10; // how often a paused show looks at its keys
 
 // The frames before a later start, run unseen on the fixed-rate clock.
 struct CatchUp {
@@ -27,7 +25,7 @@ struct CatchUp {
 
 ShowViewing g_viewing;
 CatchUp g_catchUp;
-MusicFormat g_format = {kShowSampleRate, kShowFrameBytes};
+MusicFormat g_format = kShowMusicFormat;
 CatchUpHook g_catchUpHook;
 bool g_spaceDown;
 bool g_spacePressed;
@@ -36,7 +34,7 @@ MusicFormat StreamFormat()
 {
     BASS_CHANNELINFO info = {};
     if (!BASS_ChannelGetInfo(g_stream, &info) || info.freq == 0 || info.chans == 0)
-        return {kShowSampleRate, kShowFrameBytes};
+        return kShowMusicFormat;
     return {static_cast<uint32_t>(info.freq), static_cast<uint32_t>(info.chans) * 2u};
 }
 
@@ -44,11 +42,6 @@ MusicFormat StreamFormat()
 uint64_t CuePassedSample(uint32_t cue, const MusicFormat& format)
 {
     return cue == 0 ? 0 : MomentSample({true, 0.0, uint64_t{cue} + 1}, format);
-}
-
-uint32_t SceneStartCue(int scene)
-{
-    return ShowScenePhases()[static_cast<size_t>(scene - 1)].starts.front();
 }
 
 uint64_t StartSample(const ShowViewing& viewing, const MusicFormat& format)
@@ -107,12 +100,12 @@ const ShowViewing& CurrentShowViewing()
 
 bool ViewingStartsLater(const ShowViewing& viewing)
 {
-    return StartSample(viewing, {kShowSampleRate, kShowFrameBytes}) > 0;
+    return StartSample(viewing, kShowMusicFormat) > 0;
 }
 
 uint64_t ViewingStartUnits(const ShowViewing& viewing)
 {
-    return StartSample(viewing, {kShowSampleRate, kShowFrameBytes}) * kShowFrameBytes / 10000u;
+    return StartSample(viewing, kShowMusicFormat) * kMusicFrameBytes / kMusicUnitBytes;
 }
 
 void StartShowMusic()
@@ -121,7 +114,7 @@ void StartShowMusic()
     g_spacePressed = false;
     // The default viewing asks the audio library nothing more than the show always has.
     const bool shifted = ViewingStartsLater(g_viewing) || g_viewing.audioDelayMs != 0;
-    g_format = shifted ? StreamFormat() : MusicFormat{kShowSampleRate, kShowFrameBytes};
+    g_format = shifted ? StreamFormat() : kShowMusicFormat;
     const uint64_t liveFrame =
         FirstFrameAtSample(StartSample(g_viewing, g_format), kCatchUpRate, g_format.sampleRate);
     if (liveFrame == 0) {
@@ -138,7 +131,7 @@ void StartShowMusic()
 
 int RunViewedShow()
 {
-    const int lastScene = g_viewing.scene != 0 ? g_viewing.scene : 8;
+    const int lastScene = g_viewing.scene != 0 ? g_viewing.scene : kSceneCount;
     for (;;) {
         const int result = RunScenesTo(lastScene);
         if (result == 0 || !g_viewing.loop)

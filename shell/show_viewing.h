@@ -9,7 +9,7 @@
 // from the first note has at that frame.
 #pragma once
 
-#include "render_timeline.h"
+#include "fixed_clock.h"
 #include "win32.h"
 
 #include <cstdint>

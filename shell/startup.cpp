@@ -5,15 +5,17 @@
 #include "bass.h"
 #include "scenes.h"
 #include "shell.h"
+#include "show_timeline.h"
 #include "show_viewing.h"
 
 #include "show_gl.h"
+#include "show_output.h"
 
 #include <cstdio>
 
-const int32_t g_screenWidth = 640;
-const int32_t g_screenHeight = 480;
-const int32_t g_viewportHeight = 280;
+const int32_t g_screenWidth = kShowFrameWidth;
+const int32_t g_screenHeight = kShowFrameHeight;
+const int32_t g_viewportHeight = kShowBandHeight;
 
 const PIXELFORMATDESCRIPTOR g_pixelFormat = {
     sizeof(PIXELFORMATDESCRIPTOR),
@@ -91,7 +93,7 @@ void SwitchDisplayMode()
 
 void StartAudio()
 {
-    if (!BASS_Init(-1, 44100, 16, g_hwnd))
+    if (!BASS_Init(-1, kMusicSampleRate, 16, g_hwnd))
         ReportAudioError("Can't initialize digital sound system");
     g_stream = BASS_StreamCreateFile(0, AssetPath(kMusicFileName).c_str(), 0, 0, kStreamFlags);
     if (g_stream == 0)
@@ -151,11 +153,10 @@ void RestoreStartGlState()
 // entry is cleared after every step, so a press in a scene's last frame is forgotten.
 int RunScenesTo(int lastScene)
 {
-    int (*const scenes[])() = {RunScene1, RunScene2, RunScene3, RunScene4,
-                               RunScene5, RunScene6, RunScene7, RunScene8};
     int result = 1;
-    for (int scene = 1; scene <= lastScene && result == 1; ++scene) {
-        result = scenes[scene - 1]();
+    for (int scene = 1; scene <= lastScene; ++scene) {
+        if (result == 1)
+            result = kSceneRoutines[scene - 1]();
         g_keys[VK_ESCAPE] = 0;
     }
     return result;
@@ -163,7 +164,7 @@ int RunScenesTo(int lastScene)
 
 void RunShow()
 {
-    RunScenesTo(8);
+    RunScenesTo(kSceneCount);
 }
 
 void RestartShowView()

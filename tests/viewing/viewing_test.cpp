@@ -2,10 +2,10 @@
 // the show on repeat, pauses and the picture's delay, each held frame by frame against a
 // run from the first note on the same clock.
 #include "asset_folder.h"
+#include "fixed_clock.h"
 #include "gl_record.h"
-#include "render_timeline.h"
 #include "shell.h"
-#include "show_phases.h"
+#include "show_timeline.h"
 #include "show_viewing.h"
 #include "test_support.h"
 #include "virtual_audio.h"
