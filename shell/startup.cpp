@@ -38,8 +38,6 @@ uint8_t g_keys[256];
 HSTREAM g_stream;
 uint32_t g_startTick;
 
-Mesh g_meshAse1, g_meshAse2, g_meshAse3, g_meshAse4, g_meshAse5, g_meshAse6;
-
 namespace {
 
 constexpr const char* kClassName = "OpenGL WinClass";
