@@ -23,7 +23,7 @@ struct OffscreenFrame {
 };
 
 int OffscreenSamplesOffered(const FrameCalls& gl, int wanted, const char* who);
-// wanted, or as many as the driver offers, said once on stderr by who.
+// wanted, or as many as the driver offers, said once on stderr by who (unless null).
 bool MakeOffscreenFrame(const FrameCalls& gl, OffscreenFrame* frame, int width, int height, int samples,
                         GLenum depthFormat);
 // Replaces whatever frame was held with a black one of that size and sample count
