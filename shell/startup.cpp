@@ -39,8 +39,6 @@ uint8_t g_keys[256];
 HSTREAM g_stream;
 uint32_t g_startTick;
 
-Mesh g_meshAse1, g_meshAse2, g_meshAse3, g_meshAse4, g_meshAse5, g_meshAse6;
-
 namespace {
 
 constexpr const char* kClassName = "OpenGL WinClass";
@@ -153,12 +151,29 @@ void RestoreStartGlState()
 // entry is cleared after every step, so a press in a scene's last frame is forgotten.
 int RunScenesTo(int lastScene)
 {
-    int result = 1;
-    for (int scene = 1; scene <= lastScene; ++scene) {
-        if (result == 1)
-            result = kSceneRoutines[scene - 1]();
-        g_keys[VK_ESCAPE] = 0;
-    }
+    int result = RunScene1();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1 && lastScene >= 2)
+        result = RunScene2();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1 && lastScene >= 3)
+        result = RunScene3();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1 && lastScene >= 4)
+        result = RunScene4();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1 && lastScene >= 5)
+        result = RunScene5();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1 && lastScene >= 6)
+        result = RunScene6();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1 && lastScene >= 7)
+        result = RunScene7();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1 && lastScene >= 8)
+        result = RunScene8();
+    g_keys[VK_ESCAPE] = 0;
     return result;
 }
 
