@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -199,6 +200,14 @@ void Append(std::vector<std::string>* args, std::initializer_list<std::string> w
     args->insert(args->end(), words);
 }
 
+// Raw RGB frames, top row first, from the child's fd 3.
+void AppendFrameInput(std::vector<std::string>* args, const VideoStreams& streams)
+{
+    const std::string size = std::to_string(streams.width) + "x" + std::to_string(streams.height);
+    Append(args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate",
+                  FormatFrameRate(streams.rate), "-i", "pipe:3"});
+}
+
 // What a child said on stdout and stderr together, and how it ended.
 struct QueryResult {
     int status;
@@ -246,12 +255,12 @@ bool MakeWritePipe(int fds[2])
 
 // ffmpeg reading frames (and the music) through pipes whose write ends are kept here,
 // never waiting on them; its other descriptors as child says.
-bool StartEncoder(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
-                  const std::string& output, ChildFds child, std::string* error)
+bool StartEncoder(VideoPipe* video, const std::vector<std::string>& args, bool music, const VideoStreams& streams,
+                  ChildFds child, std::string* error)
 {
     *video = VideoPipe{};
     int frames[2], audio[2] = {-1, -1};
-    if (!MakeWritePipe(frames) || (!settings.noAudio && !MakeWritePipe(audio))) {
+    if (!MakeWritePipe(frames) || (music && !MakeWritePipe(audio))) {
         *error = "cannot make a pipe for ffmpeg";
         return false;
     }
@@ -259,7 +268,7 @@ bool StartEncoder(VideoPipe* video, const EncoderSettings& settings, const Video
     child.audio = audio[0];
     video->width = streams.width;
     video->height = streams.height;
-    const int spawned = Spawn(VideoEncoderArgs(settings, streams, output), child, &video->encoder);
+    const int spawned = Spawn(args, child, &video->encoder);
     CloseFd(&frames[0]);
     CloseFd(&audio[0]);
     video->frameFd = frames[1];
@@ -275,7 +284,7 @@ bool StartEncoder(VideoPipe* video, const EncoderSettings& settings, const Video
 // Encodes one black frame and its music with the real command line; "" when ffmpeg
 // took it, else its first complaint.
 std::string TryEncode(const EncoderSettings& settings, const VideoStreams& streams, const std::string& output,
-                      bool outputIsPipe)
+                      bool outputIsPipe, std::string* codec = nullptr)
 {
     int errors[2], data[2] = {-1, -1};
     if (pipe2(errors, O_CLOEXEC) != 0)
@@ -290,7 +299,8 @@ std::string TryEncode(const EncoderSettings& settings, const VideoStreams& strea
     child.output = outputIsPipe ? data[1] : errors[1];
     VideoPipe video;
     std::string error;
-    const bool started = StartEncoder(&video, settings, streams, outputIsPipe ? "pipe:1" : output, child, &error);
+    const bool started = StartEncoder(&video, VideoEncoderArgs(settings, streams, outputIsPipe ? "pipe:1" : output),
+                                      !settings.noAudio, streams, child, &error);
     CloseFd(&errors[1]);
     CloseFd(&data[1]);
     std::string said;
@@ -309,6 +319,14 @@ std::string TryEncode(const EncoderSettings& settings, const VideoStreams& strea
     CloseFd(&errors[0]);
     CloseFd(&data[0]);
     if (!outputIsPipe) {
+        if (codec && encoded) {
+            std::string name = RunQuery({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                         "stream=codec_name", "-of", "csv=p=0", output})
+                                   .output;
+            while (!name.empty() && (name.back() == '\n' || name.back() == '\r' || name.back() == ' '))
+                name.pop_back();
+            *codec = name;
+        }
         std::error_code ignored;
         std::filesystem::remove(output, ignored);
     }
@@ -401,13 +419,37 @@ bool FindProgram(const std::string& name)
     return false;
 }
 
+VideoEncoding VideoEncodingArgs(const EncoderSettings& settings, const VideoStreams& streams)
+{
+    VideoEncoding encoding;
+    Append(&encoding.stream, {"-pix_fmt", "yuv420p"});
+    if (!settings.codec.empty())
+        Append(&encoding.stream, {"-c:v", settings.codec});
+    if (!settings.crf.empty())
+        Append(&encoding.stream, {"-crf", settings.crf});
+    if (!settings.bitrate.empty())
+        Append(&encoding.stream, {"-b:v", settings.bitrate});
+    if (!settings.preset.empty())
+        Append(&encoding.stream, {"-preset", settings.preset});
+    // Encoders such as x264 give other bytes with other thread counts: the count follows
+    // from the frame's size alone, never from the machine.
+    Append(&encoding.stream, {"-threads", std::to_string(EncoderThreads(streams))});
+    if (!settings.format.empty())
+        Append(&encoding.container, {"-f", settings.format});
+    return encoding;
+}
+
+int EncoderThreads(const VideoStreams& streams)
+{
+    const long pixels = static_cast<long>(streams.width) * streams.height;
+    return static_cast<int>(std::clamp(pixels / (1280L * 720L) + 1, 1L, 4L));
+}
+
 std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,
                                           const std::string& output)
 {
     std::vector<std::string> args = FfmpegStart();
-    const std::string size = std::to_string(streams.width) + "x" + std::to_string(streams.height);
-    Append(&args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate",
-                   FormatFrameRate(streams.rate), "-i", "pipe:3"});
+    AppendFrameInput(&args, streams);
     // ffmpeg opens its inputs one after the other, and would read seconds of music before
     // taking frames again; the music's format is given, so it need hardly look at it.
     if (!settings.noAudio)
@@ -416,19 +458,42 @@ std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const
                        "pipe:4", "-map", "0:v:0", "-map", "1:a:0"});
     else
         Append(&args, {"-map", "0:v:0"});
-    Append(&args, {"-pix_fmt", "yuv420p"});
-    if (!settings.codec.empty())
-        Append(&args, {"-c:v", settings.codec});
-    if (!settings.crf.empty())
-        Append(&args, {"-crf", settings.crf});
-    if (!settings.bitrate.empty())
-        Append(&args, {"-b:v", settings.bitrate});
-    if (!settings.preset.empty())
-        Append(&args, {"-preset", settings.preset});
-    if (!settings.format.empty())
-        Append(&args, {"-f", settings.format});
+    const VideoEncoding encoding = VideoEncodingArgs(settings, streams);
+    args.insert(args.end(), encoding.stream.begin(), encoding.stream.end());
+    args.insert(args.end(), encoding.container.begin(), encoding.container.end());
     args.insert(args.end(), settings.extraArgs.begin(), settings.extraArgs.end());
     args.push_back(output);
+    return args;
+}
+
+std::vector<std::string> ChunkEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,
+                                          const std::string& output)
+{
+    std::vector<std::string> args = FfmpegStart();
+    AppendFrameInput(&args, streams);
+    Append(&args, {"-map", "0:v:0"});
+    const VideoEncoding encoding = VideoEncodingArgs(settings, streams);
+    args.insert(args.end(), encoding.stream.begin(), encoding.stream.end());
+    args.insert(args.end(), settings.extraArgs.begin(), settings.extraArgs.end());
+    // NUT keeps the frame rate as its time base, so the chunks join without rounding.
+    Append(&args, {"-an", "-f", "nut", output});
+    return args;
+}
+
+std::vector<std::string> JoinArgs(const EncoderSettings& settings, const VideoStreams& streams,
+                                  const std::string& chunkList, const std::string& music, const std::string& output)
+{
+    std::vector<std::string> args = FfmpegStart();
+    Append(&args, {"-f", "concat", "-safe", "0", "-i", chunkList});
+    if (!settings.noAudio)
+        Append(&args, {"-i", music, "-map", "0:v:0", "-map", "1:a:0"});
+    else
+        Append(&args, {"-map", "0:v:0"});
+    const VideoEncoding encoding = VideoEncodingArgs(settings, streams);
+    args.insert(args.end(), encoding.container.begin(), encoding.container.end());
+    args.insert(args.end(), settings.extraArgs.begin(), settings.extraArgs.end());
+    // Last, so that no extra word can ask for the video to be encoded again.
+    Append(&args, {"-c:v", "copy", output});
     return args;
 }
 
@@ -444,6 +509,14 @@ bool CheckVideoSettings(const EncoderSettings& settings, const VideoStreams& str
     return false;
 }
 
+std::string ContainerVideoCodec(const EncoderSettings& settings, const VideoStreams& streams,
+                                const std::string& trialPath)
+{
+    std::string codec;
+    TryEncode(settings, streams, trialPath, false, &codec);
+    return codec;
+}
+
 std::string VideoStdoutName()
 {
     return OutputIsPipe(true) ? "pipe:1" : "/dev/stdout";
@@ -454,7 +527,29 @@ bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoSt
 {
     ChildFds child;
     child.keepStdout = output == VideoStdoutName();
-    return StartEncoder(video, settings, streams, output, child, error);
+    return StartEncoder(video, VideoEncoderArgs(settings, streams, output), !settings.noAudio, streams, child, error);
+}
+
+bool ChunkVideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
+                     const std::string& output, std::string* error)
+{
+    return StartEncoder(video, ChunkEncoderArgs(settings, streams, output), false, streams, ChildFds{}, error);
+}
+
+bool VideoJoin(const EncoderSettings& settings, const VideoStreams& streams, const std::string& chunkList,
+               const std::string& music, const std::string& output, std::string* error)
+{
+    ChildFds child;
+    child.keepStdout = output == VideoStdoutName();
+    pid_t pid = -1;
+    if (Spawn(JoinArgs(settings, streams, chunkList, music, output), child, &pid) != 0) {
+        *error = "cannot start ffmpeg (Debian package \"ffmpeg\")";
+        return false;
+    }
+    if (WaitFor(pid) == 0)
+        return true;
+    *error = "ffmpeg could not join the video's chunks (see its message above)";
+    return false;
 }
 
 bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp, const std::vector<int16_t>& pcm)
