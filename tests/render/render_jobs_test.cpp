@@ -302,12 +302,18 @@ TEST_F(RenderProgramTest, PartsAndTheirJoinGiveOneMachinesBytes)
         return args;
     };
     ASSERT_EQ(Render(outputs(local)).status, 0);
+    // Each part draws only its own chunks: together, every captured frame once.
+    int captured = 0;
     for (const char* part : {"3/3", "1/3", "2/3"}) {
         std::vector<std::string> args = outputs(farm);
         args.insert(args.end(), {"--part", part, "--chunks", chunks, "--jobs", "2"});
         const ProgramRun run = Render(args);
         ASSERT_EQ(run.status, 0) << part << ": " << run.errors;
+        const size_t at = run.errors.find(" captured (");
+        ASSERT_NE(at, std::string::npos) << run.errors;
+        captured += std::stoi(run.errors.substr(run.errors.rfind(' ', at - 1) + 1));
     }
+    EXPECT_EQ(captured, 150);
     EXPECT_EQ(CountFiles(farm), 0u) << "a part writes only chunks";
     std::vector<std::string> join = {"join", chunks};
     const std::vector<std::string> rest = outputs(farm);
@@ -335,6 +341,54 @@ TEST_F(RenderProgramTest, PartsAndTheirJoinGiveOneMachinesBytes)
     EXPECT_NE(redo.errors.find("4 of its 5 chunks are finished already"), std::string::npos) << redo.errors;
     EXPECT_NE(redo.errors.find(" 30 captured"), std::string::npos) << redo.errors;
     EXPECT_FALSE(ReadWholeFile(chunks + "/chunk-0003/chunk.txt").empty());
+}
+
+// An encoder killed while its chunk is written: the part fails naming the chunk and
+// leaves no unfinished chunk; a rerun draws only what is missing, and the join gives the
+// bytes of a run that was never disturbed.
+TEST_F(RenderProgramTest, KilledEncoderLeavesItsChunkUnfinishedAndARerunRedoesOnlyIt)
+{
+    const std::string chunks = out + "/chunks", video = out + "/v.mp4", local = out + "/local.mp4";
+    const std::vector<std::string> common = {"--fps", "30", "--from", "39", "--to", "59", "--chunk", "1", "--jobs", "1"};
+    std::vector<std::string> part = {"--assets", assets};
+    part.insert(part.end(), common.begin(), common.end());
+    part.insert(part.end(), {"--video", video, "--part", "1/1", "--chunks", chunks});
+    const pid_t pid = StartProgram(part, out + "/stderr.txt");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(chunks + "/chunk-0002"); }));
+    pid_t encoder = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<pid_t> children = ChildrenOf(pid);
+        encoder = children.empty() ? -1 : children.front();
+        return encoder > 0;
+    }));
+    kill(encoder, SIGKILL);
+    EXPECT_EQ(WaitStatus(pid), 1);
+    const std::string errors = ReadWholeFile(out + "/stderr.txt");
+    EXPECT_NE(errors.find("vorlak-render: chunk "), std::string::npos) << errors;
+    size_t finished = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(chunks)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << " left behind";
+        finished += name.rfind("chunk-", 0) == 0 ? 1 : 0;
+    }
+    ASSERT_GE(finished, 2u);
+    ASSERT_LT(finished, 20u);
+    EXPECT_FALSE(SomeProcessNames(chunks));
+
+    std::vector<std::string> rerun(part.begin() + 2, part.end());
+    const ProgramRun again = Render(rerun);
+    ASSERT_EQ(again.status, 0) << again.errors;
+    EXPECT_NE(again.errors.find(std::to_string(finished) + " of its 20 chunks are finished already"), std::string::npos)
+        << again.errors;
+    std::vector<std::string> join = {"join", chunks};
+    join.insert(join.end(), common.begin(), common.end());
+    join.insert(join.end(), {"--video", video});
+    ASSERT_EQ(Render(join).status, 0);
+    std::vector<std::string> whole(common);
+    whole.insert(whole.end(), {"--video", local});
+    ASSERT_EQ(Render(whole).status, 0);
+    EXPECT_TRUE(ReadWholeFile(video) == ReadWholeFile(local));
 }
 
 struct FarmFault {

@@ -27,7 +27,7 @@ void ShareRendererThreads(int jobs)
 // The body of a worker process: its exit status.
 int RunWorker(RenderRun* run, const std::vector<int>& chunks, int number, int notesFd)
 {
-    g_signal = 0;
+    // A signal that reached the renderer before the fork stops this worker too.
     InstallSignals();
     ShareRendererThreads(run->jobs);
     run->drawing.mine = chunks;
@@ -198,8 +198,17 @@ void EndWorkers(Gathering* gathering)
 
 int RunWithWorkers(RenderRun* run)
 {
-    const int workers = std::min(run->options.jobs, static_cast<int>(run->chunks.size()));
-    std::vector<std::vector<int>> shares = ShareChunks(run->chunks, workers);
+    // This process's chunks (all of them, or a part's) shared out between the workers.
+    const std::vector<int>& mine = run->drawing.mine;
+    const int workers = std::min(run->options.jobs, static_cast<int>(mine.size()));
+    std::vector<Chunk> drawn;
+    for (int index : mine)
+        drawn.push_back(run->chunks[static_cast<size_t>(index)]);
+    std::vector<std::vector<int>> shares = ShareChunks(drawn, workers);
+    for (std::vector<int>& share : shares) {
+        for (int& index : share)
+            index = mine[static_cast<size_t>(index)];
+    }
     run->jobs = workers;
     run->samplesUsed = run->options.samples;
     Gathering gathering;
