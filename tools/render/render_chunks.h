@@ -4,7 +4,7 @@
 // in the chunks folder.
 #pragma once
 
-#include "render_timeline.h"
+#include "fixed_clock.h"
 
 #include <cstdint>
 #include <functional>

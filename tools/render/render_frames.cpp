@@ -4,7 +4,7 @@
 
 #include "render_png.h"
 #include "show_cues.h"
-#include "show_phases.h"
+#include "show_timeline.h"
 
 #include "shell.h"
 #include "virtual_audio.h"
@@ -279,8 +279,7 @@ void OnFrame(RenderRun* run, uint64_t frame)
         CloseChunk(run);
     if (!run->failed)
         SizeNextFrame(run, frame + 1);
-    VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(frame + 1, run->options.fps)));
-    VirtualAudioSetPosition(Sample(*run, frame + 1) * run->plan.format.frameBytes);
+    SetShowClock(*run, frame + 1);
     const bool lastClosable = drawing.drawsLast && drawing.open && Finished(*run, frame + 1);
     if (g_signal || run->failed || lastClosable || DrawingDone(*run, frame + 1))
         VirtualPostMessage(WM_QUIT, 0, 0);
@@ -289,8 +288,7 @@ void OnFrame(RenderRun* run, uint64_t frame)
 void RunShowUnderTimeline(RenderRun* run)
 {
     run->lastDcCount = VirtualGetDcCount();
-    VirtualSetTickCount(g_startTick);
-    VirtualAudioSetPosition(0);
+    SetShowClock(*run, 0);
     // Frames count from the first present after start-up's own.
     const uint64_t startUpPresents = VirtualPresentCount();
     VirtualSetPresentHook([run, startUpPresents](uint64_t present) { OnFrame(run, present - startUpPresents); });
@@ -376,6 +374,12 @@ std::string ChunkWords(const RenderRun& run, int index)
     const Chunk& chunk = run.chunks[static_cast<size_t>(index)];
     return "chunk " + std::to_string(chunk.number) + " (frames " + std::to_string(chunk.firstNeeded) + " to " +
            std::to_string(chunk.lastNeeded) + ")";
+}
+
+void SetShowClock(const RenderRun& run, uint64_t frame)
+{
+    VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(frame, run.options.fps)));
+    VirtualAudioSetPosition(FrameMusicBytes(frame, run.options.fps, run.plan.format));
 }
 
 bool StartHeadlessShow(bool quiet, int width, int height, int samples)

@@ -127,6 +127,8 @@ std::string ChunkWords(const RenderRun& run, int index);
 bool StartHeadlessShow(bool quiet, int width, int height, int samples);
 // Start-up as the show does it, drawn at that output, its message boxes on stderr
 // unless quiet; the clock at 0.
+void SetShowClock(const RenderRun& run, uint64_t frame);
+// The virtual tick counter and music position of frame n on the run's fixed-rate clock.
 bool DrawChunks(RenderRun* run, bool quiet);
 // Runs the show and draws the chunks of run->drawing.mine into run->chunksFolder as
 // above. Those already finished there are skipped (a rerun goes on where one stopped).
