@@ -349,7 +349,7 @@ TEST_F(RenderProgramTest, PartsAndTheirJoinGiveOneMachinesBytes)
 TEST_F(RenderProgramTest, KilledEncoderLeavesItsChunkUnfinishedAndARerunRedoesOnlyIt)
 {
     const std::string chunks = out + "/chunks", video = out + "/v.mp4", local = out + "/local.mp4";
-    const std::vector<std::string> common = {"--fps", "30", "--from", "39", "--to", "59", "--chunk", "1", "--jobs", "1"};
+    const std::vector<std::string> common = {"--fps", "30", "--from", "39", "--to", "51", "--chunk", "1", "--jobs", "1"};
     std::vector<std::string> part = {"--assets", assets};
     part.insert(part.end(), common.begin(), common.end());
     part.insert(part.end(), {"--video", video, "--part", "1/1", "--chunks", chunks});
@@ -365,7 +365,8 @@ TEST_F(RenderProgramTest, KilledEncoderLeavesItsChunkUnfinishedAndARerunRedoesOn
     kill(encoder, SIGKILL);
     EXPECT_EQ(WaitStatus(pid), 1);
     const std::string errors = ReadWholeFile(out + "/stderr.txt");
-    EXPECT_NE(errors.find("vorlak-render: chunk "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("vorlak-render: cannot write " + video + ": "), std::string::npos) << errors;
+    EXPECT_NE(errors.find(", in chunk "), std::string::npos) << errors;
     size_t finished = 0;
     for (const auto& entry : std::filesystem::directory_iterator(chunks)) {
         const std::string name = entry.path().filename().string();
@@ -373,13 +374,13 @@ TEST_F(RenderProgramTest, KilledEncoderLeavesItsChunkUnfinishedAndARerunRedoesOn
         finished += name.rfind("chunk-", 0) == 0 ? 1 : 0;
     }
     ASSERT_GE(finished, 2u);
-    ASSERT_LT(finished, 20u);
+    ASSERT_LT(finished, 12u);
     EXPECT_FALSE(SomeProcessNames(chunks));
 
     std::vector<std::string> rerun(part.begin() + 2, part.end());
     const ProgramRun again = Render(rerun);
     ASSERT_EQ(again.status, 0) << again.errors;
-    EXPECT_NE(again.errors.find(std::to_string(finished) + " of its 20 chunks are finished already"), std::string::npos)
+    EXPECT_NE(again.errors.find(std::to_string(finished) + " of its 12 chunks are finished already"), std::string::npos)
         << again.errors;
     std::vector<std::string> join = {"join", chunks};
     join.insert(join.end(), common.begin(), common.end());

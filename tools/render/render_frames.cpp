@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -92,6 +94,13 @@ void ReadFrameOnce(RenderRun* run, bool* read)
     *read = true;
 }
 
+// A chunk that cannot be written: the output it was for, the system's reason, and the
+// chunk, which stays unfinished.
+void ChunkFault(RenderRun* run, int index, const std::string& output, const std::string& why)
+{
+    Fail(run, "cannot write " + output + ": " + why + ", in " + ChunkWords(*run, index));
+}
+
 std::string TemporaryChunkFolder(const RenderRun& run, int number)
 {
     char host[256] = "host";
@@ -106,7 +115,7 @@ void OpenChunk(RenderRun* run, const Chunk& chunk)
     std::error_code failure;
     std::filesystem::remove_all(drawing.temporary, failure);
     if (!std::filesystem::create_directory(drawing.temporary, failure)) {
-        Fail(run, ChunkWords(*run, drawing.mine[drawing.next]) + ": cannot make " + drawing.temporary);
+        ChunkFault(run, drawing.mine[drawing.next], drawing.temporary, failure.message());
         return;
     }
     drawing.open = true;
@@ -138,7 +147,7 @@ void CloseChunk(RenderRun* run)
     std::string error;
     if (drawing.encoding && !VideoFinish(&drawing.encoder, &error)) {
         drawing.encoding = false;
-        Fail(run, name + ": " + error);
+        ChunkFault(run, index, run->options.videoFile, error);
         AbandonChunk(run);
         return;
     }
@@ -149,12 +158,12 @@ void CloseChunk(RenderRun* run)
     const std::string folder = run->chunksFolder + "/" + ChunkName(run->chunks[index].number);
     std::error_code failure;
     if (!WriteChunkRecord(drawing.temporary, drawing.record, &error)) {
-        Fail(run, name + ": " + error);
+        Fail(run, error + ", in " + name);
     } else {
         std::filesystem::remove_all(folder, failure);
         std::filesystem::rename(drawing.temporary, folder, failure);
         if (failure)
-            Fail(run, name + ": cannot rename " + drawing.temporary + ": " + failure.message());
+            Fail(run, "cannot rename " + drawing.temporary + ": " + failure.message() + ", in " + name);
     }
     if (run->failed) {
         AbandonChunk(run);
@@ -176,18 +185,23 @@ void Capture(RenderRun* run, uint64_t frame, bool* read)
     drawing.record.capturedEnd = frame + 1;
     if (!run->options.framesDir.empty()) {
         const std::string path = drawing.temporary + "/" + std::filesystem::path(FramePath(*run, frame)).filename().string();
-        if (!WriteRgbPng(path, run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight(), true))
-            Fail(run, ChunkWords(*run, index) + ": cannot write " + path);
+        std::string why;
+        if (!WriteRgbPng(path, run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight(), true, &why))
+            ChunkFault(run, index, FramePath(*run, frame), why);
     }
     std::string error;
     if (!run->options.videoFile.empty() && !drawing.encoding) {
-        if (!ChunkVideoStart(&drawing.encoder, run->options.encoder, Streams(*run), drawing.temporary + "/video.nut", &error))
-            Fail(run, ChunkWords(*run, index) + ": " + error);
+        if (!ChunkVideoStart(&drawing.encoder, run->options.encoder, Streams(*run), drawing.temporary + "/video.nut",
+                             run->options.verbose, &error))
+            Fail(run, error + ", in " + ChunkWords(*run, index));
         else
             drawing.encoding = true;
     }
-    if (drawing.encoding && !VideoWriteFrame(&drawing.encoder, run->frame.data(), {}))
-        Fail(run, ChunkWords(*run, index) + ": ffmpeg stopped taking frames (see its message above)");
+    if (drawing.encoding && !VideoWriteFrame(&drawing.encoder, run->frame.data(), {})) {
+        const std::string why = VideoAbandon(&drawing.encoder);
+        drawing.encoding = false;
+        ChunkFault(run, index, run->options.videoFile, why.empty() ? "ffmpeg stopped taking frames" : why);
+    }
     ++run->captured;
     if (drawing.onNeededDone)
         drawing.onNeededDone(true);
@@ -205,9 +219,12 @@ void TakeTiles(RenderRun* run, uint64_t frame, bool ours, bool* read)
             const std::vector<uint8_t> tile = StoryboardTile(run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight());
             const std::string path = drawing.temporary + "/tile-" + std::to_string(run->nextShot) + ".rgb";
             std::FILE* file = std::fopen(path.c_str(), "wb");
-            const bool written = file && std::fwrite(tile.data(), 1, tile.size(), file) == tile.size();
-            if (!file || std::fclose(file) != 0 || !written)
-                Fail(run, ChunkWords(*run, drawing.mine[drawing.next]) + ": cannot write " + path);
+            bool written = file && std::fwrite(tile.data(), 1, tile.size(), file) == tile.size();
+            int error = written ? 0 : errno;
+            if (file && std::fclose(file) != 0 && error == 0)
+                error = errno;
+            if (!file || error != 0)
+                ChunkFault(run, drawing.mine[drawing.next], run->options.storyboardFile, std::strerror(error ? error : errno));
             drawing.record.tiles.push_back({static_cast<uint32_t>(run->nextShot), frame});
             ++run->tilesTaken;
             if (drawing.onNeededDone)

@@ -5,7 +5,9 @@
 #include "render_png.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +40,12 @@ bool TakeFile(RenderRun* run, const std::string& from, const std::string& to)
     return false;
 }
 
+// The output the music is written for: the WAV, else the video's soundtrack.
+std::string MusicName(const RenderRun& run)
+{
+    return run.options.wavFile.empty() || run.options.wavFile == "-" ? run.options.videoFile : run.options.wavFile;
+}
+
 bool OpenJoinedWav(RenderRun* run)
 {
     Joining& joining = run->joining;
@@ -46,7 +54,7 @@ bool OpenJoinedWav(RenderRun* run)
         joining.wavOpen = true;
         return true;
     }
-    Fail(run, "cannot write " + joining.musicPath);
+    Fail(run, "cannot write " + MusicName(*run) + ": " + WavFailure(joining.wav));
     return false;
 }
 
@@ -59,7 +67,7 @@ void AppendMusic(RenderRun* run, MusicReader* music, uint64_t from, uint64_t to)
         const uint64_t end = std::min(to, frame + kStep);
         ReadMusic(music, Sample(*run, frame), Sample(*run, end), &pcm);
         if (!WavAppend(&run->joining.wav, pcm))
-            Fail(run, "cannot write " + run->joining.musicPath);
+            Fail(run, "cannot write " + MusicName(*run) + ": " + WavFailure(run->joining.wav));
     }
 }
 
@@ -80,17 +88,22 @@ bool PlaceTile(RenderRun* run, const std::string& folder, uint32_t index, uint64
     return true;
 }
 
-bool WriteSceneLog(const std::vector<uint64_t>& starts, uint64_t presented, const std::string& path)
+// The scene log at path; "" when written, else the system's reason.
+std::string WriteSceneLog(const std::vector<uint64_t>& starts, uint64_t presented, const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (!file)
-        return false;
-    for (size_t i = 0; i < starts.size() && presented > 0; ++i) {
+        return std::strerror(errno);
+    bool written = true;
+    for (size_t i = 0; i < starts.size() && presented > 0 && written; ++i) {
         const uint64_t last = i + 1 < starts.size() ? starts[i + 1] - 1 : presented - 1;
-        std::fprintf(file, "scene %zu frames %llu %llu\n", i + 1, static_cast<unsigned long long>(starts[i]),
-                     static_cast<unsigned long long>(last));
+        written = std::fprintf(file, "scene %zu frames %llu %llu\n", i + 1, static_cast<unsigned long long>(starts[i]),
+                               static_cast<unsigned long long>(last)) > 0;
     }
-    return std::fclose(file) == 0;
+    const int writeError = written ? 0 : errno;
+    if (std::fclose(file) != 0 || !written)
+        return std::strerror(writeError != 0 ? writeError : errno);
+    return "";
 }
 
 // Moves a finished file from the temporary folder to where it was asked for.
@@ -143,8 +156,8 @@ void FinishVideo(RenderRun* run)
     const std::string extension = videoFile == "-" ? "" : std::filesystem::path(videoFile).extension().string();
     const std::string target = videoFile == "-" ? VideoStdoutName() : WorkspaceFile(run->workspace, "video" + extension);
     std::string error;
-    if (!VideoJoin(run->options.encoder, Streams(*run), list, joining.musicPath, target, &error))
-        Fail(run, error);
+    if (!VideoJoin(run->options.encoder, Streams(*run), list, joining.musicPath, target, run->options.verbose, &error))
+        Fail(run, "cannot write " + videoFile + ": " + error);
     else
         Deliver(run, target, videoFile);
 }
@@ -249,7 +262,7 @@ void FinishJoin(RenderRun* run)
     if (joining.captured == 0 && !options.wavFile.empty() && options.wavFile != "-")
         Fail(run, "no frame was captured, so " + options.wavFile + " was not written");
     if (joining.wavOpen && !WavFinish(&joining.wav))
-        Fail(run, "cannot write " + joining.musicPath);
+        Fail(run, "cannot write " + MusicName(*run) + ": " + WavFailure(joining.wav));
     joining.wavOpen = false;
     if (!run->failed && !options.videoFile.empty())
         FinishVideo(run);
@@ -260,15 +273,24 @@ void FinishJoin(RenderRun* run)
             Deliver(run, joining.musicPath, options.wavFile);
     }
     const std::string storyboard = WorkspaceFile(run->workspace, "storyboard.png");
-    if (joining.tilesPlaced > 0 && !SaveStoryboard(joining.sheet, storyboard))
-        Fail(run, "cannot write " + options.storyboardFile);
+    std::string why;
+    if (joining.tilesPlaced > 0 && !SaveStoryboard(joining.sheet, storyboard, &why))
+        Fail(run, "cannot write " + options.storyboardFile + ": " + why);
     else if (joining.tilesPlaced > 0)
         Deliver(run, storyboard, options.storyboardFile);
     const std::string sceneLog = WorkspaceFile(run->workspace, "scene-log.txt");
-    if (!options.sceneLogFile.empty() && !WriteSceneLog(run->sceneStarts, run->frames, sceneLog))
-        Fail(run, "cannot write " + options.sceneLogFile);
+    if (!options.sceneLogFile.empty())
+        why = WriteSceneLog(run->sceneStarts, run->frames, sceneLog);
+    if (!options.sceneLogFile.empty() && !why.empty())
+        Fail(run, "cannot write " + options.sceneLogFile + ": " + why);
     else if (!options.sceneLogFile.empty())
         Deliver(run, sceneLog, options.sceneLogFile);
+}
+
+// "1 frame", "2 frames".
+std::string Counted(uint64_t count, const char* noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 std::string Summary(const RenderRun& run)
@@ -280,21 +302,23 @@ std::string Summary(const RenderRun& run)
         static_cast<double>(captured) * run.options.fps.denominator / run.options.fps.numerator;
     const uint64_t unseen = run.frames > captured ? run.frames - captured : 0;
     const size_t tiles = run.options.part != 0 ? run.tilesTaken : run.joining.tilesPlaced;
+    // The rate and the real-time factor are over the captured frames alone: those run
+    // through unseen (before the interval, and on to a later tile or the shot) are
+    // counted apart.
     char text[640];
     std::snprintf(text, sizeof text,
-                  "vorlak-render: %llu frames to %s of music at %s fps, %s, %llu captured (%.2f s of the show) "
-                  "and %llu run through unseen, %zu of %zu storyboard tiles, in %.1f s (%.0f captured frames/s, "
-                  "%.2fx real time)",
-                  static_cast<unsigned long long>(run.frames), FormatClock(showMilliseconds).c_str(),
+                  "vorlak-render: %s to %s of music at %s fps, %s, %llu captured (%.2f s of the show) and %llu "
+                  "run through unseen, %zu of %s, in %.1f s (%.0f captured frames/s, %.2fx real time)",
+                  Counted(run.frames, "frame").c_str(), FormatClock(showMilliseconds).c_str(),
                   FormatFrameRate(run.options.fps).c_str(), OutputWords(run).c_str(),
                   static_cast<unsigned long long>(captured), capturedSeconds, static_cast<unsigned long long>(unseen),
-                  tiles, run.plan.shots.size(), seconds, static_cast<double>(captured) / seconds,
-                  capturedSeconds / seconds);
+                  tiles, Counted(run.plan.shots.size(), "storyboard tile").c_str(), seconds,
+                  static_cast<double>(captured) / seconds, capturedSeconds / seconds);
     std::string summary = text;
     if (run.options.join)
-        summary += " joined from " + std::to_string(run.joining.next) + " chunks";
+        summary += " joined from " + Counted(run.joining.next, "chunk");
     else
-        summary += " with " + std::to_string(run.jobs) + (run.jobs == 1 ? " job" : " jobs");
+        summary += " with " + Counted(static_cast<uint64_t>(run.jobs), "job");
     if (run.options.part != 0)
         summary += ", part " + std::to_string(run.options.part) + " of " + std::to_string(run.options.parts);
     summary += SignalWords();

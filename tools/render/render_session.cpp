@@ -105,9 +105,8 @@ std::string ChunksKey(const RenderRun& run)
     key += "frames " + std::string(options.framesDir.empty() ? "no" : "yes") + "\n";
     std::string video = "no";
     if (!options.videoFile.empty()) {
-        const VideoEncoding encoding = VideoEncodingArgs(options.encoder, Streams(run));
         video = "yes";
-        for (const std::string& word : encoding.stream)
+        for (const std::string& word : VideoCodingArgs(options.encoder, Streams(run)))
             video += " " + word;
         for (const std::string& word : options.encoder.extraArgs)
             video += " " + word;
@@ -405,6 +404,8 @@ int RunRender(const RenderOptions& options)
     RenderRun run{};
     run.options = options;
     WorkspaceGuard guard{&run.workspace};
+    SetPngMessages(run.options.verbose);
+    VirtualSetSampleNotice(false); // the summary says it, once for all the workers
     if (const int status = Prepare(&run); status >= 0)
         return status;
     SetAssetFolder(run.options.assetsDir);

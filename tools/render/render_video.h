@@ -35,35 +35,43 @@ struct VideoStreams {
     int height = kShowFrameHeight;
 };
 
-// The words that say how the video is encoded, in two groups: the video stream's own
-// (pixel format, codec, quality, threads, and whatever else the encoder writes into the
-// stream), given to every chunk's encoder, and the container's (format, index, tags),
-// given to the join, which copies the encoded stream. Every command line below takes
-// them from here, so the chunks and the joined file always agree.
-struct VideoEncoding {
-    std::vector<std::string> stream;
-    std::vector<std::string> container;
-};
-
-VideoEncoding VideoEncodingArgs(const EncoderSettings& settings, const VideoStreams& streams);
-int EncoderThreads(const VideoStreams& streams);
-// The encoder's threads: from the frame size alone (1 at 640x480 up to 4 at 4K), so the
-// bytes are the same on every machine and with any --jobs.
 std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,
                                           const std::string& output);
-// One ffmpeg command line that encodes everything at once: frames from fd 3 (RGB, top
-// row first), the music from fd 4 (16-bit PCM) unless settings.noAudio, both groups of
-// words, the extra words last, then output ("pipe:1" for standard output). Used to ask
-// ffmpeg, before any work, whether the container takes these settings.
+// The whole ffmpeg command line: frames from fd 3 (RGB, top row first), the music from
+// fd 4 (16-bit PCM) unless settings.noAudio, VideoCodingArgs, VideoContainerArgs, the
+// extra words last, then output ("pipe:1" for standard output).
+std::vector<std::string> VideoCodingArgs(const EncoderSettings& settings, const VideoStreams& streams);
+// How the video stream is coded: a lossless codec (ffv1, utvideo, png, libx264rgb, and
+// libx264 or libx265 at --crf 0) keeps the frames' RGB exactly; any other gets YUV 4:2:0
+// converted with BT.709 above 576 lines and BT.601 at 576 or fewer, limited range; the
+// matrix, primaries, transfer and range tagged either way; then the encoder, quality,
+// bitrate and preset asked for.
+std::vector<std::string> VideoContainerArgs(const EncoderSettings& settings, const std::string& output);
+// What the container needs: MP4 and QuickTime files get their index at the front (not
+// possible into a pipe), and --video-format names the container.
+int EncoderThreads(const VideoStreams& streams);
+// The encoder's threads, in VideoCodingArgs: from the frame size alone (1 at 640x480 up
+// to 4 at 4K), so the bytes are the same on every machine and with any --jobs.
 std::vector<std::string> ChunkEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,
                                           const std::string& output);
-// One chunk's encoder: frames from fd 3, the stream's words and the extra words, no
-// music, written as NUT (exact time base, any codec) to output.
+// One chunk's encoder: frames from fd 3, VideoCodingArgs and the extra words, no music,
+// written as NUT (exact time base, any codec) to output.
+std::vector<std::string> VideoColourTags(const EncoderSettings& settings, const VideoStreams& streams);
+// The colour tags (matrix, primaries, transfer, range) of VideoCodingArgs, which the
+// join gives the container again.
 std::vector<std::string> JoinArgs(const EncoderSettings& settings, const VideoStreams& streams,
                                   const std::string& chunkList, const std::string& music, const std::string& output);
 // The join: the chunks named in chunkList (an ffmpeg concat list) copied, not encoded
-// again, the music read from the WAV file music and encoded once (unless
-// settings.noAudio), the container's words and the extra words, into output.
+// again; the music read from the WAV file music and encoded once (unless
+// settings.noAudio); VideoContainerArgs and the extra words; into output. The chunks
+// and the joined file thus take their words from the same two functions.
+std::string ContainerVideoCodec(const EncoderSettings& settings, const VideoStreams& streams,
+                                const std::string& trialPath);
+// The video codec ffmpeg chooses for the container when none is named ("h264" for
+// .mp4), found by encoding one frame into trialPath (a file, removed again); "" when it
+// cannot tell. Chunks are encoded into another container, so they name it.
+bool VideoKeepsRgb(const EncoderSettings& settings);
+// Whether the video is coded losslessly in RGB, so its frames decode to the PNGs'.
 bool CheckVideoSettings(const EncoderSettings& settings, const VideoStreams& streams,
                         const std::string& outputName, const std::string& trialPath, bool toStdout,
                         std::string* error);
@@ -74,12 +82,6 @@ bool CheckVideoSettings(const EncoderSettings& settings, const VideoStreams& str
 // what ffmpeg refuses: an unknown container or encoder, music or a codec the container
 // cannot hold, or ffmpeg's own first complaint.
 
-std::string ContainerVideoCodec(const EncoderSettings& settings, const VideoStreams& streams,
-                                const std::string& trialPath);
-// The video codec ffmpeg chooses for the container when none is named ("h264" for
-// .mp4), found by encoding one frame into trialPath (a file, removed again); "" when it
-// cannot tell. Chunks are encoded into another container, so they name it.
-
 struct VideoPipe {
     pid_t encoder = -1;                // ffmpeg writing the output
     int frameFd = -1;                  // write end of its frame input
@@ -88,26 +90,30 @@ struct VideoPipe {
     uint64_t frames = 0;               // frames sent
     std::vector<uint8_t> musicWaiting; // music not yet taken by ffmpeg
     size_t musicSent = 0;              // bytes of it already written
+    int messagesFd = -1;               // what ffmpeg says, kept until it ends; -1: passed on
 };
 
 std::string VideoStdoutName();
 // The output name by which ffmpeg writes the renderer's standard output: "/dev/stdout"
 // when it is a file (so containers that seek can be written), else "pipe:1".
 bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
-                const std::string& output, std::string* error);
+                const std::string& output, bool passMessages, std::string* error);
 // Starts ffmpeg in its own process group (Ctrl+C reaches only the renderer) writing
-// output, or standard output for a VideoStdoutName(); its own messages go to stderr.
+// output, or standard output for a VideoStdoutName(). Its own messages go to stderr
+// when passMessages, else they are kept for the one line VideoFinish gives.
 bool ChunkVideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
-                     const std::string& output, std::string* error);
+                     const std::string& output, bool passMessages, std::string* error);
 // As VideoStart, with the chunk encoder's command line; frames only.
 bool VideoJoin(const EncoderSettings& settings, const VideoStreams& streams, const std::string& chunkList,
-               const std::string& music, const std::string& output, std::string* error);
-// Runs the join and waits for it; false with the reason when ffmpeg failed.
+               const std::string& music, const std::string& output, bool passMessages, std::string* error);
+// Runs the join and waits for it; false with the reason as VideoFinish gives it.
 bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp, const std::vector<int16_t>& pcm);
 // Sends one frame, bottom row first as GL reads it, and the music that lasts as long;
 // false when ffmpeg has gone.
 bool VideoFinish(VideoPipe* video, std::string* error);
-// Ends both streams and waits for ffmpeg to finish the output; false with the reason
-// when it failed.
-void VideoAbandon(VideoPipe* video);
-// Ends both streams and waits for ffmpeg; the caller throws its output away.
+// Ends both streams and waits for ffmpeg to finish the output; false when it failed, with
+// the reason in a few words: the system's ("No space left on device") when ffmpeg gives
+// one, else ffmpeg's first complaint.
+std::string VideoAbandon(VideoPipe* video);
+// Ends both streams and waits for ffmpeg; the caller throws its output away. "" when
+// ffmpeg ended well, else the reason as VideoFinish gives it (ffmpeg stopped early).
