@@ -67,11 +67,8 @@ int RunEmptyScene()
     return RunScene<EmptyScene, SetUpNothing, NeverEnds, ClearOnly, NoTick>();
 }
 
-// Routine 0 is the empty frame, then the show's scenes.
-SceneRoutine Routine(int scene)
-{
-    return scene == 0 ? RunEmptyScene : kSceneRoutines[scene - 1];
-}
+int (*const kRoutines[])() = {RunEmptyScene, RunScene1, RunScene2, RunScene3, RunScene4,
+                              RunScene5,     RunScene6, RunScene7, RunScene8};
 
 // The music and the clock at a moment of the run, both in stream bytes.
 void SetNextMoment(uint64_t bytes)
@@ -117,7 +114,7 @@ void BM_Scene(benchmark::State& state)
         VirtualAudioReset();
         SetNextMoment(UnitBytes(WindowFrom(scene) + 1));
         state.ResumeTiming();
-        HeadlessRunRoutine(Routine(scene), driver);
+        HeadlessRunRoutine(kRoutines[scene], driver);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFramesPerRun);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFramesPerRun,
@@ -169,7 +166,7 @@ void BM_SceneAtSize(benchmark::State& state)
         VirtualAudioReset();
         SetNextMoment(UnitBytes(SceneStartCue(scene) + 1));
         state.ResumeTiming();
-        HeadlessRunRoutine(Routine(scene), driver);
+        HeadlessRunRoutine(kRoutines[scene], driver);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFramesPerRun);
     HeadlessEndShow();
