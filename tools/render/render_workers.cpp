@@ -24,11 +24,24 @@ void ShareRendererThreads(int jobs)
     setenv("LP_NUM_THREADS", threads.c_str(), 0);
 }
 
+sigset_t StoppingSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&set, number);
+    return set;
+}
+
 // The body of a worker process: its exit status.
 int RunWorker(RenderRun* run, const std::vector<int>& chunks, int number, int notesFd)
 {
-    // A signal that reached the renderer before the fork stops this worker too.
+    // Forked with the stopping signals blocked: this process's first one (the renderer
+    // passes its own on as SIGTERM) is taken as a clean stop, never as a second signal.
+    g_signal = 0;
     InstallSignals();
+    sigset_t stopping = StoppingSignals();
+    sigprocmask(SIG_UNBLOCK, &stopping, nullptr);
     ShareRendererThreads(run->jobs);
     run->drawing.mine = chunks;
     run->drawing.onNeededDone = [run, notesFd](bool frame) {
@@ -158,7 +171,7 @@ void Gather(RenderRun* run, Gathering* gathering)
     }
 }
 
-bool StartWorkers(RenderRun* run, Gathering* gathering, const std::vector<std::vector<int>>& shares)
+bool ForkWorkers(RenderRun* run, Gathering* gathering, const std::vector<std::vector<int>>& shares)
 {
     std::vector<int> parentEnds;
     for (size_t w = 0; w < shares.size(); ++w) {
@@ -181,6 +194,16 @@ bool StartWorkers(RenderRun* run, Gathering* gathering, const std::vector<std::v
         gathering->workers.push_back(std::move(worker));
     }
     return true;
+}
+
+bool StartWorkers(RenderRun* run, Gathering* gathering, const std::vector<std::vector<int>>& shares)
+{
+    const sigset_t stopping = StoppingSignals();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &stopping, &before);
+    const bool started = ForkWorkers(run, gathering, shares);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return started;
 }
 
 void EndWorkers(Gathering* gathering)
