@@ -244,11 +244,13 @@ bool SetPart(RenderOptions* options, const std::string& value, std::string* erro
 // "3", or a range of scenes "2-4".
 bool SetScene(RenderOptions* options, const std::string& value, std::string* error)
 {
-    auto scene = [](char c) { return c >= '1' && c <= '8'; };
+    static_assert(kSceneCount <= 9, "a scene is one digit");
+    auto scene = [](char c) { return c >= '1' && c < '1' + kSceneCount; };
     const bool single = value.size() == 1 && scene(value[0]);
     const bool range = value.size() == 3 && scene(value[0]) && value[1] == '-' && scene(value[2]);
     if (!single && !range)
-        return Fail(error, "--scene: \"" + value + "\" is not a scene from 1 to 8 or a range of them such as 2-4");
+        return Fail(error, "--scene: \"" + value + "\" is not a scene from 1 to " + std::to_string(kSceneCount) +
+                               " or a range of them such as 2-4");
     options->scene = value[0] - '0';
     options->lastScene = value.back() - '0';
     if (options->lastScene < options->scene)
