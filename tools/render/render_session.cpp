@@ -182,6 +182,10 @@ std::string CheckOptions(RenderRun* run)
         (options.part == 0 && !CheckOutputsWritable(run->plan, &error)))
         return error;
     PlanRunChunks(run);
+    // A scene log alone is no drawing to share out: the show runs through in one process.
+    if ((options.part != 0 || options.join) && run->chunks.empty())
+        return std::string(options.join ? "join" : "--part") +
+               ": nothing here is drawn in chunks (a scene log alone); run it without --part";
     return "";
 }
 
@@ -323,6 +327,8 @@ int DrawHere(RenderRun* run, bool join)
 // process or several, and joined into the outputs as they are finished.
 int RunLocally(RenderRun* run)
 {
+    if (run->workspace.folder.empty())
+        return OptionError("no temporary folder for the chunks");
     run->chunksFolder = WorkspaceFile(run->workspace, "chunks");
     std::error_code failure;
     std::filesystem::create_directory(run->chunksFolder, failure);
