@@ -43,7 +43,9 @@ const char kUsage[] =
     "  --jobs N             worker processes sharing the frames to draw (default: one per\n"
     "                       core); the outputs are the same as with --jobs 1\n"
     "  --frames DIR         write every captured frame as DIR/frame-NNNNNN.png (NNNNNN =\n"
-    "                       frame number counted from the first note)\n"
+    "                       frame number counted from the first note). A folder that\n"
+    "                       holds frames of another run is refused unless --force\n"
+    "  --force              with --frames: replace the frames another run left there\n"
     "  --video FILE         encode the captured frames and the music of the same interval\n"
     "                       with ffmpeg (container from the file name, e.g. .mp4 or .mkv;\n"
     "                       \"-\" is standard output, with --video-format). By default a\n"
@@ -223,6 +225,8 @@ bool SetFlag(RenderOptions* options, const std::string& name)
         options->lenient = true;
     else if (name == "--verbose")
         options->verbose = true;
+    else if (name == "--force")
+        options->force = true;
     else if (name == "--timeline")
         options->timeline = true;
     else if (name == "--no-audio")
@@ -385,6 +389,8 @@ bool CheckCombination(const RenderOptions& options, std::string* error)
 {
     if (options.timeline && (AnyOutput(options) || options.hasFrom || options.hasTo || options.scene != 0))
         return Fail(error, "--timeline prints the cues and renders nothing; give it with --assets and --fps only");
+    if (options.force && options.framesDir.empty())
+        return Fail(error, "--force needs --frames");
     if (options.hasEvery && options.storyboardFile.empty())
         return Fail(error, "--every needs --storyboard");
     if (!options.storyboardFile.empty() && !EndsWithPng(options.storyboardFile))

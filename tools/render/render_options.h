@@ -36,6 +36,7 @@ struct RenderOptions {
     int jobs = 0;               // --jobs: worker processes; the cores when not given
     bool lenient = false;       // render although the asset check finds faults
     bool verbose = false;       // libpng's and ffmpeg's own messages on stderr
+    bool force = false;         // replace the frames another run left in the --frames folder
     bool timeline = false;      // print the cues and render nothing
     bool help = false;
 };

@@ -36,6 +36,7 @@ void OnSignal(int number)
         g_signal = number;
         return;
     }
+    RemoveWorkspaceNow();
     std::signal(number, SIG_DFL);
     std::raise(number);
 }
@@ -108,6 +109,8 @@ std::string CheckOptions(RenderRun* run)
         !CheckOutputClashes(run->plan, options.assetsDir, &error) || !CheckVideoOutput(options, &error) ||
         !CheckOutputsWritable(run->plan, &error))
         return error;
+    if (!options.framesDir.empty() && !CheckFramesFolder(options.framesDir, options.force, &error))
+        return error;
     return "";
 }
 
@@ -117,6 +120,8 @@ std::string PrepareOutputs(RenderRun* run)
     const RenderOptions& options = run->options;
     std::string error;
     if (!options.framesDir.empty() && !MakeOutputFolder(&run->workspace, options.framesDir, &error))
+        return error;
+    if (options.force && !ClearFramesFolder(options.framesDir, &error))
         return error;
     if (!OpenWorkspace(&run->workspace, run->plan, &error))
         return error;
@@ -235,11 +240,12 @@ std::string WriteSceneLog(const RenderRun& run, const std::string& path)
     return "";
 }
 
-// Moves a finished file from the temporary folder to where it was asked for.
+// Moves a finished file from the temporary folder to where it was asked for; after a
+// failure nothing more is, so that no output cut short stands at its name.
 void Deliver(RenderRun* run, const std::string& temporary, const std::string& path)
 {
     std::string error;
-    if (path != "-" && !MoveIntoPlace(temporary, path, &error))
+    if (path != "-" && !run->failed && !MoveIntoPlace(temporary, path, &error))
         Fail(run, error);
 }
 
