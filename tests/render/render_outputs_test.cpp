@@ -394,6 +394,64 @@ TEST_F(RenderProgramTest, SecondInterruptStillRemovesTheTemporaryFolder)
     EXPECT_FALSE(fs::exists(out + "/a.wav"));
 }
 
+// Stopped with Ctrl+C, a storyboard holds the tiles from the first up to the first one
+// missing, each as the whole run draws it, on a sheet sized for just those.
+TEST_F(RenderProgramTest, InterruptedStoryboardEndsAtTheFirstMissingTile)
+{
+    const std::vector<std::string> args = {"--fps", "10", "--every", "1", "--jobs", "1", "--chunk", "1"};
+    std::vector<std::string> whole = args;
+    whole.insert(whole.end(), {"--storyboard", out + "/whole.png"});
+    ASSERT_EQ(Render(whole).status, 0);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> reference = LoadPng(out + "/whole.png", &width, &height);
+    ASSERT_EQ(width, 12 + 6 * 330 - 10 + 12);
+    const int referenceWidth = width;
+    std::vector<std::string> cut = {"--assets", assets};
+    cut.insert(cut.end(), args.begin(), args.end());
+    cut.insert(cut.end(), {"--storyboard", out + "/cut.png"});
+    const pid_t pid = StartProgram(cut, out + "/stderr.txt");
+    ASSERT_GT(pid, 0);
+    // Some chunks finished, most not yet.
+    const std::string chunks = out + "/cut.png.vorlak-render-tmp/chunks";
+    ASSERT_TRUE(WaitFor([&] {
+        std::error_code ignored;
+        int finished = 0;
+        for (const auto& entry : fs::directory_iterator(chunks, ignored))
+            finished += entry.path().filename().string().find(".tmp") == std::string::npos;
+        return finished >= 2;
+    }));
+    kill(pid, SIGINT);
+    ASSERT_EQ(WaitStatus(pid), 130);
+    const std::string errors = ReadWholeFile(out + "/stderr.txt");
+    unsigned held = 0, all = 0;
+    const size_t at = errors.find(" storyboard tiles");
+    ASSERT_NE(at, std::string::npos) << errors;
+    ASSERT_EQ(std::sscanf(errors.c_str() + errors.rfind(", ", at) + 2, "%u of %u", &held, &all), 2) << errors;
+    ASSERT_GT(held, 0u);
+    ASSERT_LT(held, all) << "stopped too late to show anything";
+    const std::vector<uint8_t> sheet = LoadPng(out + "/cut.png", &width, &height);
+    const unsigned rows = (held + 5) / 6, columns = std::min(held, 6u);
+    ASSERT_EQ(width, static_cast<int>(12 + columns * 330 - 10 + 12));
+    ASSERT_EQ(height, static_cast<int>(12 + rows * 192 - 10 + 12));
+    // Every held tile with its caption as the whole run has it; the rest of the last row
+    // empty.
+    for (unsigned tile = 0; tile < rows * columns; ++tile) {
+        const int left = 12 + static_cast<int>(tile % 6) * 330, top = 12 + static_cast<int>(tile / 6) * 192;
+        size_t differing = 0, marked = 0;
+        for (int y = top; y < top + 182; ++y) {
+            for (int x = left * 3; x < (left + 320) * 3; ++x) {
+                const uint8_t got = sheet[static_cast<size_t>(y) * width * 3 + x];
+                differing += got != reference[static_cast<size_t>(y) * referenceWidth * 3 + x];
+                marked += got != 24;
+            }
+        }
+        if (tile < held)
+            EXPECT_EQ(differing, 0u) << "tile " << tile;
+        else
+            EXPECT_EQ(marked, 0u) << "slot " << tile << " should be empty";
+    }
+}
+
 // With --verbose, ffmpeg's own lines come through as well.
 TEST_F(RenderProgramTest, VerboseLetsFfmpegSpeak)
 {

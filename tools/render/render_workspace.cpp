@@ -124,6 +124,32 @@ bool OwnerRuns(pid_t pid)
     return !std::getline(comm, name) || name == "vorlak-render";
 }
 
+// Removes what the open folder holds, folders within it to depth levels, with system
+// calls only (for a signal handler); links are removed, never followed.
+void EmptyFolderNow(int folder, int depth)
+{
+    alignas(8) char entries[4096];
+    for (long count; (count = syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0;) {
+        for (long at = 0; at < count;) {
+            const dirent64* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            if (entry->d_type == DT_DIR && depth > 0) {
+                const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (inner >= 0) {
+                    EmptyFolderNow(inner, depth - 1);
+                    close(inner);
+                }
+                unlinkat(folder, name, AT_REMOVEDIR);
+            } else {
+                unlinkat(folder, name, 0);
+            }
+        }
+    }
+}
+
 // Whether name is "frame-NNNNNN.png", as --frames names its files.
 bool IsFrameFile(const std::string& name)
 {
@@ -160,12 +186,15 @@ bool CopyWhole(const fs::path& from, const fs::path& to, std::error_code* failur
     return copied;
 }
 
-// Removes a folder this program left, file by file (it makes no subfolders).
+// Removes a folder this program left: its files, and the chunks folder of files in
+// folders it makes (links are removed, never followed).
 bool RemoveLeftFolder(const fs::path& folder, std::string* error)
 {
     std::error_code failure;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
-        if (entry.is_regular_file(failure) || entry.is_symlink(failure))
+        if (entry.is_directory(failure) && !entry.is_symlink(failure) && entry.path().filename() == "chunks")
+            fs::remove_all(entry.path(), failure);
+        else if (entry.is_regular_file(failure) || entry.is_symlink(failure))
             fs::remove(entry.path(), failure);
     }
     fs::remove(folder, failure);
@@ -316,16 +345,7 @@ void RemoveWorkspaceNow()
         const int folder = open(g_workspaceFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0)
             return;
-        alignas(8) char entries[8192];
-        for (long count; (count = syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0;) {
-            for (long at = 0; at < count;) {
-                const dirent64* entry = reinterpret_cast<const dirent64*>(entries + at);
-                const char* name = entry->d_name;
-                if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
-                    unlinkat(folder, name, 0);
-                at += entry->d_reclen;
-            }
-        }
+        EmptyFolderNow(folder, 4);
         close(folder);
         if (rmdir(g_workspaceFolder) == 0 || errno == ENOENT)
             return;
