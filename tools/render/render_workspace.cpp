@@ -24,7 +24,8 @@ constexpr const char* kOwnerFile = "owner";
 char g_workspaceFolder[4096];
 constexpr const char* kOwnerText = "vorlak-render temporary folder of process ";
 
-bool Fail(std::string* error, const std::string& text)
+// The reason a check refuses, in *error; false.
+bool Refuse(std::string* error, const std::string& text)
 {
     *error = text;
     return false;
@@ -40,15 +41,15 @@ bool CheckFileWritable(const PlannedOutput& output, std::string* error)
     const std::string cannot = "cannot write " + output.option + " \"" + output.path + "\": ";
     std::error_code ignored;
     if (fs::is_directory(output.path, ignored))
-        return Fail(error, cannot + "it is a folder");
+        return Refuse(error, cannot + "it is a folder");
     const fs::path folder = fs::path(output.path).parent_path();
     if (!fs::is_directory(folder, ignored))
-        return Fail(error, cannot + "there is no folder \"" + folder.string() + "\"");
+        return Refuse(error, cannot + "there is no folder \"" + folder.string() + "\"");
     const std::string why = Reason(folder);
     if (!why.empty())
-        return Fail(error, cannot + why);
+        return Refuse(error, cannot + why);
     if (fs::exists(output.path, ignored) && access(output.path.c_str(), W_OK) != 0)
-        return Fail(error, cannot + std::strerror(errno));
+        return Refuse(error, cannot + std::strerror(errno));
     return true;
 }
 
@@ -61,10 +62,10 @@ bool CheckFolderWritable(const PlannedOutput& output, std::string* error)
     while (!fs::exists(existing, ignored) && existing.has_relative_path())
         existing = existing.parent_path();
     if (!fs::is_directory(existing, ignored))
-        return Fail(error, cannot + (existing == fs::path(output.path) ? std::string("it is a file")
+        return Refuse(error, cannot + (existing == fs::path(output.path) ? std::string("it is a file")
                                                                        : "\"" + existing.string() + "\" is a file"));
     const std::string why = Reason(existing);
-    return why.empty() || Fail(error, cannot + why);
+    return why.empty() || Refuse(error, cannot + why);
 }
 
 // The output the temporary folder goes beside: the video, else the WAV, the frames, the
@@ -198,7 +199,7 @@ bool RemoveLeftFolder(const fs::path& folder, std::string* error)
             fs::remove(entry.path(), failure);
     }
     fs::remove(folder, failure);
-    return !failure || Fail(error, "cannot remove the stale temporary folder \"" + folder.string() + "\": " +
+    return !failure || Refuse(error, "cannot remove the stale temporary folder \"" + folder.string() + "\": " +
                                        failure.message());
 }
 
@@ -208,10 +209,10 @@ bool ClearStale(const fs::path& folder, std::string* error)
 {
     const pid_t owner = OwnerOf(folder);
     if (owner == 0)
-        return Fail(error, "\"" + folder.string() +
+        return Refuse(error, "\"" + folder.string() +
                                "\" stands where the temporary folder goes and was not left by vorlak-render; move it away");
     if (OwnerRuns(owner))
-        return Fail(error, "\"" + folder.string() + "\" is in use by vorlak-render process " +
+        return Refuse(error, "\"" + folder.string() + "\" is in use by vorlak-render process " +
                                std::to_string(owner) + ", which writes the same output");
     return RemoveLeftFolder(folder, error);
 }
@@ -238,7 +239,7 @@ bool CheckOutputsWritable(const RenderPlan& plan, std::string* error)
     for (const PlannedOutput& output : plan.outputs) {
         if (output.path == "-") {
             if (isatty(STDOUT_FILENO) == 1)
-                return Fail(error, output.option + " -: standard output is a terminal; send it into a file or a pipe");
+                return Refuse(error, output.option + " -: standard output is a terminal; send it into a file or a pipe");
             continue;
         }
         if (output.kind == OutputKind::Shot)
@@ -261,7 +262,7 @@ bool MakeOutputFolder(Workspace* workspace, const std::string& path, std::string
             workspace->madeFolders.push_back(folder.string());
     }
     if (!fs::is_directory(path, failure))
-        return Fail(error, "cannot create the --frames folder \"" + path + "\"");
+        return Refuse(error, "cannot create the --frames folder \"" + path + "\"");
     return true;
 }
 
@@ -276,14 +277,14 @@ bool OpenWorkspace(Workspace* workspace, const RenderPlan& plan, std::string* er
     if (fs::exists(fs::symlink_status(folder, failure)) && !ClearStale(folder, error))
         return false;
     if (!fs::create_directory(folder, failure))
-        return Fail(error, "cannot create the temporary folder \"" + folder.string() + "\": " + failure.message());
+        return Refuse(error, "cannot create the temporary folder \"" + folder.string() + "\": " + failure.message());
     workspace->folder = folder.string();
     if (workspace->folder.size() < sizeof g_workspaceFolder)
         std::memcpy(g_workspaceFolder, workspace->folder.c_str(), workspace->folder.size() + 1);
     std::ofstream note(folder / kOwnerFile);
     note << kOwnerText << getpid() << "\n";
     note.close();
-    return note.good() || Fail(error, "cannot write into the temporary folder \"" + folder.string() + "\"");
+    return note.good() || Refuse(error, "cannot write into the temporary folder \"" + folder.string() + "\"");
 }
 
 std::string WorkspaceFile(const Workspace& workspace, const std::string& name)
@@ -296,7 +297,7 @@ bool CheckFramesFolder(const std::string& folder, bool force, std::string* error
     std::error_code failure;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
         if (!force && IsFrameFile(entry.path().filename().string()))
-            return Fail(error, "--frames: \"" + folder + "\" holds frames of another run; --force replaces them");
+            return Refuse(error, "--frames: \"" + folder + "\" holds frames of another run; --force replaces them");
     }
     return true;
 }
@@ -308,7 +309,7 @@ bool ClearFramesFolder(const std::string& folder, std::string* error)
         if (IsFrameFile(entry.path().filename().string()) && !fs::remove(entry.path(), failure))
             break;
     }
-    return !failure || Fail(error, "cannot replace the frames in \"" + folder + "\": " + failure.message());
+    return !failure || Refuse(error, "cannot replace the frames in \"" + folder + "\": " + failure.message());
 }
 
 bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* error)
@@ -333,7 +334,7 @@ bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* 
             fs::remove(copy, ignored);
         fs::remove(from, ignored);
     }
-    return !failure || Fail(error, "cannot write " + to + ": " + failure.message());
+    return !failure || Refuse(error, "cannot write " + to + ": " + failure.message());
 }
 
 void RemoveWorkspaceNow()
