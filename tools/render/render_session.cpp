@@ -332,6 +332,8 @@ int DrawHere(RenderRun* run, bool join)
 // process or several, and joined into the outputs as they are finished.
 int RunLocally(RenderRun* run)
 {
+    if (run->workspace.folder.empty())
+        return OptionError("no temporary folder for the chunks");
     run->chunksFolder = WorkspaceFile(run->workspace, "chunks");
     std::error_code failure;
     std::filesystem::create_directory(run->chunksFolder, failure);

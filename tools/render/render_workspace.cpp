@@ -97,8 +97,8 @@ fs::path WorkspaceLocation(const RenderPlan& plan)
         if (path.has_filename())
             return path.parent_path() / (path.filename().string() + kWorkspaceSuffix);
     }
-    if (!FindOutput(plan, OutputKind::Video) && !anchor)
-        return {};
+    // Without a file output (standard output, a shot, --discard) the chunks still need a
+    // place: one in the system's temporary folder.
     std::error_code ignored;
     return fs::temp_directory_path(ignored) / ("vorlak-render-" + std::to_string(getpid()) + kWorkspaceSuffix);
 }

@@ -24,10 +24,9 @@ bool MakeOutputFolder(Workspace* workspace, const std::string& path, std::string
 // Creates the folder and its missing parents, remembering which it created.
 bool OpenWorkspace(Workspace* workspace, const RenderPlan& plan, std::string* error);
 // Creates the temporary folder beside the first file output ("clip.mp4" gets
-// "clip.mp4.vorlak-render-tmp"; standard output alone, one in the system's temporary
+// "clip.mp4.vorlak-render-tmp"; without a file output, one in the system's temporary
 // folder), with a note of its owner. A stale one left by a run that is gone is removed
-// first; one whose owner still runs is refused. Nothing is made when the plan writes no
-// file and no video.
+// first; one whose owner still runs is refused.
 std::string WorkspaceFile(const Workspace& workspace, const std::string& name);
 // The path of a file named name inside the temporary folder.
 bool CheckFramesFolder(const std::string& folder, bool force, std::string* error);
