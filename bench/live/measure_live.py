@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The live show's picture against its sound, and its processor use with and without
 frame pacing: a measurement, not a test.
 
@@ -20,7 +20,7 @@ interval after it was presented; half an interval is taken off every offset.
 Then the show plays the same stretch twice more, paced (the default) and with
 --fps-cap off, and the processor time it used is read from /proc.
 
-  bench/live/measure_live.py BUILD-DIR [--from T] [--seconds S]
+  bench/live/measure_live.py BUILD-DIR [--from SECONDS] [--seconds S]
 
 BUILD-DIR is a Linux build with vorlak, vorlak-render and show/ (the default set).
 Prints the figures; needs Xvfb, pulseaudio, pactl, ffmpeg and python3-numpy
@@ -119,22 +119,21 @@ def audio_start_time(video):
     return float(out.strip())
 
 
-def music_offset(heard, music, guess):
-    """Music time minus capture-audio time, by cross-correlating envelopes near guess."""
-    def envelope(x):
-        x = np.abs(x)
-        block = SAMPLE_RATE // 1000  # 1 ms blocks
-        n = len(x) // block
-        return x[: n * block].reshape(n, block).mean(axis=1)
-    a, b = envelope(heard), envelope(music)
-    a = a - a.mean()
-    start = max(0, int(guess * 1000) - 2000)
-    b = b[start: start + len(a) + 4000]
-    b = b - b.mean()
-    n = 1 << int(np.ceil(np.log2(len(a) + len(b))))
-    corr = np.fft.irfft(np.fft.rfft(b, n) * np.conj(np.fft.rfft(a, n)), n)
-    lag = int(np.argmax(corr[: len(b)]))
-    return (start + lag) / 1000.0
+def music_offset(heard, music, start):
+    """The music moment (s) at the first captured sample: the first sound heard is the
+    music from start on (silence before it while the frames before start ran unseen);
+    two seconds of it are matched, sample by sample, with the six seconds from start."""
+    loud = np.nonzero(np.abs(heard) > 300)[0]
+    if len(loud) == 0:
+        raise SystemExit("no sound was captured")
+    onset = int(loud[0])
+    piece = heard[onset: onset + 2 * SAMPLE_RATE]
+    first = max(0, int((start - 0.2) * SAMPLE_RATE))
+    search = music[first: first + int(6.0 * SAMPLE_RATE)]
+    n = 1 << int(np.ceil(np.log2(len(piece) + len(search))))
+    corr = np.fft.irfft(np.fft.rfft(search, n) * np.conj(np.fft.rfft(piece, n)), n)
+    lag = int(np.argmax(corr[: len(search) - len(piece)]))
+    return (first + lag - onset) / SAMPLE_RATE
 
 
 def cue_seconds(units):
@@ -176,11 +175,13 @@ def sync_figures(build, session, start, seconds, work):
     first_shown = next((i for i in changed if frames[i].mean() > 8), None)
     if first_shown is None:
         raise SystemExit("the capture shows no picture")
+    print(f"music at the first frame shown: {times[first_shown] + shift:.3f} s (the show went live at {start:.3f} s); "
+          f"{len(changed)} changed frames of {count} grabbed", file=sys.stderr)
     lo, hi = times[first_shown] + shift - 0.5, times[-1] + shift + 0.5
     lo = max(lo, 0.0)
     refs = os.path.join(work, "ref")
     run([os.path.join(build, "vorlak-render"), "--assets", os.path.join(build, "show"), "--fps", "100", "--from",
-         f"{lo:.2f}", "--to", f"{hi:.2f}", "--frames", refs], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+         f"{lo:.2f}", "--to", f"{hi:.2f}", "--jobs", "4", "--frames", refs], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     names = sorted(os.listdir(refs))
     first_ref = int(names[0].split("-")[1].split(".")[0])
     ref = gray_frames(os.path.join(refs, "frame-%06d.png"), ["-start_number", str(first_ref)])
@@ -200,6 +201,8 @@ def sync_figures(build, session, start, seconds, work):
         # A poor best match (random sparks of scenes 4 and 5 differ run to run) says nothing.
         if distances.min() > 4.0:
             misses += 1
+            if misses < 5:
+                print(f"frame at {heard_at:.3f} s: nearest {distances.min():.1f} at {ref_times[best]:.2f} s", file=sys.stderr)
             continue
         offsets.append((heard_at - half_grab - ref_times[best]) * 1000.0)
 
