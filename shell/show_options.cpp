@@ -19,8 +19,9 @@ const char kUsage[] =
     "                 (default: the current folder)\n"
     "  --window       in a resizable window instead, the display left as it is; the show\n"
     "                 is drawn at the window's size as it changes\n"
-    "  --size WxH     drawn at that size (such as 1920x1080, or 1080p, 4k) and shown full\n"
-    "                 screen without switching the display\n"
+    "  --window WxH   the same, the window opening at that size (such as 1280x720, 720p)\n"
+    "  --size WxH     drawn at that size (such as 1920x1080, or 720p, 1080p, 1440p, 4k)\n"
+    "                 and shown full screen without switching the display\n"
     "  --size native  drawn at the desktop's own size, full screen, no display switch\n"
     "  --msaa N       antialiasing: 1 (default), 2, 4 or 8 samples per pixel\n"
     "  --version      the program's version\n"
@@ -55,8 +56,18 @@ bool SetSizeOption(const std::string& value, ShowOptions* options, std::string* 
     }
     if (!ParseOutputSize(value, &options->display.width, &options->display.height))
         return Fail(error, "--size: \"" + value + "\" is not a size from 16x16 to " + std::to_string(kMaxOutputSide) +
-                               "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 1080p, 4k or native");
+                               "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 720p, 1080p, 1440p, 4k or native");
     options->display.kind = ShowDisplayKind::FixedSize;
+    return true;
+}
+
+// The size a window opens at; the window itself is chosen by the flag.
+bool SetWindowSizeOption(const std::string& value, ShowOptions* options, std::string* error)
+{
+    options->window = true;
+    if (!ParseOutputSize(value, &options->display.width, &options->display.height))
+        return Fail(error, "--window: \"" + value + "\" is not a size from 16x16 to " + std::to_string(kMaxOutputSide) +
+                               "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 720p, 1080p, 1440p or 4k");
     return true;
 }
 
@@ -67,9 +78,11 @@ bool SetSamplesOption(const std::string& value, ShowOptions* options, std::strin
     return true;
 }
 
-// Options that take a value.
-bool TakesValue(const std::string& name)
+// Options that take a value; --window takes one when a word that is no option follows.
+bool TakesValue(const std::string& name, const std::string* next = nullptr)
 {
+    if (name == "--window")
+        return next && next->rfind("--", 0) != 0;
     return name == "--assets" || name == "--size" || name == "--msaa";
 }
 
@@ -82,13 +95,15 @@ bool SetValueOption(const std::string& name, const std::string& value, ShowOptio
         return SetSizeOption(value, options, error);
     if (name == "--msaa")
         return SetSamplesOption(value, options, error);
+    if (name == "--window")
+        return SetWindowSizeOption(value, options, error);
     return Fail(error, "unknown option " + name + " (see --help)");
 }
 
 // Options that stand alone.
 bool IsFlag(const std::string& name)
 {
-    return name == "--help" || name == "--version" || name == "--window";
+    return name == "--help" || name == "--version";
 }
 
 bool SetFlag(const std::string& name, ShowOptions* options, std::string* error)
@@ -119,7 +134,7 @@ bool ParseEachOption(const std::vector<std::string>& args, ShowOptions* options,
                 return Fail(error, name + " takes no value");
             if (!SetValueOption(name, arg.substr(equals + 1), options, error))
                 return false;
-        } else if (TakesValue(arg) && i + 1 < args.size()) {
+        } else if (i + 1 < args.size() && TakesValue(arg, &args[i + 1])) {
             if (!SetValueOption(arg, args[++i], options, error))
                 return false;
         } else if (!SetFlag(arg, options, error)) {

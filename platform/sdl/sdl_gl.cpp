@@ -103,10 +103,16 @@ void PresentFrame(HGLRC context)
     FollowWindowSize(context);
 }
 
-// A window's first size: the band at the largest whole scale that fits well inside the
-// desktop, so it opens without bars.
+// A window's first size: the one asked for, else the band at the largest whole scale
+// that fits well inside the desktop, so it opens without bars.
 void FirstWindowSize(int* width, int* height)
 {
+    const ShowDisplay& display = CurrentShowDisplay();
+    if (display.width > 0 && display.height > 0) {
+        *width = display.width;
+        *height = display.height;
+        return;
+    }
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         return;

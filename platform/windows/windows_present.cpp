@@ -113,10 +113,16 @@ LRESULT CALLBACK LayerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     return CallWindowProcA(g_showProcedure, window, message, wParam, lParam);
 }
 
-// A window's first client size: the band at the largest whole scale that fits well
-// inside the screen, so it opens without bars.
+// A window's first client size: the one asked for, else the band at the largest whole
+// scale that fits well inside the screen, so it opens without bars.
 void FirstClientSize(int* width, int* height)
 {
+    const ShowDisplay& display = CurrentShowDisplay();
+    if (display.width > 0 && display.height > 0) {
+        *width = display.width;
+        *height = display.height;
+        return;
+    }
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     int scale = 1;
     while (640 * (scale + 1) <= screenWidth * 9 / 10 && 280 * (scale + 1) <= screenHeight * 9 / 10)

@@ -261,6 +261,19 @@ TEST_F(ShowEndToEnd, WindowFollowsItsSizeAndKeepsTheBandsShape)
     ExpectNoErrorBoxes();
 }
 
+// --window WxH: the window opens at that size, the band 1000x438 centred in 1000x700.
+TEST_F(ShowEndToEnd, WindowOpensAtTheSizeAskedFor)
+{
+    Prepare(1920, 1080, 2.0);
+    StartShow({"--window", "1000x700"});
+    const WindowGeometry opened = QueryGeometry(display_, window_);
+    EXPECT_EQ(opened.width, 1000);
+    EXPECT_EQ(opened.height, 700);
+    ExpectShotWithBand(HoldUpForShotOfSize(1000, 700, 131, 438), 1000, 700, 131, 438);
+    PressEscapeAndExpectCleanExit();
+    ExpectNoErrorBoxes();
+}
+
 TEST_F(ShowEndToEnd, WideScreenShowsTheFrameScaledWithBlackBorders)
 {
     // 1600x900 has no 640x480 mode: the frame is scaled to 1200x900 at x = 200, and the

@@ -62,9 +62,13 @@ TEST_F(ShowOptionsTest, DisplayOptionsChooseHowTheShowMeetsTheScreen)
     const Case cases[] = {
         {{"--window"}, ShowDisplayKind::Window, 0, 0, 1},
         {{"--window", "--msaa", "4"}, ShowDisplayKind::Window, 0, 0, 4},
+        {{"--window", "1000x700"}, ShowDisplayKind::Window, 1000, 700, 1},
+        {{"--window=720p", "--msaa", "2"}, ShowDisplayKind::Window, 1280, 720, 2},
         {{"--size", "1280x720"}, ShowDisplayKind::FixedSize, 1280, 720, 1},
         {{"--size=1080p", "--msaa=8"}, ShowDisplayKind::FixedSize, 1920, 1080, 8},
         {{"--size", "4K"}, ShowDisplayKind::FixedSize, 3840, 2160, 1},
+        {{"--size", "720p"}, ShowDisplayKind::FixedSize, 1280, 720, 1},
+        {{"--size", "1440P"}, ShowDisplayKind::FixedSize, 2560, 1440, 1},
         {{"--size", "native"}, ShowDisplayKind::DesktopSize, 0, 0, 1},
         {{"--msaa", "2"}, ShowDisplayKind::SwitchedMode, 0, 0, 2},
     };
@@ -94,15 +98,19 @@ TEST_F(ShowOptionsTest, BadCommandLinesAreRefusedInOneLine)
         {"flag with a value", {"--help=yes"}, "--help takes no value"},
         {"unknown with a value", {"--mode=640x480"}, "unknown option --mode (see --help)"},
         {"size not a size", {"--size", "big"},
-         "--size: \"big\" is not a size from 16x16 to 16384x16384 (such as 1280x720), 1080p, 4k or native"},
+         "--size: \"big\" is not a size from 16x16 to 16384x16384 (such as 1280x720), 720p, 1080p, 1440p, 4k or native"},
         {"size too small", {"--size", "8x8"},
-         "--size: \"8x8\" is not a size from 16x16 to 16384x16384 (such as 1280x720), 1080p, 4k or native"},
+         "--size: \"8x8\" is not a size from 16x16 to 16384x16384 (such as 1280x720), 720p, 1080p, 1440p, 4k or native"},
         {"size with junk", {"--size=640x480x2"},
-         "--size: \"640x480x2\" is not a size from 16x16 to 16384x16384 (such as 1280x720), 1080p, 4k or native"},
+         "--size: \"640x480x2\" is not a size from 16x16 to 16384x16384 (such as 1280x720), 720p, 1080p, 1440p, 4k or native"},
         {"samples", {"--msaa", "3"}, "--msaa: \"3\" is not 1, 2, 4 or 8 samples per pixel"},
         {"window and size", {"--window", "--size", "native"},
          "--window and --size do not go together (a window is drawn at its own size)"},
-        {"window with a value", {"--window=yes"}, "--window takes no value"},
+        {"window not a size", {"--window=yes"},
+         "--window: \"yes\" is not a size from 16x16 to 16384x16384 (such as 1280x720), 720p, 1080p, 1440p or 4k"},
+        {"window size and size", {"--window", "720p", "--size", "720p"},
+         "--window and --size do not go together (a window is drawn at its own size)"},
+        {"window then a stray word", {"--window", "800x600", "show"}, "unexpected argument \"show\" (see --help)"},
     };
     for (const RefusedCase& refused : cases) {
         ShowOptions options;
