@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the show, the tests, the packages and the
-# benchmarks need, if missing.
+# benchmarks need, if missing. Slurm and munge run the one-node cluster of the render
+# farm tests.
 # Quick when everything is there. Uses sudo when not run as root.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
     xvfb xauth xdotool x11-utils ffmpeg
     nlohmann-json3-dev dpkg-dev lintian file man-db python3
+    slurm-wlm munge
 )
 
 source "$(dirname "$0")/install-missing.sh"
