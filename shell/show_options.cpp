@@ -31,7 +31,9 @@ const char kUsage[] =
     "where that mode is not offered, the 640x480 frame is shown scaled), as the show\n"
     "always has. At any size the picture keeps its proportions, black around it.\n"
     "\n"
-    "Exit status: 0 when the show has ended, 2 for a bad command line.\n";
+    "Exit status: 0 when the show has ended (played to its end, or Escape), 1 when it\n"
+    "cannot start or stops on a fault, 2 for a bad command line, 130 and 143 after\n"
+    "SIGINT and SIGTERM.\n";
 
 bool Fail(std::string* error, const std::string& text)
 {

@@ -325,3 +325,17 @@ int CountAssetFaults(const std::vector<AssetFileReport>& reports)
         faults += report.faultCount;
     return faults;
 }
+
+int WarnAboutAssetFaults(const char* program, const std::string& folder)
+{
+    const std::vector<AssetFileReport> reports = CheckAssetFolder(folder, true);
+    for (const AssetFileReport& report : reports) {
+        const std::string path = JoinPath(folder, report.name);
+        for (const std::string& fault : report.faults)
+            std::fprintf(stderr, "%s: warning: %s: %s\n", program, path.c_str(), fault.c_str());
+        if (report.faultCount > static_cast<int>(report.faults.size()))
+            std::fprintf(stderr, "%s: warning: %s: %d faults in all\n", program, path.c_str(), report.faultCount);
+    }
+    std::fflush(stderr);
+    return CountAssetFaults(reports);
+}

@@ -36,3 +36,7 @@ std::vector<AssetFileReport> CheckAssetFolder(const std::string& folder, bool mu
 // data, 1.ase ... 6.ase and, when music is asked for, qnd.mp3, in that order.
 int CountAssetFaults(const std::vector<AssetFileReport>& reports);
 // The faults of all the reports together.
+int WarnAboutAssetFaults(const char* program, const std::string& folder);
+// Checks the folder ("" the current one) with its music, and writes every fault listed
+// on stderr as "PROGRAM: warning: PATH: fault", one line each, worded as the check words
+// it (and "PATH: N faults in all" past the listed ones). Returns the count of faults.
