@@ -5,6 +5,7 @@
 #include "bass.h"
 #include "shell.h"
 #include "show_output.h"
+#include "show_timeline.h"
 
 uint32_t g_musicPos;
 
@@ -50,7 +51,7 @@ void ScreenshotKeyStep()
 
 void RefreshMusicPos()
 {
-    g_musicPos = BASS_ChannelGetPosition(g_stream) / 10000u;
+    g_musicPos = BASS_ChannelGetPosition(g_stream) / kMusicUnitBytes;
 }
 
 void PresentFrame(HDC dc)

@@ -28,7 +28,7 @@ int BeginFrame(int32_t* prevTick, int32_t* steps);
 void ScreenshotKeyStep();
 // While the Up arrow is down, writes "shot.tga" from the frame buffer.
 void RefreshMusicPos();
-// g_musicPos = position of g_stream / 10 000.
+// g_musicPos = position of g_stream / kMusicUnitBytes (show_timeline.h).
 void PresentFrame(HDC dc);
 // Swaps the buffers of the scene's device context.
 

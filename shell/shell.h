@@ -7,10 +7,11 @@
 
 #include <cstdint>
 
-// Window and display-mode size, and the height of the letterboxed band.
-extern const int32_t g_screenWidth;   // 640
-extern const int32_t g_screenHeight;  // 480
-extern const int32_t g_viewportHeight; // 280
+// Window and display-mode size, and the height of the letterboxed band (the show's
+// geometry, show_output.h).
+extern const int32_t g_screenWidth;   // kShowFrameWidth
+extern const int32_t g_screenHeight;  // kShowFrameHeight
+extern const int32_t g_viewportHeight; // kShowBandHeight
 
 extern const PIXELFORMATDESCRIPTOR g_pixelFormat;
 extern HWND g_hwnd;
@@ -19,7 +20,7 @@ extern HGLRC g_hglrc;
 extern uint8_t g_keys[256];      // 1 while the virtual key is down
 extern HSTREAM g_stream;         // the music stream, 0 when it failed
 extern uint32_t g_startTick;     // GetTickCount() when the music started
-extern uint32_t g_musicPos;      // playback position / 10 000, refreshed every frame
+extern uint32_t g_musicPos;      // playback position / kMusicUnitBytes, refreshed every frame
 extern bool g_windowSetUpFailed; // WM_CREATE met a failure: the show stops at its first pump
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

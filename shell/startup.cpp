@@ -5,14 +5,16 @@
 #include "bass.h"
 #include "scenes.h"
 #include "shell.h"
+#include "show_timeline.h"
 
 #include "show_gl.h"
+#include "show_output.h"
 
 #include <cstdio>
 
-const int32_t g_screenWidth = 640;
-const int32_t g_screenHeight = 480;
-const int32_t g_viewportHeight = 280;
+const int32_t g_screenWidth = kShowFrameWidth;
+const int32_t g_screenHeight = kShowFrameHeight;
+const int32_t g_viewportHeight = kShowBandHeight;
 
 const PIXELFORMATDESCRIPTOR g_pixelFormat = {
     sizeof(PIXELFORMATDESCRIPTOR),
@@ -91,7 +93,7 @@ void SwitchDisplayMode()
 
 void StartAudio()
 {
-    if (!BASS_Init(-1, 44100, 16, g_hwnd))
+    if (!BASS_Init(-1, kMusicSampleRate, 16, g_hwnd))
         ReportAudioError("Can't initialize digital sound system");
     g_stream = BASS_StreamCreateFile(0, AssetPath(kMusicFileName).c_str(), 0, 0, kStreamFlags);
     if (g_stream == 0)
@@ -133,29 +135,12 @@ void StartMusic()
 // entry is cleared after every step, so a press in a scene's last frame is forgotten.
 void RunShow()
 {
-    int result = RunScene1();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        result = RunScene2();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        result = RunScene3();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        result = RunScene4();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        result = RunScene5();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        result = RunScene6();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        result = RunScene7();
-    g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        RunScene8();
-    g_keys[VK_ESCAPE] = 0;
+    int result = 1;
+    for (SceneRoutine scene : kSceneRoutines) {
+        if (result == 1)
+            result = scene();
+        g_keys[VK_ESCAPE] = 0;
+    }
 }
 
 int OpenShowWindow(HINSTANCE instance)

@@ -84,8 +84,7 @@ void MakeFrame(HWND window)
     const int samples = OffscreenSamplesOffered(g_gl, CurrentShowDisplay().samples, "vorlak");
     GLint depthBits = 16;
     g_gl.getIntegerv(GL_DEPTH_BITS, &depthBits);
-    const GLenum depth = depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16;
-    if (!MakeOffscreenFrame(g_gl, &g_frame, width, height, samples, depth)) {
+    if (!MakeOffscreenFrame(g_gl, &g_frame, width, height, samples, OffscreenDepthFormat(depthBits, false))) {
         std::fprintf(stderr, "vorlak: no %dx%d offscreen frame\n", width, height);
         return;
     }
@@ -113,24 +112,6 @@ LRESULT CALLBACK LayerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     return CallWindowProcA(g_showProcedure, window, message, wParam, lParam);
 }
 
-// A window's first client size: the one asked for, else the band at the largest whole
-// scale that fits well inside the screen, so it opens without bars.
-void FirstClientSize(int* width, int* height)
-{
-    const ShowDisplay& display = CurrentShowDisplay();
-    if (display.width > 0 && display.height > 0) {
-        *width = display.width;
-        *height = display.height;
-        return;
-    }
-    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    int scale = 1;
-    while (640 * (scale + 1) <= screenWidth * 9 / 10 && 280 * (scale + 1) <= screenHeight * 9 / 10)
-        ++scale;
-    *width = 640 * scale;
-    *height = 280 * scale;
-}
-
 } // namespace
 
 HWND ShowCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
@@ -142,7 +123,8 @@ HWND ShowCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD st
     const DWORD keep = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     if (CurrentShowDisplay().kind == ShowDisplayKind::Window) {
         RECT frame = {0, 0, 0, 0};
-        FirstClientSize(reinterpret_cast<int*>(&frame.right), reinterpret_cast<int*>(&frame.bottom));
+        FirstWindowSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                        reinterpret_cast<int*>(&frame.right), reinterpret_cast<int*>(&frame.bottom));
         style = WS_OVERLAPPEDWINDOW | keep;
         AdjustWindowRectEx(&frame, style, FALSE, exStyle);
         x = y = static_cast<int>(CW_USEDEFAULT);

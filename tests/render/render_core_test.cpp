@@ -1,11 +1,11 @@
 // The renderer's pieces in-process: timeline arithmetic, options, WAV, music reading,
 // the storyboard plan and tiles.
+#include "fixed_clock.h"
 #include "render_audio.h"
 #include "render_options.h"
 #include "render_storyboard.h"
-#include "show_output.h"
-#include "render_timeline.h"
 #include "show_cues.h"
+#include "show_output.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

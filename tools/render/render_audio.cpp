@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr MusicFormat kSilentFormat = {44100, 4};
-
 void PutLe(uint8_t* at, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -40,7 +38,7 @@ void BuildWavHeader(uint8_t* header, uint32_t sampleRate, int channels, uint64_t
 bool ProbeMusic(const std::string& path, MusicFormat* format, int* channels)
 {
     Mp3Stream* stream = Mp3Open(path.c_str(), nullptr);
-    *format = kSilentFormat;
+    *format = kShowMusicFormat;
     *channels = 2;
     if (!stream)
         return false;
@@ -52,7 +50,7 @@ bool ProbeMusic(const std::string& path, MusicFormat* format, int* channels)
 
 MusicReader OpenMusic(const std::string& path)
 {
-    MusicReader reader = {Mp3Open(path.c_str(), nullptr), kSilentFormat, 2, 0};
+    MusicReader reader = {Mp3Open(path.c_str(), nullptr), kShowMusicFormat, 2, 0};
     if (reader.stream) {
         reader.format = MusicFormat{static_cast<uint32_t>(Mp3SampleRate(reader.stream)),
                                     Mp3FrameBytes(reader.stream)};

@@ -1,7 +1,7 @@
 // The music of the captured interval: read sample-exactly from the MP3, written as WAV.
 #pragma once
 
-#include "render_timeline.h"
+#include "fixed_clock.h"
 
 #include <cstdint>
 #include <cstdio>

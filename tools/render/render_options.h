@@ -1,9 +1,10 @@
 // The renderer's command line.
 #pragma once
 
-#include "render_timeline.h"
+#include "fixed_clock.h"
 #include "render_video.h"
 #include "show_display.h"
+#include "show_output.h"
 
 #include <string>
 #include <vector>
@@ -28,8 +29,8 @@ struct RenderOptions {
     bool hasShotAt = false;
     Moment shotAt = {};
     EncoderSettings encoder;    // --video-codec, --crf, --bitrate, --preset, ...
-    int width = 640;            // --size: the output the show is drawn onto
-    int height = 480;
+    int width = kShowFrameWidth; // --size: the output the show is drawn onto
+    int height = kShowFrameHeight;
     int samples = 1;            // --msaa: samples per pixel (1, 2, 4 or 8)
     int jobs = 0;               // --jobs: worker processes; the cores when not given
     bool lenient = false;       // render although the asset check finds faults

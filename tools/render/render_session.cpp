@@ -211,8 +211,7 @@ void OnFrame(RenderRun* run, uint64_t frame)
     PlaceShots(run, frame, &read);
     ScriptShot(run, frame + 1);
     UpdateProgress(&run->progress, run->frames, FrameMilliseconds(frame, run->options.fps));
-    VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(frame + 1, run->options.fps)));
-    VirtualAudioSetPosition(Sample(*run, frame + 1) * run->plan.format.frameBytes);
+    SetShowClock(*run, frame + 1);
     if (g_signal || run->failed || Finished(*run, frame + 1))
         VirtualPostMessage(WM_QUIT, 0, 0);
 }
@@ -473,13 +472,18 @@ bool CheckOutputMade(RenderRun* run)
     return false;
 }
 
+void SetShowClock(const RenderRun& run, uint64_t frame)
+{
+    VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(frame, run.options.fps)));
+    VirtualAudioSetPosition(FrameMusicBytes(frame, run.options.fps, run.plan.format));
+}
+
 void RunShowUnderTimeline(RenderRun* run, const std::function<void(RenderRun*, uint64_t)>& onFrame)
 {
     run->lastDcCount = VirtualGetDcCount();
     if (!run->plan.shots.empty())
         run->sheet = NewStoryboardSheet(run->plan.shots, run->plan.cueSheet);
-    VirtualSetTickCount(g_startTick);
-    VirtualAudioSetPosition(0);
+    SetShowClock(*run, 0);
     // Frames count from the first present after start-up's own.
     const uint64_t startUpPresents = VirtualPresentCount();
     VirtualSetPresentHook([run, startUpPresents, &onFrame](uint64_t present) { onFrame(run, present - startUpPresents); });

@@ -1,7 +1,7 @@
 // The storyboard: chosen frames of the show, reduced and labelled, on one PNG sheet.
 #pragma once
 
-#include "render_timeline.h"
+#include "fixed_clock.h"
 
 #include <cstdint>
 #include <string>

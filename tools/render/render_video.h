@@ -2,7 +2,8 @@
 // encoder, its settings asked of ffmpeg before any frame is rendered.
 #pragma once
 
-#include "render_timeline.h"
+#include "fixed_clock.h"
+#include "show_output.h"
 
 #include <sys/types.h>
 
@@ -30,8 +31,8 @@ struct VideoStreams {
     FrameRate rate;
     uint32_t sampleRate;
     int channels;
-    int width = 640;
-    int height = 480;
+    int width = kShowFrameWidth;
+    int height = kShowFrameHeight;
 };
 
 std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,

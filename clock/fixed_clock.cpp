@@ -1,5 +1,5 @@
-// The renderer's integer timeline: frame rate parsing, frame times and samples.
-#include "render_timeline.h"
+// The fixed-rate clock: frame rate and moment parsing, frame times and samples.
+#include "fixed_clock.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -144,15 +144,20 @@ uint64_t FirstFrameAtSample(uint64_t sample, const FrameRate& rate, uint32_t sam
     return frame;
 }
 
+uint64_t FrameMusicBytes(uint64_t frame, const FrameRate& rate, const MusicFormat& format)
+{
+    return FrameSample(frame, rate, format.sampleRate) * format.frameBytes;
+}
+
 uint64_t MomentSample(const Moment& moment, const MusicFormat& format)
 {
     if (!moment.inUnits)
         return static_cast<uint64_t>(std::llround(moment.seconds * format.sampleRate));
-    const uint64_t bytes = moment.units * 10000u;
+    const uint64_t bytes = moment.units * kMusicUnitBytes;
     return (bytes + format.frameBytes - 1) / format.frameBytes;
 }
 
 uint32_t SampleMusicPos(uint64_t sample, const MusicFormat& format)
 {
-    return static_cast<uint32_t>(sample * format.frameBytes / 10000u);
+    return static_cast<uint32_t>(sample * format.frameBytes / kMusicUnitBytes);
 }
