@@ -31,7 +31,9 @@ struct MusicFormat {
 constexpr MusicFormat kShowMusicFormat = {kMusicSampleRate, kMusicFrameBytes};
 
 bool ParseFrameRate(const std::string& text, FrameRate* rate);
-// "60", "60000/1001" or "59.94"; false unless the rate is from 1 to 1000 frames/s.
+// "60", "60000/1001" or "12.5"; false unless the rate is from 1 to 1000 frames/s. The
+// NTSC rates written as decimals (23.976, 29.97, 59.94, also 23.98 and 119.88) mean
+// 24000/1001, 30000/1001, 60000/1001 ... exactly.
 bool ParseMoment(const std::string& text, Moment* moment);
 // "12.5" (seconds, at least 0), "1:30" or "4:15.15" (m:ss with or without a fraction, as
 // the tool prints times; also h:mm:ss) or "705u" (whole units); false for anything else.

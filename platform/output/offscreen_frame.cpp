@@ -67,7 +67,7 @@ int OffscreenSamplesOffered(const FrameCalls& gl, int wanted, const char* who)
     if (wanted <= most)
         return wanted;
     static bool told;
-    if (!told)
+    if (!told && who)
         std::fprintf(stderr, "%s: %d samples asked, the renderer offers at most %d\n", who, wanted, most);
     told = true;
     return most > 1 ? most : 1;

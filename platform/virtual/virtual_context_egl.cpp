@@ -43,6 +43,7 @@ FrameCalls g_fb;
 int g_outputWidth = kShowFrameWidth;
 int g_outputHeight = kShowFrameHeight;
 int g_outputSamples = 1;
+bool g_sampleNotice = true;
 GLenum g_depthFormat = GL_DEPTH_COMPONENT16;
 
 // What the last context to go had presented, for reading after the show.
@@ -171,7 +172,7 @@ void DeleteFrame(HGLRC context)
 bool MakeFrame(HGLRC context)
 {
     OffscreenFrame frame = FrameOf(context);
-    const int samples = OffscreenSamplesOffered(g_fb, g_outputSamples, "virtual platform");
+    const int samples = OffscreenSamplesOffered(g_fb, g_outputSamples, g_sampleNotice ? "virtual platform" : nullptr);
     const bool made = MakeOffscreenFrame(g_fb, &frame, g_outputWidth, g_outputHeight, samples, g_depthFormat);
     if (!made)
         std::fprintf(stderr, "virtual platform: no %dx%d frame with %d samples\n", g_outputWidth, g_outputHeight,
@@ -313,6 +314,11 @@ int VirtualOutputHeight()
 {
     const HGLRC current = VirtualCurrentContext();
     return current ? current->height : g_lastFrameHeight;
+}
+
+void VirtualSetSampleNotice(bool shown)
+{
+    g_sampleNotice = shown;
 }
 
 int VirtualOutputSamples()

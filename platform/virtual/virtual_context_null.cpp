@@ -67,6 +67,8 @@ int VirtualOutputHeight()
     return g_outputHeight;
 }
 
+void VirtualSetSampleNotice(bool) {}
+
 int VirtualOutputSamples()
 {
     return 1;

@@ -69,6 +69,9 @@ int VirtualOutputHeight();
 int VirtualOutputSamples();
 // The samples per pixel of the current context's frame: as set, or as many as the
 // renderer offers when it offers fewer; 1 with no context current.
+void VirtualSetSampleNotice(bool shown);
+// Whether offering fewer samples than asked is said on stderr (it is by default); a
+// driver that reports it itself turns it off.
 void VirtualReadFrame(uint8_t* rgb);
 // Reads the whole frame as RGB, VirtualOutputWidth() x VirtualOutputHeight(), bottom row
 // first (glReadPixels order), rows packed. With no context current, the frame the last

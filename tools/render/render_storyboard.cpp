@@ -149,7 +149,7 @@ void PlaceStoryboardTile(StoryboardSheet* sheet, const StoryboardShot& shot, con
         DrawText(sheet, left, top + kTileHeight + 4 + kLineHeight, caption, 160);
 }
 
-bool SaveStoryboard(const StoryboardSheet& sheet, const std::string& path)
+bool SaveStoryboard(const StoryboardSheet& sheet, const std::string& path, std::string* why)
 {
-    return WriteRgbPng(path, sheet.rgb.data(), sheet.width, sheet.height, false);
+    return WriteRgbPng(path, sheet.rgb.data(), sheet.width, sheet.height, false, why);
 }
