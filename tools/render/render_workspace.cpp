@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 constexpr const char* kOwnerFile = "owner";
 constexpr const char* kOwnerText = "vorlak-render temporary folder of process ";
 
-bool Fail(std::string* error, const std::string& text)
+// The reason a check refuses, in *error; false.
+bool Refuse(std::string* error, const std::string& text)
 {
     *error = text;
     return false;
@@ -33,15 +34,15 @@ bool CheckFileWritable(const PlannedOutput& output, std::string* error)
     const std::string cannot = "cannot write " + output.option + " \"" + output.path + "\": ";
     std::error_code ignored;
     if (fs::is_directory(output.path, ignored))
-        return Fail(error, cannot + "it is a folder");
+        return Refuse(error, cannot + "it is a folder");
     const fs::path folder = fs::path(output.path).parent_path();
     if (!fs::is_directory(folder, ignored))
-        return Fail(error, cannot + "there is no folder \"" + folder.string() + "\"");
+        return Refuse(error, cannot + "there is no folder \"" + folder.string() + "\"");
     const std::string why = Reason(folder);
     if (!why.empty())
-        return Fail(error, cannot + why);
+        return Refuse(error, cannot + why);
     if (fs::exists(output.path, ignored) && access(output.path.c_str(), W_OK) != 0)
-        return Fail(error, cannot + std::strerror(errno));
+        return Refuse(error, cannot + std::strerror(errno));
     return true;
 }
 
@@ -54,10 +55,10 @@ bool CheckFolderWritable(const PlannedOutput& output, std::string* error)
     while (!fs::exists(existing, ignored) && existing.has_relative_path())
         existing = existing.parent_path();
     if (!fs::is_directory(existing, ignored))
-        return Fail(error, cannot + (existing == fs::path(output.path) ? std::string("it is a file")
+        return Refuse(error, cannot + (existing == fs::path(output.path) ? std::string("it is a file")
                                                                        : "\"" + existing.string() + "\" is a file"));
     const std::string why = Reason(existing);
-    return why.empty() || Fail(error, cannot + why);
+    return why.empty() || Refuse(error, cannot + why);
 }
 
 // The output the temporary folder goes beside: the video, else the WAV, the frames, the
@@ -117,16 +118,19 @@ bool OwnerRuns(pid_t pid)
     return !std::getline(comm, name) || name == "vorlak-render";
 }
 
-// Removes a folder this program left, file by file (it makes no subfolders).
+// Removes a folder this program left: its files, and the chunks folder of files in
+// folders it makes (links are removed, never followed).
 bool RemoveLeftFolder(const fs::path& folder, std::string* error)
 {
     std::error_code failure;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
-        if (entry.is_regular_file(failure) || entry.is_symlink(failure))
+        if (entry.is_directory(failure) && !entry.is_symlink(failure) && entry.path().filename() == "chunks")
+            fs::remove_all(entry.path(), failure);
+        else if (entry.is_regular_file(failure) || entry.is_symlink(failure))
             fs::remove(entry.path(), failure);
     }
     fs::remove(folder, failure);
-    return !failure || Fail(error, "cannot remove the stale temporary folder \"" + folder.string() + "\": " +
+    return !failure || Refuse(error, "cannot remove the stale temporary folder \"" + folder.string() + "\": " +
                                        failure.message());
 }
 
@@ -136,10 +140,10 @@ bool ClearStale(const fs::path& folder, std::string* error)
 {
     const pid_t owner = OwnerOf(folder);
     if (owner == 0)
-        return Fail(error, "\"" + folder.string() +
+        return Refuse(error, "\"" + folder.string() +
                                "\" stands where the temporary folder goes and was not left by vorlak-render; move it away");
     if (OwnerRuns(owner))
-        return Fail(error, "\"" + folder.string() + "\" is in use by vorlak-render process " +
+        return Refuse(error, "\"" + folder.string() + "\" is in use by vorlak-render process " +
                                std::to_string(owner) + ", which writes the same output");
     return RemoveLeftFolder(folder, error);
 }
@@ -166,7 +170,7 @@ bool CheckOutputsWritable(const RenderPlan& plan, std::string* error)
     for (const PlannedOutput& output : plan.outputs) {
         if (output.path == "-") {
             if (isatty(STDOUT_FILENO) == 1)
-                return Fail(error, output.option + " -: standard output is a terminal; send it into a file or a pipe");
+                return Refuse(error, output.option + " -: standard output is a terminal; send it into a file or a pipe");
             continue;
         }
         if (output.kind == OutputKind::Shot)
@@ -189,7 +193,7 @@ bool MakeOutputFolder(Workspace* workspace, const std::string& path, std::string
             workspace->madeFolders.push_back(folder.string());
     }
     if (!fs::is_directory(path, failure))
-        return Fail(error, "cannot create the --frames folder \"" + path + "\"");
+        return Refuse(error, "cannot create the --frames folder \"" + path + "\"");
     return true;
 }
 
@@ -204,12 +208,12 @@ bool OpenWorkspace(Workspace* workspace, const RenderPlan& plan, std::string* er
     if (fs::exists(fs::symlink_status(folder, failure)) && !ClearStale(folder, error))
         return false;
     if (!fs::create_directory(folder, failure))
-        return Fail(error, "cannot create the temporary folder \"" + folder.string() + "\": " + failure.message());
+        return Refuse(error, "cannot create the temporary folder \"" + folder.string() + "\": " + failure.message());
     workspace->folder = folder.string();
     std::ofstream note(folder / kOwnerFile);
     note << kOwnerText << getpid() << "\n";
     note.close();
-    return note.good() || Fail(error, "cannot write into the temporary folder \"" + folder.string() + "\"");
+    return note.good() || Refuse(error, "cannot write into the temporary folder \"" + folder.string() + "\"");
 }
 
 std::string WorkspaceFile(const Workspace& workspace, const std::string& name)
@@ -227,7 +231,7 @@ bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* 
         std::error_code ignored;
         fs::remove(from, ignored);
     }
-    return !failure || Fail(error, "cannot write \"" + to + "\": " + failure.message());
+    return !failure || Refuse(error, "cannot write \"" + to + "\": " + failure.message());
 }
 
 void CloseWorkspace(Workspace* workspace)
