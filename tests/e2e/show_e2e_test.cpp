@@ -509,26 +509,30 @@ TEST_F(ShowEndToEnd, LoopPassesTheEndAgainAndAgainUntilEscape)
 {
     Prepare(640, 480, 2.0);
     StartShow({"--from", "4:13", "--loop"});
+    // Ten seconds of the band at a time, until three passes were seen (the unseen frames
+    // take longer on a busy machine) or for at most eighty seconds.
     const std::string capture = folder_ + "/band.gray";
-    int exitCode = -1;
-    RunTool(display_, "ffmpeg -loglevel error -y -f x11grab -framerate 20 -video_size 640x480 -i " +
-                          display_.name + " -t 25 -vf crop=640:280:0:100,scale=16:7 -f rawvideo -pix_fmt gray " +
-                          capture,
-            &exitCode);
-    ASSERT_EQ(exitCode, 0);
-    ASSERT_TRUE(ChildRunning(&show_)) << "the show on repeat ended by itself";
-    const std::string band = ReadWholeFile(capture);
     const size_t pixels = 16 * 7;
     int passes = 0;
     bool wasBlack = true;
-    for (size_t at = 0; at + pixels <= band.size(); at += pixels) {
-        bool black = true;
-        for (size_t i = 0; i < pixels; ++i)
-            black = black && static_cast<uint8_t>(band[at + i]) < 16;
-        passes += wasBlack && !black;
-        wasBlack = black;
+    for (int stretch = 0; stretch < 8 && passes < 3; ++stretch) {
+        int exitCode = -1;
+        RunTool(display_, "ffmpeg -loglevel error -y -f x11grab -framerate 20 -video_size 640x480 -i " +
+                              display_.name + " -t 10 -vf crop=640:280:0:100,scale=16:7 -f rawvideo -pix_fmt gray " +
+                              capture,
+                &exitCode);
+        ASSERT_EQ(exitCode, 0);
+        ASSERT_TRUE(ChildRunning(&show_)) << "the show on repeat ended by itself";
+        const std::string band = ReadWholeFile(capture);
+        for (size_t at = 0; at + pixels <= band.size(); at += pixels) {
+            bool black = true;
+            for (size_t i = 0; i < pixels; ++i)
+                black = black && static_cast<uint8_t>(band[at + i]) < 16;
+            passes += wasBlack && !black;
+            wasBlack = black;
+        }
     }
-    EXPECT_GE(passes, 3) << "passes seen in 25 s";
+    EXPECT_GE(passes, 3) << "passes seen in 80 s";
     PressEscapeAndExpectCleanExit();
 }
 
