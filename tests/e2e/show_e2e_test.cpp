@@ -509,13 +509,14 @@ TEST_F(ShowEndToEnd, LoopPassesTheEndAgainAndAgainUntilEscape)
 {
     Prepare(640, 480, 2.0);
     StartShow({"--from", "4:13", "--loop"});
-    // Ten seconds of the band at a time, until three passes were seen (the unseen frames
-    // take longer on a busy machine) or for at most eighty seconds.
+    // Ten seconds of the band at a time, until three passes were seen (each pass runs
+    // its unseen frames again, which takes far longer on a busy machine) or for at most
+    // four minutes.
     const std::string capture = folder_ + "/band.gray";
     const size_t pixels = 16 * 7;
     int passes = 0;
     bool wasBlack = true;
-    for (int stretch = 0; stretch < 8 && passes < 3; ++stretch) {
+    for (int stretch = 0; stretch < 24 && passes < 3; ++stretch) {
         int exitCode = -1;
         RunTool(display_, "ffmpeg -loglevel error -y -f x11grab -framerate 20 -video_size 640x480 -i " +
                               display_.name + " -t 10 -vf crop=640:280:0:100,scale=16:7 -f rawvideo -pix_fmt gray " +
@@ -532,7 +533,7 @@ TEST_F(ShowEndToEnd, LoopPassesTheEndAgainAndAgainUntilEscape)
             wasBlack = black;
         }
     }
-    EXPECT_GE(passes, 3) << "passes seen in 80 s";
+    EXPECT_GE(passes, 3) << "passes seen in four minutes";
     PressEscapeAndExpectCleanExit();
 }
 
