@@ -52,7 +52,9 @@ const char kUsage[] =
     "                       Then \"vorlak-render join DIR\" with the same options makes\n"
     "                       the outputs\n"
     "  --frames DIR         write every captured frame as DIR/frame-NNNNNN.png (NNNNNN =\n"
-    "                       frame number counted from the first note)\n"
+    "                       frame number counted from the first note). A folder that\n"
+    "                       holds frames of another run is refused unless --force\n"
+    "  --force              with --frames: replace the frames another run left there\n"
     "  --video FILE         encode the captured frames and the music of the same interval\n"
     "                       with ffmpeg (container from the file name, e.g. .mp4 or .mkv;\n"
     "                       \"-\" is standard output, with --video-format). By default a\n"
@@ -269,6 +271,8 @@ bool SetFlag(RenderOptions* options, const std::string& name)
         options->lenient = true;
     else if (name == "--verbose")
         options->verbose = true;
+    else if (name == "--force")
+        options->force = true;
     else if (name == "--timeline")
         options->timeline = true;
     else if (name == "--no-audio")
@@ -440,6 +444,8 @@ bool CheckCombination(const RenderOptions& options, std::string* error)
 {
     if (options.timeline && (AnyOutput(options) || options.hasFrom || options.hasTo || options.scene != 0))
         return Refuse(error, "--timeline prints the cues and renders nothing; give it with --assets and --fps only");
+    if (options.force && options.framesDir.empty())
+        return Refuse(error, "--force needs --frames");
     if (options.hasEvery && options.storyboardFile.empty())
         return Refuse(error, "--every needs --storyboard");
     if (!options.storyboardFile.empty() && !EndsWithPng(options.storyboardFile))

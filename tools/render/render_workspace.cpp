@@ -2,7 +2,11 @@
 // files into place.
 #include "render_workspace.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kOwnerFile = "owner";
+
+// The open workspace's folder, for the signal handler; empty while there is none.
+char g_workspaceFolder[4096];
 constexpr const char* kOwnerText = "vorlak-render temporary folder of process ";
 
 // The reason a check refuses, in *error; false.
@@ -118,6 +125,68 @@ bool OwnerRuns(pid_t pid)
     return !std::getline(comm, name) || name == "vorlak-render";
 }
 
+// Removes what the open folder holds, folders within it to depth levels, with system
+// calls only (for a signal handler); links are removed, never followed.
+void EmptyFolderNow(int folder, int depth)
+{
+    alignas(8) char entries[4096];
+    for (long count; (count = syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0;) {
+        for (long at = 0; at < count;) {
+            const dirent64* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            if (entry->d_type == DT_DIR && depth > 0) {
+                const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (inner >= 0) {
+                    EmptyFolderNow(inner, depth - 1);
+                    close(inner);
+                }
+                unlinkat(folder, name, AT_REMOVEDIR);
+            } else {
+                unlinkat(folder, name, 0);
+            }
+        }
+    }
+}
+
+// Whether name is "frame-NNNNNN.png", as --frames names its files.
+bool IsFrameFile(const std::string& name)
+{
+    if (name.size() != 16 || name.compare(0, 6, "frame-") != 0 || name.compare(12, 4, ".png") != 0)
+        return false;
+    return name.find_first_not_of("0123456789", 6) == 12;
+}
+
+// Copies the file whole, keeping the system's reason when it cannot (the library's own
+// copy reports a full disk as an input/output error).
+bool CopyWhole(const fs::path& from, const fs::path& to, std::error_code* failure)
+{
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = in < 0 ? -1 : open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool copied = out >= 0;
+    char buffer[1 << 16];
+    for (ssize_t count; copied && (count = read(in, buffer, sizeof buffer)) != 0;) {
+        copied = count > 0;
+        for (ssize_t done = 0; copied && done < count;) {
+            const ssize_t written = write(out, buffer + done, static_cast<size_t>(count - done));
+            copied = written > 0;
+            done += written;
+        }
+    }
+    const int reason = copied ? 0 : errno;
+    if (out >= 0 && close(out) != 0 && copied) {
+        copied = false;
+        *failure = std::error_code(errno, std::generic_category());
+    }
+    if (in >= 0)
+        close(in);
+    if (reason != 0)
+        *failure = std::error_code(reason, std::generic_category());
+    return copied;
+}
+
 // Removes a folder this program left: its files, and the chunks folder of files in
 // folders it makes (links are removed, never followed).
 bool RemoveLeftFolder(const fs::path& folder, std::string* error)
@@ -210,6 +279,8 @@ bool OpenWorkspace(Workspace* workspace, const RenderPlan& plan, std::string* er
     if (!fs::create_directory(folder, failure))
         return Refuse(error, "cannot create the temporary folder \"" + folder.string() + "\": " + failure.message());
     workspace->folder = folder.string();
+    if (workspace->folder.size() < sizeof g_workspaceFolder)
+        std::memcpy(g_workspaceFolder, workspace->folder.c_str(), workspace->folder.size() + 1);
     std::ofstream note(folder / kOwnerFile);
     note << kOwnerText << getpid() << "\n";
     note.close();
@@ -221,17 +292,67 @@ std::string WorkspaceFile(const Workspace& workspace, const std::string& name)
     return (fs::path(workspace.folder) / name).string();
 }
 
-bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* error)
+bool CheckFramesFolder(const std::string& folder, bool force, std::string* error)
 {
     std::error_code failure;
-    fs::rename(from, to, failure);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
+        if (!force && IsFrameFile(entry.path().filename().string()))
+            return Refuse(error, "--frames: \"" + folder + "\" holds frames of another run; --force replaces them");
+    }
+    return true;
+}
+
+bool ClearFramesFolder(const std::string& folder, std::string* error)
+{
+    std::error_code failure;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
+        if (IsFrameFile(entry.path().filename().string()) && !fs::remove(entry.path(), failure))
+            break;
+    }
+    return !failure || Refuse(error, "cannot replace the frames in \"" + folder + "\": " + failure.message());
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* error)
+{
+    // A link's target is what the user names through it.
+    std::error_code failure;
+    fs::path target = to;
+    for (int hops = 0; hops < 40 && fs::is_symlink(target, failure); ++hops) {
+        const fs::path link = fs::read_symlink(target, failure);
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    fs::rename(from, target, failure);
     if (failure == std::errc::cross_device_link) {
+        // Copied under a name of its own beside the target, then renamed: a copy cut
+        // short never stands at the target's name.
         failure.clear();
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing, failure);
+        const fs::path copy = target.parent_path() / ("." + target.filename().string() + kWorkspaceSuffix);
         std::error_code ignored;
+        if (CopyWhole(from, copy, &failure))
+            fs::rename(copy, target, failure);
+        if (failure)
+            fs::remove(copy, ignored);
         fs::remove(from, ignored);
     }
-    return !failure || Refuse(error, "cannot write \"" + to + "\": " + failure.message());
+    return !failure || Refuse(error, "cannot write " + to + ": " + failure.message());
+}
+
+void RemoveWorkspaceNow()
+{
+    if (g_workspaceFolder[0] == '\0')
+        return;
+    // A worker or ffmpeg may still be making a file: a few passes.
+    for (int pass = 0; pass < 5; ++pass) {
+        const int folder = open(g_workspaceFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return;
+        EmptyFolderNow(folder, 4);
+        close(folder);
+        if (rmdir(g_workspaceFolder) == 0 || errno == ENOENT)
+            return;
+        const timespec pause = {0, 20 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 void CloseWorkspace(Workspace* workspace)
@@ -239,6 +360,8 @@ void CloseWorkspace(Workspace* workspace)
     std::error_code ignored;
     if (!workspace->folder.empty())
         fs::remove_all(workspace->folder, ignored);
+    if (workspace->folder == g_workspaceFolder)
+        g_workspaceFolder[0] = '\0';
     workspace->folder.clear();
     for (auto folder = workspace->madeFolders.rbegin(); folder != workspace->madeFolders.rend(); ++folder) {
         if (fs::is_empty(*folder, ignored))
