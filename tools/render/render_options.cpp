@@ -217,6 +217,7 @@ bool SetJobs(RenderOptions* options, const std::string& value, std::string* erro
         jobs > kMaxJobs)
         return Refuse(error, "--jobs: \"" + value + "\" is not a number of processes from 1 to " + std::to_string(kMaxJobs));
     options->jobs = static_cast<int>(jobs);
+    options->jobsGiven = true;
     return true;
 }
 
