@@ -17,7 +17,7 @@ the page served from build-web/ on a free loopback port.
                  show starts all the same, silently on the wall clock; with music the
                  browser cannot decode, the two error boxes show and it runs silently.
   page           what the page says and does before and around the show: no WebGL
-                 (the words, no Play), opened as a file (the words), every failing load
+                 or no WebAssembly (the words, no Play), opened as a file (the words), every failing load
                  naming its file, a double click starting one show, a tap starting it,
                  the controls a touch or the mouse brings (save the still, end the
                  show), and the zip's page playing with no request outside its folder.
@@ -387,9 +387,10 @@ def page(engine, web_dir, zip_path):
     server = engines.PageServer(folder)
     browser = None
     try:
-        browser = engines.start_engine(engine, webgl=False, folder=scratch)
-        unavailable(browser, server.url(), "WebGL 2", "WebGL turned off", checks)
-        browser.close()
+        for without, words in (("webgl", "WebGL 2"), ("wasm", "WebAssembly")):
+            browser = engines.start_engine(engine, folder=scratch, without=without)
+            unavailable(browser, server.url(), words, "%s turned off" % without, checks)
+            browser.close()
         browser = engines.start_engine(engine, folder=scratch)
         unavailable(browser, "file://" + os.path.join(os.path.abspath(web_dir), "index.html"),
                     "python3 -m http.server", "opened as a file", checks)

@@ -431,10 +431,18 @@ class Firefox(Engine):
 ENGINES = {"chromium": Chromium, "firefox": Firefox}
 
 
-def start_engine(name, sound=None, webgl=True, folder=None):
+# What a browser can be told to go without, in each engine's own terms (chromium without
+# its JIT, as in hardened browsing modes, has no WebAssembly).
+TURNED_OFF = {
+    "chromium": {"webgl": ["--disable-webgl", "--disable-3d-apis"], "wasm": ["--js-flags=--jitless"]},
+    "firefox": {"webgl": {"webgl.disabled": True}, "wasm": {"javascript.options.wasm": False}},
+}
+
+
+def start_engine(name, sound=None, folder=None, without=None):
     """The named engine, with sound through the SoundServer given or with none at all,
-    and with WebGL on or turned off."""
+    and with WebGL ("webgl") or WebAssembly ("wasm") turned off when without names it."""
     env = sound.env if sound else no_sound_env(folder)
     if name == "chromium":
-        return Chromium(env, [] if webgl else ["--disable-webgl", "--disable-3d-apis"])
-    return Firefox(env, {} if webgl else {"webgl.disabled": True})
+        return Chromium(env, TURNED_OFF[name][without] if without else [])
+    return Firefox(env, TURNED_OFF[name][without] if without else {})
