@@ -330,6 +330,31 @@ def failed_loads(browser, server, web_dir, checks):
     server.faults = {}
 
 
+# Keeps every width of the loading bar and every text under it as the page sets them.
+WATCH_THE_BAR = """
+window.vorlakBarSeen = [];
+document.addEventListener("DOMContentLoaded", () => {
+    const bar = document.getElementById("bar").firstChild, text = document.getElementById("loaded");
+    new MutationObserver(() => window.vorlakBarSeen.push([parseFloat(bar.style.width), text.textContent]))
+        .observe(document.getElementById("loading"), { attributes: true, childList: true, subtree: true });
+});
+"""
+
+
+def bar(browser, web_dir, checks):
+    """The bar only grows, to its end, over every file the page loads."""
+    sizes = json.load(open(os.path.join(web_dir, "files.json")))
+    total = round(sum(size for name, size in sizes.items() if name != "page.js") / 1024)
+    seen = browser.evaluate("window.vorlakBarSeen") or []
+    widths = [w for w, _ in seen if w == w]  # the NaN of an unset width aside
+    counted = [t for _, t in seen if t.endswith(" KB")]
+    checks.check(widths and all(a <= b for a, b in zip(widths, widths[1:])) and widths[-1] == 100 and
+                 counted and all(t.endswith(" of %d KB" % total) for t in counted) and
+                 counted[-1] == "%d of %d KB" % (total, total) and "preparing the music\u2026" in [t for _, t in seen],
+                 "the loading bar grows to its end over every file (%d KB, %d steps), then the music is prepared" % (
+                     total, len(widths)))
+
+
 def unavailable(browser, url, words, what, checks):
     state = browser.open(url)
     problems = browser.evaluate("document.getElementById('problems').textContent") or ""
@@ -396,7 +421,9 @@ def page(engine, web_dir, zip_path):
                     "python3 -m http.server", "opened as a file", checks)
         failed_loads(browser, server, web_dir, checks)
         browser.requests.clear()
+        browser.preload(WATCH_THE_BAR)
         if checks.check(browser.open(server.url()) == "ready", "the zip's page loads and offers to start"):
+            bar(browser, web_dir, checks)
             click_play(browser, count=2)
             browser.wait_for("window.vorlakState === 'running' && Module._VorlakMusicPos() > 20", 20)
             checks.check(browser.evaluate("window.vorlakShowsStarted") == 1, "a double click starts one show")

@@ -236,8 +236,8 @@ class Chromium(Engine):
             self.close()
             raise
         self.next_id = 0
-        self.call("Runtime.enable")
-        self.call("Network.enable")
+        for domain in ("Runtime", "Network", "Page"):
+            self.call(domain + ".enable")
 
     def _page_socket(self):
         active = os.path.join(self.profile, "DevToolsActivePort")
@@ -275,6 +275,10 @@ class Chromium(Engine):
 
     def navigate(self, url):
         self.call("Page.navigate", url=url)
+
+    def preload(self, source):
+        """Runs source in every page from now on, before the page's own scripts."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=source)
 
     def key(self, key, down):
         code = self.keys[key]
@@ -388,6 +392,10 @@ class Firefox(Engine):
 
     def navigate(self, url):
         self.call("browsingContext.navigate", context=self.context, url=url, wait="interactive")
+
+    def preload(self, source):
+        """Runs source in every page from now on, before the page's own scripts."""
+        self.call("script.addPreloadScript", functionDeclaration="() => {\n%s\n}" % source)
 
     def _perform(self, source):
         self.call("input.performActions", context=self.context, actions=[source])

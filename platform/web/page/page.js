@@ -36,6 +36,7 @@ window.vorlakState = "checking"; // checking, loading, ready, starting, running,
 window.vorlakCaptured = {};      // frame -> base64 of its RGBA rows, bottom row first
 window.vorlakShowsStarted = 0;   // how many times the program's main was called
 window.vorlakStartSeconds = -1;  // from the last click to the show's first frame
+window.vorlakFramesPresented = 0; // frames the program has shown, over every run
 window.vorlakAudioState = () =>
     audio.context ? audio.context.state + (audio.buffer ? " decoded" : " silent") : "no audio";
 
@@ -82,6 +83,7 @@ const vorlak = {
         });
     },
     framePresented(frame) {
+        window.vorlakFramesPresented += 1;
         if (window.vorlakState === "running" && !$("starting").classList.contains("hidden")) {
             $("starting").classList.add("hidden");
             window.vorlakStartSeconds = (performance.now() - clickTime) / 1000;
