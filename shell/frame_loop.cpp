@@ -3,6 +3,7 @@
 #include "frame_loop.h"
 
 #include "bass.h"
+#include "screenshot.h"
 #include "shell.h"
 #include "show_output.h"
 #include "show_timeline.h"

@@ -38,8 +38,6 @@ uint8_t g_keys[256];
 HSTREAM g_stream;
 uint32_t g_startTick;
 
-Mesh g_meshAse1, g_meshAse2, g_meshAse3, g_meshAse4, g_meshAse5, g_meshAse6;
-
 namespace {
 
 constexpr const char* kClassName = "OpenGL WinClass";
@@ -134,12 +132,29 @@ void StartMusic()
 // entry is cleared after every step, so a press in a scene's last frame is forgotten.
 void RunShow()
 {
-    int result = 1;
-    for (SceneRoutine scene : kSceneRoutines) {
-        if (result == 1)
-            result = scene();
-        g_keys[VK_ESCAPE] = 0;
-    }
+    int result = RunScene1();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1)
+        result = RunScene2();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1)
+        result = RunScene3();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1)
+        result = RunScene4();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1)
+        result = RunScene5();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1)
+        result = RunScene6();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1)
+        result = RunScene7();
+    g_keys[VK_ESCAPE] = 0;
+    if (result == 1)
+        RunScene8();
+    g_keys[VK_ESCAPE] = 0;
 }
 
 int OpenShowWindow(HINSTANCE instance)

@@ -67,11 +67,9 @@ int RunEmptyScene()
     return RunScene<EmptyScene, SetUpNothing, NeverEnds, ClearOnly, NoTick>();
 }
 
-// Routine 0 is the empty frame, then the show's scenes.
-SceneRoutine Routine(int scene)
-{
-    return scene == 0 ? RunEmptyScene : kSceneRoutines[scene - 1];
-}
+int (*const kRoutines[])() = {RunEmptyScene, RunScene1, RunScene2, RunScene3, RunScene4,
+                              RunScene5,     RunScene6, RunScene7, RunScene8};
+static_assert(sizeof kRoutines / sizeof kRoutines[0] == kSceneCount + 1, "the empty frame, then every scene");
 
 // The music and the clock at a moment of the run, both in stream bytes.
 void SetNextMoment(uint64_t bytes)
@@ -117,7 +115,7 @@ void BM_Scene(benchmark::State& state)
         VirtualAudioReset();
         SetNextMoment(UnitBytes(WindowFrom(scene) + 1));
         state.ResumeTiming();
-        HeadlessRunRoutine(Routine(scene), driver);
+        HeadlessRunRoutine(kRoutines[scene], driver);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFramesPerRun);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFramesPerRun,
@@ -126,7 +124,10 @@ void BM_Scene(benchmark::State& state)
     ResetHeadlessShow();
     LeaveFolder(previous);
 }
-BENCHMARK(BM_Scene)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Scene)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kSceneCount, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 struct OutputSize {
     int width, height;
@@ -169,7 +170,7 @@ void BM_SceneAtSize(benchmark::State& state)
         VirtualAudioReset();
         SetNextMoment(UnitBytes(SceneStartCue(scene) + 1));
         state.ResumeTiming();
-        HeadlessRunRoutine(Routine(scene), driver);
+        HeadlessRunRoutine(kRoutines[scene], driver);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFramesPerRun);
     HeadlessEndShow();
@@ -177,7 +178,7 @@ void BM_SceneAtSize(benchmark::State& state)
     LeaveFolder(previous);
 }
 BENCHMARK(BM_SceneAtSize)
-    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2}, {1, 4}})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kSceneCount, 1), {0, 1, 2}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -190,12 +191,12 @@ int main(int argc, char** argv)
         return 1;
     std::vector<BenchPeer> pairs;
     for (int capture = 0; capture <= 1; ++capture) {
-        for (int scene = 1; scene <= 8; ++scene) {
+        for (int scene = 1; scene <= kSceneCount; ++scene) {
             pairs.push_back({"BM_Scene/" + std::to_string(scene) + "/" + std::to_string(capture),
                              "BM_Scene/0/" + std::to_string(capture)});
         }
     }
-    for (int scene = 1; scene <= 8; ++scene) {
+    for (int scene = 1; scene <= kSceneCount; ++scene) {
         for (const char* output : {"0/4", "1/1", "1/4", "2/1", "2/4"})
             pairs.push_back({"BM_SceneAtSize/" + std::to_string(scene) + "/" + output,
                              "BM_SceneAtSize/" + std::to_string(scene) + "/0/1"});
