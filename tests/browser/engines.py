@@ -231,7 +231,7 @@ class Chromium(Engine):
         self.browser = subprocess.Popen([program] + args + ["about:blank"], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            self.socket = websocket.create_connection(self._page_socket(), timeout=60)
+            self.socket = websocket.create_connection(self._page_socket(), timeout=300)
         except Exception:
             self.close()
             raise
@@ -350,7 +350,7 @@ class Firefox(Engine):
             if not address:
                 raise EngineUnavailable("firefox-esr did not open its WebDriver BiDi port")
             # The remote agent refuses connections that carry an Origin header.
-            self.socket = websocket.create_connection(address + "/session", timeout=60, suppress_origin=True)
+            self.socket = websocket.create_connection(address + "/session", timeout=300, suppress_origin=True)
             self.next_id = 0
             self.call("session.new", capabilities={})
             self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]

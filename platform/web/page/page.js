@@ -26,7 +26,7 @@ const kAudioAnswerMs = 1800;  // an audio output not running by then counts as n
                               // show still starts within 2 s of the click
 const kDecodeLimitMs = 30000; // music not decoded by then counts as undecodable
 const kControlsShownMs = 3000;
-const kKeyHeldMs = 250;       // long enough for the show to see a press between two frames
+const kKeyHeldMs = 250;       // a press of the page's controls, at the least
 const kEscape = 27, kUp = 38;
 
 const $ = (id) => document.getElementById(id);
@@ -470,16 +470,22 @@ function Ended(status) {
 
 // --- Without a keyboard: tap to start, controls that come with a touch or the mouse ------
 
-// The key held a moment, as a person presses it, so that the show's next frame sees it.
+// The key held a moment, as a person presses it, and until the show has drawn two
+// frames with it down, however slowly it draws: a press it never sees would be lost.
 function PressKey(code) {
     if (window.vorlakState !== "running")
         return;
     const show = Module;
+    const pressedAt = window.vorlakFramesPresented;
     show._VorlakKey(code, 1);
-    setTimeout(() => {
-        if (window.Module === show && window.vorlakState === "running")
-            show._VorlakKey(code, 0);
-    }, kKeyHeldMs);
+    const release = () => {
+        if (window.Module !== show || window.vorlakState !== "running")
+            return;
+        if (window.vorlakFramesPresented < pressedAt + 2)
+            return setTimeout(release, 50);
+        show._VorlakKey(code, 0);
+    };
+    setTimeout(release, kKeyHeldMs);
 }
 
 function ShowControls() {
