@@ -239,7 +239,7 @@ def without_sound(engine, web_dir, checks):
             browser.evaluate("window.vorlakAudioState()"), browser.evaluate("window.vorlakStartSeconds")))
         if not started:
             return
-        rate = music_rate(browser, 4)
+        rate = music_rate(browser, 6)
         checks.check(14 < rate < 22, "it runs at the music's rate (%.1f units a second)" % rate)
         browser.press("Escape")
         checks.check(browser.wait_for("window.vorlakState === 'ended'", 10), "Escape ends it")

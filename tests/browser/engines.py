@@ -205,10 +205,13 @@ class Engine:
                              "return [r.x + r.width / 2, r.y + r.height / 2]; })()" % element_id)
 
     def press(self, key):
-        """Down, held a moment as a person holds it (a press and release that both
-        arrive before the show's next frame go unseen, as on a desktop), then up."""
+        """Down, held a moment as a person holds it and until the show has drawn two
+        frames (a press and release that both arrive before the show's next frame go
+        unseen, as on a desktop; a loaded machine draws slowly), then up."""
+        frames = self.evaluate("window.vorlakFramesPresented")
         self.key(key, True)
         time.sleep(0.3)
+        self.wait_for("window.vorlakFramesPresented >= %d" % (frames + 2), 10)
         self.key(key, False)
 
 

@@ -22,8 +22,8 @@ const options = ReadOptions(location.search);
 const kManifest = "files.json"; // every file below with its size in bytes, written by the build
 const kProgramFiles = ["vorlak.js", "vorlak.wasm"];
 const kShowFiles = ["1.ase", "2.ase", "3.ase", "4.ase", "5.ase", "6.ase", "data", "qnd.mp3"];
-const kAudioAnswerMs = 1800;  // an audio output not running by then counts as none; the
-                              // show still starts within 2 s of the click
+const kAudioAnswerMs = 1600;  // an audio output not running by then counts as none; the
+                              // show starts up meanwhile, its first frame within 2 s
 const kDecodeLimitMs = 30000; // music not decoded by then counts as undecodable
 const kControlsShownMs = 3000;
 const kKeyHeldMs = 250;       // a press of the page's controls, at the least
@@ -40,7 +40,7 @@ window.vorlakFramesPresented = 0; // frames the program has shown, over every ru
 window.vorlakAudioState = () =>
     audio.context ? audio.context.state + (audio.buffer ? " decoded" : " silent") : "no audio";
 
-const audio = { context: null, buffer: null, source: null, startTime: 0 };
+const audio = { context: null, buffer: null, source: null, startTime: 0, answer: null };
 const loaded = {};    // file name -> its bytes
 let program = null;   // a program instance made and filled, not yet started
 let canvas = $("canvas");
@@ -95,7 +95,9 @@ const vorlak = {
     showEnded(status) {
         Ended(status);
     },
-    audioInit() {
+    // Answers once the audio output has answered the click (or was given up).
+    async audioInit() {
+        await audio.answer;
         return audio.context !== null;
     },
     // Without audio output the stream still opens and plays silently, by the clock, as
@@ -424,15 +426,19 @@ async function Start(fullscreen) {
         $(panel).classList.add("hidden");
     $("startingText").textContent = "starting the show\u2026";
     $("starting").classList.remove("hidden");
-    // Both inside the click: browsers allow sound and fullscreen only there.
-    const sound = OpenAudio();
+    // Both inside the click: browsers allow sound and fullscreen only there. The show
+    // starts up while the audio output answers; it asks for the answer when it opens
+    // the sound system.
+    audio.answer = OpenAudio();
     if (fullscreen && $("stage").requestFullscreen)
         $("stage").requestFullscreen().catch(() => {});
     try {
-        await sound;
-        if (audio.context && audio.buffer === undefined) {
-            $("startingText").textContent = "preparing the music\u2026";
-            audio.buffer = await DecodeMusic(audio.context);
+        if (audio.buffer === undefined) {
+            await audio.answer;
+            if (audio.context) {
+                $("startingText").textContent = "preparing the music\u2026";
+                audio.buffer = await DecodeMusic(audio.context);
+            }
         }
         if (again)
             program = await MakeProgram();
