@@ -182,6 +182,10 @@ std::string CheckOptions(RenderRun* run)
         (options.part == 0 && !CheckOutputsWritable(run->plan, &error)))
         return error;
     PlanRunChunks(run);
+    // A scene log alone is no drawing to share out: the show runs through in one process.
+    if ((options.part != 0 || options.join) && run->chunks.empty())
+        return std::string(options.join ? "join" : "--part") +
+               ": nothing here is drawn in chunks (a scene log alone); run it without --part";
     return "";
 }
 
