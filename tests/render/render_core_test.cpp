@@ -197,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--size", "4K", "--frames", "f"}, nullptr}, OptionsCase{{"--size", "16x16", "--frames", "f"}, nullptr},
         OptionsCase{{"--size", "0x0", "--frames", "f"}, "--size"}, OptionsCase{{"--size", "x480", "--frames", "f"}, "--size"},
         OptionsCase{{"--size", "640x480x3", "--frames", "f"}, "--size"},
-        OptionsCase{{"--size", "720p", "--frames", "f"}, "--size"}, OptionsCase{{"--msaa", "16", "--frames", "f"}, "--msaa"},
+        OptionsCase{{"--size", "720p", "--frames", "f"}, nullptr}, OptionsCase{{"--size", "1440P", "--frames", "f"}, nullptr},
+        OptionsCase{{"--size", "480p", "--frames", "f"}, "--size"}, OptionsCase{{"--msaa", "16", "--frames", "f"}, "--msaa"},
         OptionsCase{{"--msaa", "0", "--frames", "f"}, "--msaa"},
         // A second value would silently replace the first.
         OptionsCase{{"--fps", "30", "--frames", "f", "--fps=25"}, "--fps is given twice"},

@@ -330,7 +330,8 @@ TEST_F(RenderProgramTest, ShotAtHoldsUpForOneFrameAndTheShowWritesItsShot)
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(ReadWholeFile(out + "/shot.tga").size(), 921618u);
     EXPECT_FALSE(std::filesystem::exists(assets + "/shot.tga"));
-    EXPECT_NE(run.errors.find("Up held in frame 10"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("the still of frame 10 (0:01.00) in " + out + "/shot.tga"), std::string::npos)
+        << run.errors;
 }
 
 TEST_F(RenderProgramTest, MissingFfmpegSaysWhichPackageProvidesIt)

@@ -36,8 +36,9 @@ const char kUsage[] =
     "  --timeline           print every scene and phase with its cue, the moment it is\n"
     "                       passed (m:ss.cc) and its first frame at --fps; render nothing\n"
     "  --size WxH           the size of every frame, video and shot (default 640x480);\n"
-    "                       1080p is 1920x1080, 4k 3840x2160. The show's band is drawn\n"
-    "                       at scale min(W/640, H/280), centred, black around it\n"
+    "                       720p is 1280x720, 1080p 1920x1080, 1440p 2560x1440 and 4k\n"
+    "                       3840x2160. The show's band is drawn at scale\n"
+    "                       min(W/640, H/280), centred, black around it\n"
     "  --msaa N             antialiasing: 1 (default), 2, 4 or 8 samples per pixel\n"
     "                       (fewer when the renderer offers fewer; the summary says so)\n"
     "  --jobs N             worker processes sharing the frames to draw (default: one per\n"
@@ -82,8 +83,9 @@ const char kUsage[] =
     "  --wav FILE           the music of the captured interval as a WAV file (FILE.wav),\n"
     "                       starting at the first captured frame and lasting as long as\n"
     "                       the frames (\"-\" is standard output)\n"
-    "  --shot-at T          hold the Up key for one frame at T, as a viewer would: the\n"
-    "                       show writes shot.tga into the current folder\n"
+    "  --shot-at T          a still of the frame captured at T (the same pixels as its\n"
+    "                       PNG) as shot.tga in the current folder; given several times,\n"
+    "                       one still per moment, each named by its frame (shot-NNNNNN.tga)\n"
     "  --scene-log FILE     one line per scene routine: its first and last frame\n"
     "  --discard            draw and read back every captured frame, then drop it (to\n"
     "                       time the drawing alone)\n"
@@ -96,7 +98,7 @@ const char kUsage[] =
     "those runs had (and the outputs to make); fails naming a missing or damaged chunk,\n"
     "writing nothing.\n"
     "\n"
-    "Each option is given once. Options and outputs are checked before any work, ffmpeg's\n"
+    "Each option but --shot-at is given once. Options and outputs are checked before any work, ffmpeg's\n"
     "container and codecs included; an output named as another format than it gets is\n"
     "refused. Files are written into one temporary folder beside the output and moved\n"
     "into place when complete. A progress bar is drawn on stderr when it is a terminal;\n"
@@ -191,12 +193,12 @@ bool SetFfmpegArgs(RenderOptions* options, const std::string& value, std::string
     return true;
 }
 
-// "WxH", or the names 1080p and 4k.
+// "WxH", or the names 720p, 1080p, 1440p and 4k.
 bool SetSize(RenderOptions* options, const std::string& value, std::string* error)
 {
     if (!ParseOutputSize(value, &options->width, &options->height))
         return Refuse(error, "--size: \"" + value + "\" is not a size from 16x16 to " + std::to_string(kMaxOutputSide) +
-                               "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 1080p or 4k");
+                               "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 720p, 1080p, 1440p or 4k");
     return true;
 }
 
@@ -347,7 +349,14 @@ bool SetOption(RenderOptions* options, const std::string& name, const std::strin
     if (name == "--to")
         return SetMoment(name, value, &options->to, &options->hasTo, error);
     if (name == "--shot-at")
-        return SetMoment(name, value, &options->shotAt, &options->hasShotAt, error);
+    {
+        Moment at;
+        bool has = false;
+        if (!SetMoment(name, value, &at, &has, error))
+            return false;
+        options->shotsAt.push_back(at);
+        return true;
+    }
     if (name == "--every")
         return SetEvery(options, value, error);
     if (name == "--scene")
@@ -401,7 +410,7 @@ bool CheckWavName(const RenderOptions& options, std::string* error)
 bool AnyOutput(const RenderOptions& options)
 {
     return !options.framesDir.empty() || !options.videoFile.empty() || !options.storyboardFile.empty() ||
-           !options.wavFile.empty() || !options.sceneLogFile.empty() || options.hasShotAt ||
+           !options.wavFile.empty() || !options.sceneLogFile.empty() || !options.shotsAt.empty() ||
            options.discard;
 }
 
@@ -517,7 +526,7 @@ bool ParseRenderOptions(const std::vector<std::string>& givenArgs, RenderOptions
         if (!KnownOption(name))
             return Refuse(error, "unknown option " + name + " (see --help)");
         // A second value would silently replace the first.
-        if (std::find(given.begin(), given.end(), name) != given.end())
+        if (name != "--shot-at" && std::find(given.begin(), given.end(), name) != given.end())
             return Refuse(error, name + " is given twice; give it once");
         given.push_back(name);
         if (equals == std::string::npos) {

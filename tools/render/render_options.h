@@ -27,8 +27,7 @@ struct RenderOptions {
     Moment every = {};          // evenly spaced storyboard instead of the cue sheet
     std::string wavFile;        // the music of the interval; "-" standard output
     std::string sceneLogFile;   // the frames each scene routine ran
-    bool hasShotAt = false;
-    Moment shotAt = {};
+    std::vector<Moment> shotsAt; // --shot-at, as often as given: a still of each moment
     EncoderSettings encoder;    // --video-codec, --crf, --bitrate, --preset, ...
     int width = kShowFrameWidth; // --size: the output the show is drawn onto
     int height = kShowFrameHeight;
