@@ -42,7 +42,8 @@ const char kUsage[] =
     "  --msaa N             antialiasing: 1 (default), 2, 4 or 8 samples per pixel\n"
     "                       (fewer when the renderer offers fewer; the summary says so)\n"
     "  --jobs N             worker processes sharing the frames to draw (default: one per\n"
-    "                       core); the outputs are the same as with --jobs 1\n"
+    "                       core, as many as fit into the free memory, never more than\n"
+    "                       there are chunks); the outputs are the same as with --jobs 1\n"
     "  --chunk T            the length of a chunk (default 4 s, at least 1 s): the frames\n"
     "                       are drawn and encoded in chunks of this length, each by one\n"
     "                       process with its own encoder, then joined without encoding\n"
@@ -217,6 +218,7 @@ bool SetJobs(RenderOptions* options, const std::string& value, std::string* erro
         jobs > kMaxJobs)
         return Refuse(error, "--jobs: \"" + value + "\" is not a number of processes from 1 to " + std::to_string(kMaxJobs));
     options->jobs = static_cast<int>(jobs);
+    options->jobsGiven = true;
     return true;
 }
 

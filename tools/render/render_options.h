@@ -33,6 +33,7 @@ struct RenderOptions {
     int height = kShowFrameHeight;
     int samples = 1;            // --msaa: samples per pixel (1, 2, 4 or 8)
     int jobs = 0;               // --jobs: worker processes; the cores when not given
+    bool jobsGiven = false;     // --jobs was given: honoured even beyond the free memory
     double chunkSeconds = 4.0;  // --chunk: the length of a chunk
     int part = 0;               // --part K/N: draw only the chunks of part K (1 ... N) of N
     int parts = 0;
