@@ -138,7 +138,12 @@ render_case() {
         "${options[@]}" --video "$work/resumed.mp4")
     array=$(sed -n 's/^parts //p' <<<"$ids")
     join=$(sed -n 's/^join //p' <<<"$ids")
-    cluster_until 300 task_finished_a_chunk "$work/again" "$array" 2 || fail "part 2 finished no chunk within 300 s"
+    # Looked at every 50 ms: a chunk takes longer than that to draw and encode.
+    local deadline=$((SECONDS + 300))
+    until task_finished_a_chunk "$work/again" "$array" 2; do
+        [[ $SECONDS -lt $deadline ]] || fail "part 2 finished no chunk within 300 s"
+        sleep 0.05
+    done
     scancel "${array}_2"
     cluster_wait_done 600 "$array" "$join" || fail "the render with part 2 cancelled did not end within 600 s"
     expect_state "${array}_2" CANCELLED
