@@ -1,5 +1,6 @@
 // The ASE mesh reader: two passes of keyword tokens over the file held in memory,
-// with the token, line and number rules of formatted stream input.
+// with the token, line and number rules of formatted stream input; and the six show
+// meshes start-up reads with it.
 #include "assets.h"
 #include "text_file.h"
 
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+
+Mesh g_meshAse1, g_meshAse2, g_meshAse3, g_meshAse4, g_meshAse5, g_meshAse6;
 
 namespace {
 

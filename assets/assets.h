@@ -37,7 +37,8 @@ struct Mesh {
 // The six show meshes, filled by start-up before the window exists.
 extern Mesh g_meshAse1, g_meshAse2, g_meshAse3, g_meshAse4, g_meshAse5, g_meshAse6;
 
-// Texture objects, generated and filled by InitRenderResources.
+// Texture objects, generated and filled by InitRenderResources; each row of the
+// archive's table (below) names its slot.
 extern GLuint g_texSmall[3];
 extern GLuint g_texScene1;
 extern GLuint g_texShared;
@@ -74,7 +75,8 @@ enum class TextureKind { Rgb, GreenKey, WhiteKey };
 
 // One row of the archive's fixed layout, in load order.
 struct TextureTableEntry {
-    const char* slotName; // "g_texSet2[0]"
+    const char* slotName; // "g_texSet2[0]", for messages
+    GLuint* slot;         // the texture object it is loaded into
     const char* fileStem; // "texSet2-0", the name the asset tool uses for it
     TextureKind kind;
     int32_t colourOffset;

@@ -5,20 +5,8 @@
 
 #include <GL/glu.h>
 
-#include <cstdlib>
 #include <string>
-#include <string_view>
 
-GLuint g_texSmall[3];
-GLuint g_texScene1;
-GLuint g_texShared;
-GLuint g_texSet2[8];
-GLuint g_texSet3[9];
-GLuint g_texSet4[7];
-GLuint g_texSet5[10];
-GLuint g_texSet6[7];
-GLuint g_texSet7[5];
-GLuint g_texSet8[6];
 GLuint g_listAse1, g_listAse2, g_listAse3, g_listAse4, g_listAse5, g_listAse6;
 GLuint g_listCube;
 
@@ -26,17 +14,13 @@ namespace {
 
 // The texture slots in the order of their glGenTextures calls.
 struct TextureSlots {
-    std::string_view name;
     GLuint* names;
     int count;
 };
 
 const TextureSlots kTextureSlots[] = {
-    {"g_texSmall", g_texSmall, 3}, {"g_texScene1", &g_texScene1, 1},
-    {"g_texShared", &g_texShared, 1}, {"g_texSet2", g_texSet2, 8},
-    {"g_texSet3", g_texSet3, 9},   {"g_texSet4", g_texSet4, 7},
-    {"g_texSet5", g_texSet5, 10},  {"g_texSet6", g_texSet6, 7},
-    {"g_texSet7", g_texSet7, 5},   {"g_texSet8", g_texSet8, 6},
+    {g_texSmall, 3}, {&g_texScene1, 1}, {&g_texShared, 1}, {g_texSet2, 8}, {g_texSet3, 9},
+    {g_texSet4, 7},  {g_texSet5, 10},   {g_texSet6, 7},    {g_texSet7, 5}, {g_texSet8, 6},
 };
 
 // The mesh lists in the order they are compiled.
@@ -60,19 +44,6 @@ const GLfloat kCubeCorners[24][5] = {
     {0, 0, -6, -6, -6}, {1, 0, -6, -6, 6},  {1, 1, -6, 6, 6},   {0, 1, -6, 6, -6},
 };
 
-// The texture name a table row names, "g_texSet2[3]" or "g_texScene1".
-GLuint TextureForSlot(std::string_view slotName)
-{
-    size_t bracket = slotName.find('[');
-    std::string_view group = slotName.substr(0, bracket);
-    int index = bracket == std::string_view::npos ? 0 : std::atoi(slotName.data() + bracket + 1);
-    for (const TextureSlots& slots : kTextureSlots) {
-        if (slots.name == group && index >= 0 && index < slots.count)
-            return slots.names[index];
-    }
-    return 0;
-}
-
 void GenerateTextureNames()
 {
     for (const TextureSlots& slots : kTextureSlots)
@@ -86,7 +57,7 @@ void LoadTextures()
     const std::string archive = AssetPath(kDataFileName);
     const char* const dataFile = archive.c_str();
     for (const TextureTableEntry& e : g_textureTable) {
-        GLuint texture = TextureForSlot(e.slotName);
+        const GLuint texture = *e.slot;
         if (e.kind == TextureKind::Rgb)
             LoadPackedTextureRgb(dataFile, e.colourOffset, e.colourLength, e.width,
                                  e.height, texture, GL_LINEAR, GL_LINEAR);

@@ -2,7 +2,8 @@
 // white fog, eight pink textured cubes fall through the right of the band, pulsing while
 // inside it, and a picture at the lower right fades in and out. Towards the end the cubes
 // stop coming back and the fog swallows the mesh.
-// Cues: 60, 310, 500, 650; ends once the music passes 705. Set-up presents one blank band.
+// Cues (show_timeline.h): kScene1PictureFadesIn ... kScene1FogCloses; ends once the music
+// passes kScene1End. Set-up presents one blank band.
 // Uses g_listAse2, g_listCube, g_texSmall[0], g_texSmall[1], g_texScene1, and the
 // projection start-up left.
 #include "assets.h"
@@ -11,6 +12,7 @@
 #include "scenes.h"
 #include "shell.h"
 #include "show_gl.h"
+#include "show_timeline.h"
 
 namespace {
 
@@ -46,19 +48,19 @@ bool SetUp(Scene1* scene, HDC dc)
 // The music cues in their order; true once the end cue has passed.
 bool EndCuePassed(Scene1* scene)
 {
-    if (g_musicPos > 60 && scene->phase == 0) {
+    if (g_musicPos > kScene1PictureFadesIn && scene->phase == 0) {
         scene->phase = 1;
         scene->quadAlphaIn = 0.0f;
     }
-    if (g_musicPos > 310 && scene->phase == 1) {
+    if (g_musicPos > kScene1PictureFadesOut && scene->phase == 1) {
         scene->phase = 2;
         scene->quadAlphaOut = 1.0f;
     }
-    if (g_musicPos > 500 && scene->phase < 4)
+    if (g_musicPos > kScene1CubesFallAway && scene->phase < 4)
         scene->phase = 4;
-    if (g_musicPos > 650 && scene->phase == 4)
+    if (g_musicPos > kScene1FogCloses && scene->phase == 4)
         scene->phase = 5;
-    return g_musicPos > 705;
+    return g_musicPos > kScene1End;
 }
 
 void DrawMesh(Scene1* scene)

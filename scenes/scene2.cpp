@@ -3,7 +3,8 @@
 // later dissolves back into it; a large black translucent shade rocks over it, and
 // pictures fade in and out close to the camera, a first one on the left and five groups
 // in a chain.
-// Cues: 770, 1150, 1270; ends once the music passes 1300.
+// Cues (show_timeline.h): kScene2ChainStarts ... kScene2TowerGone; ends once the music
+// passes kScene2End.
 // Uses g_listAse4, g_texSmall[0], g_texShared, g_texSet2[0..7]; sets a 45-degree projection.
 #include "assets.h"
 #include "frame_loop.h"
@@ -11,6 +12,7 @@
 #include "scenes.h"
 #include "shell.h"
 #include "show_gl.h"
+#include "show_timeline.h"
 
 #include <cmath>
 
@@ -59,19 +61,19 @@ bool SetUp(Scene2* scene, HDC dc)
 // The music cues in their order; true once the end cue has passed.
 bool EndCuePassed(Scene2* scene)
 {
-    if (g_musicPos > 770 && scene->phase == 0) {
+    if (g_musicPos > kScene2ChainStarts && scene->phase == 0) {
         scene->phase = 1;
         StartPictureChain(&scene->chain);
     }
-    if (g_musicPos > 1150 && scene->phase == 1) {
+    if (g_musicPos > kScene2TowerDissolves && scene->phase == 1) {
         scene->phase = 2;
         scene->chain.fadeOut[0] = 1.0f;
         scene->shadeAlphaOut = 0.2f;
         scene->fogEndOut = 17.0f;
     }
-    if (g_musicPos > 1270 && scene->phase == 2)
+    if (g_musicPos > kScene2TowerGone && scene->phase == 2)
         scene->phase = 3;
-    return g_musicPos > 1300;
+    return g_musicPos > kScene2End;
 }
 
 void DrawTower(Scene2* scene)

@@ -3,7 +3,8 @@
 // together; left of centre five translucent blue copies of mesh 1 grow and fade one after
 // another like pulses; pictures fade in and out close to the camera, a first one on the
 // right and six groups in a chain. In the last phase tiles and pulses run out.
-// Cues: 1350, 1680, 1730; ends once the music passes 1780. Takes 150 random values.
+// Cues (show_timeline.h): kScene3ChainStarts ... kScene3TilesRunOut; ends once the music
+// passes kScene3End. Takes 150 random values.
 // Uses g_listAse1, g_texSmall[0], g_texSmall[1], g_texSet3[0..8]; sets a 100-degree
 // projection reaching 40.
 #include "assets.h"
@@ -12,6 +13,7 @@
 #include "scenes.h"
 #include "shell.h"
 #include "show_gl.h"
+#include "show_timeline.h"
 
 namespace {
 
@@ -72,17 +74,17 @@ bool SetUp(Scene3* scene, HDC dc)
 // The music cues in their order; true once the end cue has passed.
 bool EndCuePassed(Scene3* scene)
 {
-    if (g_musicPos > 1350 && scene->phase == 0) {
+    if (g_musicPos > kScene3ChainStarts && scene->phase == 0) {
         scene->phase = 1;
         StartPictureChain(&scene->chain);
     }
-    if (g_musicPos > 1680 && scene->phase == 1) {
+    if (g_musicPos > kScene3FirstPictureFadesOut && scene->phase == 1) {
         scene->phase = 2;
         scene->chain.fadeOut[0] = 1.0f;
     }
-    if (g_musicPos > 1730 && scene->phase == 2)
+    if (g_musicPos > kScene3TilesRunOut && scene->phase == 2)
         scene->phase = 3;
-    return g_musicPos > 1780;
+    return g_musicPos > kScene3End;
 }
 
 void DrawTiles(Scene3* scene)

@@ -1,10 +1,10 @@
 // Scene 4: a cloud of 400 pale-cyan sprites tumbles about a pivot in front of the camera,
 // swinging in and out of white fog; all sprites share one life span, fade out together
 // and are reborn together near the centre, so the cloud bursts again and again until the
-// music reaches 2260. Pictures fade in and out close to the camera, a first one on the
+// music reaches kScene4RebirthsUntil. Pictures fade in and out close to the camera, a first one on the
 // left and three groups of two in a chain.
-// Cues: 1900, 2200; ends once the music passes 2300. Takes 2800 random values at set-up
-// and 2800 more at each rebirth.
+// Cues (show_timeline.h): kScene4ChainStarts, kScene4FogCloses; ends once the music passes
+// kScene4End. Takes 2800 random values at set-up and 2800 more at each rebirth.
 // Uses g_texSmall[0] (bound at set-up only), g_texSmall[2], g_texSet4[0..6]; sets a
 // 100-degree projection reaching 20.
 #include "assets.h"
@@ -13,6 +13,7 @@
 #include "scenes.h"
 #include "shell.h"
 #include "show_gl.h"
+#include "show_timeline.h"
 
 #include <memory>
 #include <new>
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kSparkCount = 400;
-constexpr uint32_t kLastRebirthPos = 2260;
 
 struct Spark {
     float life;
@@ -99,16 +99,16 @@ bool SetUp(Scene4* scene, HDC dc)
 // The music cues in their order; true once the end cue has passed.
 bool EndCuePassed(Scene4* scene)
 {
-    if (g_musicPos > 1900 && scene->phase == 0) {
+    if (g_musicPos > kScene4ChainStarts && scene->phase == 0) {
         scene->phase = 1;
         StartPictureChain(&scene->chain);
     }
-    if (g_musicPos > 2200 && scene->phase == 1) {
+    if (g_musicPos > kScene4FogCloses && scene->phase == 1) {
         scene->phase = 2;
         scene->fogEndOut = 12.0f;
         scene->chain.fadeOut[0] = 1.0f;
     }
-    return g_musicPos > 2300;
+    return g_musicPos > kScene4End;
 }
 
 // A sprite 1.4 units wide facing the camera's axis, pushed 10 beyond the pivot.
@@ -140,7 +140,7 @@ void DrawCloud(Scene4* scene)
     for (int i = 0; i < kSparkCount; ++i) {
         Spark* spark = &scene->sparks[i];
         DrawSparkSprite(spark->position);
-        if (g_musicPos < kLastRebirthPos && spark->life < 0.0f)
+        if (g_musicPos < kScene4RebirthsUntil && spark->life < 0.0f)
             RebirthSpark(spark);
     }
 }

@@ -2,7 +2,8 @@
 // and restart at random heights, three faint pink veils drifting over them, white fog
 // that clears and closes in again, picture 0 on the right and five picture groups
 // cross-fading down the view.
-// Cues: 2350, 2700, 2850; ends once the music passes 2980. Veils come back until 2800.
+// Cues (show_timeline.h): kScene5ChainStarts ... kScene5LayersStopRestarting; ends once the
+// music passes kScene5End. Veils come back until kScene5VeilsReturnUntil.
 // Takes 20 random values at set-up and one at each layer restart.
 // Uses g_listAse6, g_texSmall[0], g_texShared, g_texSet5[0..9]; sets a 100-degree
 // projection reaching 40.
@@ -12,6 +13,7 @@
 #include "scenes.h"
 #include "shell.h"
 #include "show_gl.h"
+#include "show_timeline.h"
 
 namespace {
 
@@ -65,18 +67,18 @@ bool SetUp(Scene5* scene, HDC dc)
 // The music cues in their order; true once the end cue has passed.
 bool EndCuePassed(Scene5* scene)
 {
-    if (g_musicPos > 2350 && scene->phase == 0) {
+    if (g_musicPos > kScene5ChainStarts && scene->phase == 0) {
         scene->phase = 1;
         StartPictureChain(&scene->chain);
     }
-    if (g_musicPos > 2700 && scene->phase == 1) {
+    if (g_musicPos > kScene5FogCloses && scene->phase == 1) {
         scene->phase = 2;
         scene->chain.fadeOut[0] = 1.0f;
         scene->fogEndOut = 17.0f;
     }
-    if (g_musicPos > 2850 && scene->phase == 2)
+    if (g_musicPos > kScene5LayersStopRestarting && scene->phase == 2)
         scene->phase = 3;
-    return g_musicPos > 2980;
+    return g_musicPos > kScene5End;
 }
 
 // A layer that has grown past three times its size restarts (before phase 3) after
@@ -103,7 +105,7 @@ void DrawLayers(Scene5* scene)
 }
 
 // A veil that has passed the viewer comes back 12 units away while the music is
-// before 2800.
+// before kScene5VeilsReturnUntil.
 void DrawVeils(Scene5* scene)
 {
     glDisable(GL_DEPTH_TEST);
@@ -113,7 +115,7 @@ void DrawVeils(Scene5* scene)
     const double wave = scene->waveTime;
     for (int k = 0; k < kVeilCount; ++k) {
         glLoadIdentity();
-        if (g_musicPos < 2800 && scene->veilDepth[k] > 0.0f)
+        if (g_musicPos < kScene5VeilsReturnUntil && scene->veilDepth[k] > 0.0f)
             scene->veilDepth[k] = -12.0f;
         glTranslatef(SineTimes(3.0, wave / 40.0), SineTimes(3.0, wave / 45.0), scene->veilDepth[k]);
         glRotatef(scene->waveTime / 5.0f, 0.0f, 0.0f, 1.0f);

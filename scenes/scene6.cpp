@@ -1,7 +1,8 @@
 // Scene 6: a swaying tunnel of 250 turning panels flying towards the viewer in white
 // fog (126 golden-brown squares on a wide ring, 124 black outlines on a narrow one),
 // picture 0 over the right of the view and six pictures cross-fading down the left.
-// Cues: 3000, 3300; ends once the music passes 3400. Panels come back until 3330.
+// Cues (show_timeline.h): kScene6ChainStarts, kScene6FirstPictureFadesOut; ends once the
+// music passes kScene6End. Panels come back until kScene6PanelsReturnUntil.
 // Takes 500 random values at set-up.
 // Uses g_texSmall[0], g_texSet6[0..6], no display list; sets a 100-degree projection
 // reaching 40.
@@ -11,6 +12,7 @@
 #include "scenes.h"
 #include "shell.h"
 #include "show_gl.h"
+#include "show_timeline.h"
 
 namespace {
 
@@ -65,15 +67,15 @@ bool SetUp(Scene6* scene, HDC dc)
 // The music cues in their order; true once the end cue has passed.
 bool EndCuePassed(Scene6* scene)
 {
-    if (g_musicPos > 3000 && scene->phase == 0) {
+    if (g_musicPos > kScene6ChainStarts && scene->phase == 0) {
         scene->phase = 1;
         StartPictureChain(&scene->chain);
     }
-    if (g_musicPos > 3300 && scene->phase == 1) {
+    if (g_musicPos > kScene6FirstPictureFadesOut && scene->phase == 1) {
         scene->phase = 2;
         scene->chain.fadeOut[0] = 1.0f;
     }
-    return g_musicPos > 3400;
+    return g_musicPos > kScene6End;
 }
 
 // One square of half-size h in the plane x = radius, facing the axis.
@@ -83,8 +85,9 @@ void DrawPanelQuad(float radius, float h)
     DrawQuadCorners(corners);
 }
 
-// Before 3330 a panel beyond depth 2 is brought back by 10, at most once a frame. The
-// depth is applied twice, so a panel lies at twice its depth along the axis.
+// Before kScene6PanelsReturnUntil a panel beyond depth 2 is brought back by 10, at most
+// once a frame. The depth is applied twice, so a panel lies at twice its depth along
+// the axis.
 void DrawPanels(Scene6* scene)
 {
     glBlendFunc(GL_ONE, GL_ZERO);
@@ -92,7 +95,7 @@ void DrawPanels(Scene6* scene)
     const double sway = scene->swayTime;
     for (int i = 0; i < kPanelCount; ++i) {
         glLoadIdentity();
-        if (g_musicPos < 3330 && scene->panelDepth[i] > 2.0f)
+        if (g_musicPos < kScene6PanelsReturnUntil && scene->panelDepth[i] > 2.0f)
             scene->panelDepth[i] -= 10.0f;
         glRotatef(SineTimes(25.0, sway / 2.0), 1.0f, 0.0f, 0.0f);
         glTranslatef(0.0f, 0.0f, scene->panelDepth[i]);

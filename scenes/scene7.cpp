@@ -2,8 +2,9 @@
 // draws together into a ball and unfolds again, a row of twelve translucent copies of
 // mesh 3 drifting left to right and swelling as they cross the middle, and an overlay
 // of pictures fading in and out in front.
-// Cues: 3600, 3750; ends once the music passes 3900. Shapes come back until 3780. The
-// cues run before the screenshot key in every frame. Takes 300 random values at set-up.
+// Cues (show_timeline.h): kScene7ChainStarts, kScene7ChainUnfolds; ends once the music
+// passes kScene7End. Shapes come back until kScene7ShapesReturnUntil. The cues run
+// before the screenshot key in every frame. Takes 300 random values at set-up.
 // Uses g_listAse3, g_texSmall[0], g_texSmall[1], g_texSet7[0..4]; sets a 45-degree
 // projection.
 #include "assets.h"
@@ -12,6 +13,7 @@
 #include "scenes.h"
 #include "shell.h"
 #include "show_gl.h"
+#include "show_timeline.h"
 
 #include <cmath>
 
@@ -69,16 +71,16 @@ bool SetUp(Scene7* scene, HDC dc)
 // The music cues in their order; true once the end cue has passed.
 bool EndCuePassed(Scene7* scene)
 {
-    if (g_musicPos > 3600 && scene->phase == 0) {
+    if (g_musicPos > kScene7ChainStarts && scene->phase == 0) {
         scene->phase = 1;
         StartPictureChain(&scene->chain);
     }
-    if (g_musicPos > 3750 && scene->phase == 1) {
+    if (g_musicPos > kScene7ChainUnfolds && scene->phase == 1) {
         scene->phase = 2;
         scene->chain.fadeOut[0] = 1.0f;
         scene->linkSpacingOut = 0.0f;
     }
-    return g_musicPos > 3900;
+    return g_musicPos > kScene7End;
 }
 
 // Each square's step and turns are multiplied onto those of all squares before it;
@@ -123,10 +125,11 @@ GLubyte ShapeAlpha(float x)
     return static_cast<GLubyte>(alpha & 0xFF);
 }
 
-// Before 3780 a shape past x = 3 is put back to -3 and drawn there in the same frame.
+// Before kScene7ShapesReturnUntil a shape past x = 3 is put back to -3 and drawn there in
+// the same frame.
 void DrawShape(Scene7* scene, int j)
 {
-    if (g_musicPos < 3780 && scene->shapeX[j] > 3.0f)
+    if (g_musicPos < kScene7ShapesReturnUntil && scene->shapeX[j] > 3.0f)
         scene->shapeX[j] = -3.0f;
     PlaceTurned(scene->shapeX[j], 0.0f, -3.0f, scene->shapeTurnX, scene->shapeTurnY,
                 scene->shapeTurnZ);

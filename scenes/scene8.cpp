@@ -1,7 +1,8 @@
 // Scene 8, the close of the show: two translucent meshes tumbling in white fog (mesh 3
 // far away through a 110-degree view, tan; mesh 5 nearer through a 45-degree view,
 // dark violet) behind a wall of three pictures, and three chain pictures in front.
-// Cues: 4000, 4250; ends once the music passes 4500.
+// Cues (show_timeline.h): kScene8ChainStarts, kScene8FadesOut; ends once the music passes
+// kScene8End.
 // Uses g_listAse3, g_listAse5, g_texSmall[1], g_texSmall[2], g_texSet8[0..5]; sets two
 // projections a frame, 110 degrees and 45 degrees, both reaching 25.
 #include "assets.h"
@@ -10,6 +11,7 @@
 #include "scenes.h"
 #include "shell.h"
 #include "show_gl.h"
+#include "show_timeline.h"
 
 namespace {
 
@@ -47,17 +49,17 @@ bool SetUp(Scene8* scene, HDC dc)
 // The music cues in their order; true once the end cue has passed.
 bool EndCuePassed(Scene8* scene)
 {
-    if (g_musicPos > 4000 && scene->phase == 0) {
+    if (g_musicPos > kScene8ChainStarts && scene->phase == 0) {
         scene->phase = 1;
         StartPictureChain(&scene->chain);
     }
-    if (g_musicPos > 4250 && scene->phase == 1) {
+    if (g_musicPos > kScene8FadesOut && scene->phase == 1) {
         scene->phase = 2;
         scene->chain.fadeOut[0] = 1.0f;
         scene->ase5AlphaOut = 254.0f;
         scene->ase3AlphaOut = 128.0f;
     }
-    return g_musicPos > 4500;
+    return g_musicPos > kScene8End;
 }
 
 // A mesh alpha in byte units: the rising value, held at most at maxIn, while phase < 2,

@@ -60,7 +60,8 @@ windows_build() {
 }
 
 # The browser build: the show compiled to WebAssembly (build-wasm/) and its page
-# (build-web/), held against the Linux build and played in chromium by the test suite.
+# (build-web/) and its zip, held against the Linux build and played in chromium and
+# firefox-esr by the test suite.
 web_build() {
     "$root/scripts/deps-web.sh"
     VORLAK_DEFAULT_SET_DIR="$root/build-release/show" "$root/scripts/web.sh"

@@ -3,8 +3,10 @@
 #include "frame_loop.h"
 
 #include "bass.h"
+#include "screenshot.h"
 #include "shell.h"
 #include "show_output.h"
+#include "show_timeline.h"
 
 uint32_t g_musicPos;
 
@@ -50,7 +52,7 @@ void ScreenshotKeyStep()
 
 void RefreshMusicPos()
 {
-    g_musicPos = BASS_ChannelGetPosition(g_stream) / 10000u;
+    g_musicPos = BASS_ChannelGetPosition(g_stream) / kMusicUnitBytes;
 }
 
 void PresentFrame(HDC dc)

@@ -28,19 +28,9 @@ int BeginFrame(int32_t* prevTick, int32_t* steps);
 void ScreenshotKeyStep();
 // While the Up arrow is down, writes "shot.tga" from the frame buffer.
 void RefreshMusicPos();
-// g_musicPos = position of g_stream / 10 000.
+// g_musicPos = position of g_stream / kMusicUnitBytes (show_timeline.h).
 void PresentFrame(HDC dc);
 // Swaps the buffers of the scene's device context.
-
-int SaveScreenshot(const char* fileName, int32_t width, int32_t height);
-// Reads the whole window and writes it as a TGA; 1 when done, 0 when the pixel buffer
-// could not be allocated. A file that cannot be written is reported once on stderr.
-int WriteTga(const char* fileName, uint8_t* pixels, int32_t width, int32_t height);
-// Writes an uncompressed 24-bit TGA from bottom-up RGB rows, swapping red and blue in
-// place first. Writes a temporary file beside fileName and renames it, so an existing
-// file is never left truncated. 1 on success, 0 when the file could not be written.
-void SwapRedBlue(uint8_t* pixels, int32_t pixelCount);
-// Exchanges the first and third byte of each 3-byte pixel in place.
 
 // Where a scene takes the screenshot: before its cues (every scene but one), or after
 // them, so that the frame that ends the scene writes none.

@@ -1,5 +1,5 @@
 // The screenshot: the whole window as an uncompressed 24-bit TGA.
-#include "frame_loop.h"
+#include "screenshot.h"
 
 #include <GL/gl.h>
 

@@ -5,14 +5,16 @@
 #include "bass.h"
 #include "scenes.h"
 #include "shell.h"
+#include "show_timeline.h"
 
 #include "show_gl.h"
+#include "show_output.h"
 
 #include <cstdio>
 
-const int32_t g_screenWidth = 640;
-const int32_t g_screenHeight = 480;
-const int32_t g_viewportHeight = 280;
+const int32_t g_screenWidth = kShowFrameWidth;
+const int32_t g_screenHeight = kShowFrameHeight;
+const int32_t g_viewportHeight = kShowBandHeight;
 
 const PIXELFORMATDESCRIPTOR g_pixelFormat = {
     sizeof(PIXELFORMATDESCRIPTOR),
@@ -35,8 +37,6 @@ HGLRC g_hglrc;
 uint8_t g_keys[256];
 HSTREAM g_stream;
 uint32_t g_startTick;
-
-Mesh g_meshAse1, g_meshAse2, g_meshAse3, g_meshAse4, g_meshAse5, g_meshAse6;
 
 namespace {
 
@@ -90,7 +90,7 @@ void SwitchDisplayMode()
 
 void StartAudio()
 {
-    if (!BASS_Init(-1, 44100, 16, g_hwnd))
+    if (!BASS_Init(-1, kMusicSampleRate, 16, g_hwnd))
         ReportAudioError("Can't initialize digital sound system");
     g_stream = BASS_StreamCreateFile(0, AssetPath(kMusicFileName).c_str(), 0, 0, kStreamFlags);
     if (g_stream == 0)

@@ -4,6 +4,7 @@
 #include "bass.h"
 #include "mp3.h"
 #include "sdl_audio_position.h"
+#include "show_timeline.h"
 
 #include <SDL.h>
 
@@ -54,7 +55,7 @@ struct PlayClock {
     uint64_t lastPosition; // the position never goes back below this
 };
 
-constexpr uint32_t kNoStreamByteRate = 176400; // 44.1 kHz, 16-bit, stereo
+constexpr uint32_t kNoStreamByteRate = kMusicByteRate; // the show's music format
 constexpr HSTREAM kFirstHandle = 0x10000;
 constexpr Uint16 kBufferFrames = 1024;
 
@@ -284,7 +285,8 @@ BOOL BASS_Init(int device, DWORD frequency, DWORD flags, HWND window)
         ReportSdlFailure("no sound");
         return Fail(BASS_ERROR_DRIVER);
     }
-    const int rate = frequency > 0 && frequency <= 384000 ? static_cast<int>(frequency) : 44100;
+    const int rate =
+        frequency > 0 && frequency <= 384000 ? static_cast<int>(frequency) : static_cast<int>(kMusicSampleRate);
     if (!OpenOutput(rate, 2)) {
         ReportSdlFailure("no sound device");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

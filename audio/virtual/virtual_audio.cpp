@@ -5,6 +5,7 @@
 
 #include "bass.h"
 #include "mp3_frames.h"
+#include "show_timeline.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kDefaultByteRate = 176400; // 44.1 kHz, 16-bit, stereo
+constexpr uint32_t kDefaultByteRate = kMusicByteRate; // the show's music format
 constexpr HSTREAM kStreamHandle = 1;
 
 bool g_initCalled;

@@ -6,6 +6,7 @@
 // page's fixed-rate timeline it is the timeline's.
 #include "bass.h"
 
+#include "show_timeline.h"
 #include "web_platform.h"
 
 #include <emscripten/emscripten.h>
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr HSTREAM kStream = 1;
-constexpr double kByteRate = 176400; // 44 100 frames of 16-bit stereo a second
+constexpr double kByteRate = kMusicByteRate; // the show's music format
 
 int g_error = BASS_OK;
 bool g_initialised;

@@ -3,6 +3,7 @@
 // Layer-3 ACM codec.
 #include "acm_stream.h"
 #include "bass.h"
+#include "show_timeline.h"
 
 #include <mmreg.h>
 #include <mmsystem.h>
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD kDefaultByteRate = 176400; // 44.1 kHz, 16-bit, stereo
+constexpr DWORD kDefaultByteRate = kMusicByteRate; // the show's music format
 constexpr HSTREAM kStreamHandle = 1;       // the one stream this backend plays
 constexpr int kBufferCount = 8;
 constexpr DWORD kBufferMilliseconds = 60;

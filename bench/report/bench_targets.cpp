@@ -1,6 +1,8 @@
 // The benchmark target table and the judging of each row.
 #include "bench_targets.h"
 
+#include "show_timeline.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -101,7 +103,7 @@ void AddCorpusRows(const BenchResults& results, std::vector<TargetRow>* rows)
 void AddSceneRows(std::vector<TargetRow>* rows)
 {
     for (int capture = 0; capture <= 1; ++capture)
-        for (int scene = 1; scene <= 8; ++scene)
+        for (int scene = 1; scene <= kSceneCount; ++scene)
             rows->push_back({"Scene " + std::to_string(scene) + " frames, capture " + (capture ? "on" : "off") +
                                  ", vs an empty frame",
                              "BM_Scene/" + std::to_string(scene) + "/" + std::to_string(capture),
@@ -115,7 +117,7 @@ void AddOutputSizeRows(std::vector<TargetRow>* rows)
     const std::pair<const char*, const char*> outputs[] = {
         {"0/4", "640x480, 4 samples"}, {"1/1", "1080p"}, {"1/4", "1080p, 4 samples"}, {"2/1", "4K"},
         {"2/4", "4K, 4 samples"}};
-    for (int scene = 1; scene <= 8; ++scene)
+    for (int scene = 1; scene <= kSceneCount; ++scene)
         for (const auto& [args, words] : outputs)
             rows->push_back({"Scene " + std::to_string(scene) + " frames at " + words + " vs 640x480",
                              "BM_SceneAtSize/" + std::to_string(scene) + "/" + args,

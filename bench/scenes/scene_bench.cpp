@@ -7,6 +7,8 @@
 #include "frame_loop.h"
 #include "render_png.h"
 #include "scenes.h"
+#include "show_output.h"
+#include "show_timeline.h"
 #include "test_support.h"
 #include "virtual_audio.h"
 #include "virtual_platform.h"
@@ -17,10 +19,26 @@
 namespace {
 
 constexpr int kFramesPerRun = 60;
-const uint32_t kSceneStarts[] = {0, 705, 1300, 1780, 2300, 2980, 3400, 3900, 4500};
+
+// The cue window of a scene (0 stands for scene 1), from the show's timeline.
+uint32_t WindowFrom(int scene)
+{
+    return SceneStartCue(scene > 0 ? scene : 1);
+}
+
+uint32_t WindowTo(int scene)
+{
+    return SceneEndCue(scene > 0 ? scene : 1);
+}
+
+// A music position in units as stream bytes.
+uint64_t UnitBytes(uint64_t units)
+{
+    return units * kMusicUnitBytes;
+}
 
 std::string g_folder;
-std::vector<uint8_t> g_frame(640 * 480 * 3);
+std::vector<uint8_t> g_frame(static_cast<size_t>(kShowFrameWidth) * kShowFrameHeight * 3);
 
 // The peer: a routine of the scenes' own shape that draws nothing but the clear.
 struct EmptyScene {};
@@ -51,28 +69,29 @@ int RunEmptyScene()
 
 int (*const kRoutines[])() = {RunEmptyScene, RunScene1, RunScene2, RunScene3, RunScene4,
                               RunScene5,     RunScene6, RunScene7, RunScene8};
+static_assert(sizeof kRoutines / sizeof kRoutines[0] == kSceneCount + 1, "the empty frame, then every scene");
 
 // The music and the clock at a moment of the run, both in stream bytes.
 void SetNextMoment(uint64_t bytes)
 {
     SetNextAudioBytes(bytes);
-    SetNextFrameTime(static_cast<uint32_t>(bytes * 1000 / 176400));
+    SetNextFrameTime(static_cast<uint32_t>(bytes * 1000 / kMusicByteRate));
 }
 
 // Frames spread evenly over the scene's cue window, so every phase is drawn; the clock
 // matches the music so the animation advances as in a render at the same spacing.
 HeadlessDriver SpreadOverTheScene(int scene, bool capture)
 {
-    const uint32_t from = kSceneStarts[scene > 0 ? scene - 1 : 0];
-    const uint32_t to = kSceneStarts[scene > 0 ? scene : 1];
+    const uint32_t from = WindowFrom(scene);
+    const uint32_t to = WindowTo(scene);
     HeadlessDriver driver;
     driver.frameLimit = kFramesPerRun;
     driver.onFrame = [=](uint64_t frame) {
         if (capture) {
             VirtualReadFrame(g_frame.data());
-            WriteRgbPng(g_folder + "/bench.png", g_frame.data(), 640, 480, true);
+            WriteRgbPng(g_folder + "/bench.png", g_frame.data(), kShowFrameWidth, kShowFrameHeight, true);
         }
-        SetNextMoment((from + (to - from) * (frame + 1) / kFramesPerRun + 1) * uint64_t{10000});
+        SetNextMoment(UnitBytes((from + (to - from) * (frame + 1) / kFramesPerRun + 1)));
     };
     return driver;
 }
@@ -94,7 +113,7 @@ void BM_Scene(benchmark::State& state)
         // Each run starts at the scene's first cue: a fresh position, the clock there.
         state.PauseTiming();
         VirtualAudioReset();
-        SetNextMoment(uint64_t{kSceneStarts[scene > 0 ? scene - 1 : 0]} * 10000 + 10000);
+        SetNextMoment(UnitBytes(WindowFrom(scene) + 1));
         state.ResumeTiming();
         HeadlessRunRoutine(kRoutines[scene], driver);
     }
@@ -105,25 +124,28 @@ void BM_Scene(benchmark::State& state)
     ResetHeadlessShow();
     LeaveFolder(previous);
 }
-BENCHMARK(BM_Scene)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Scene)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kSceneCount, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 struct OutputSize {
     int width, height;
 };
-const OutputSize kSizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+const OutputSize kSizes[] = {{kShowFrameWidth, kShowFrameHeight}, {1920, 1080}, {3840, 2160}};
 
 // The same spread of frames drawn at an output (argument 2: 0 640x480, 1 1080p, 2 4K;
 // argument 3: samples per pixel), each read back as the renderer reads every frame it
 // records.
 HeadlessDriver SpreadAtSize(int scene, std::vector<uint8_t>* frame)
 {
-    const uint32_t from = kSceneStarts[scene - 1];
-    const uint32_t to = kSceneStarts[scene];
+    const uint32_t from = SceneStartCue(scene);
+    const uint32_t to = SceneEndCue(scene);
     HeadlessDriver driver;
     driver.frameLimit = kFramesPerRun;
     driver.onFrame = [=](uint64_t index) {
         VirtualReadFrame(frame->data());
-        SetNextMoment((from + (to - from) * (index + 1) / kFramesPerRun + 1) * uint64_t{10000});
+        SetNextMoment(UnitBytes((from + (to - from) * (index + 1) / kFramesPerRun + 1)));
     };
     return driver;
 }
@@ -146,7 +168,7 @@ void BM_SceneAtSize(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         VirtualAudioReset();
-        SetNextMoment(uint64_t{kSceneStarts[scene - 1]} * 10000 + 10000);
+        SetNextMoment(UnitBytes(SceneStartCue(scene) + 1));
         state.ResumeTiming();
         HeadlessRunRoutine(kRoutines[scene], driver);
     }
@@ -156,7 +178,7 @@ void BM_SceneAtSize(benchmark::State& state)
     LeaveFolder(previous);
 }
 BENCHMARK(BM_SceneAtSize)
-    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2}, {1, 4}})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kSceneCount, 1), {0, 1, 2}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -169,12 +191,12 @@ int main(int argc, char** argv)
         return 1;
     std::vector<BenchPeer> pairs;
     for (int capture = 0; capture <= 1; ++capture) {
-        for (int scene = 1; scene <= 8; ++scene) {
+        for (int scene = 1; scene <= kSceneCount; ++scene) {
             pairs.push_back({"BM_Scene/" + std::to_string(scene) + "/" + std::to_string(capture),
                              "BM_Scene/0/" + std::to_string(capture)});
         }
     }
-    for (int scene = 1; scene <= 8; ++scene) {
+    for (int scene = 1; scene <= kSceneCount; ++scene) {
         for (const char* output : {"0/4", "1/1", "1/4", "2/1", "2/4"})
             pairs.push_back({"BM_SceneAtSize/" + std::to_string(scene) + "/" + output,
                              "BM_SceneAtSize/" + std::to_string(scene) + "/0/1"});

@@ -67,10 +67,17 @@ int OffscreenSamplesOffered(const FrameCalls& gl, int wanted, const char* who)
     if (wanted <= most)
         return wanted;
     static bool told;
-    if (!told)
+    if (!told && who)
         std::fprintf(stderr, "%s: %d samples asked, the renderer offers at most %d\n", who, wanted, most);
     told = true;
     return most > 1 ? most : 1;
+}
+
+GLenum OffscreenDepthFormat(int depthBits, bool depth32)
+{
+    if (depthBits > 24 && depth32)
+        return GL_DEPTH_COMPONENT32;
+    return depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16;
 }
 
 bool MakeOffscreenFrame(const FrameCalls& gl, OffscreenFrame* frame, int width, int height, int samples,

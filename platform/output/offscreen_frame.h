@@ -23,7 +23,11 @@ struct OffscreenFrame {
 };
 
 int OffscreenSamplesOffered(const FrameCalls& gl, int wanted, const char* who);
-// wanted, or as many as the driver offers, said once on stderr by who.
+// wanted, or as many as the driver offers, said once on stderr by who (unless null).
+GLenum OffscreenDepthFormat(int depthBits, bool depth32);
+// The depth renderbuffer format of a frame that behaves as a buffer of depthBits does:
+// 16 bits up to 16, 24 up to 24, and 32 above that where depth32 (the driver takes
+// 32-bit depth renderbuffers), else 24.
 bool MakeOffscreenFrame(const FrameCalls& gl, OffscreenFrame* frame, int width, int height, int samples,
                         GLenum depthFormat);
 // Replaces whatever frame was held with a black one of that size and sample count

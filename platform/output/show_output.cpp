@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr int kBandWidth = 640;
-constexpr int kBandHeight = 280;
-constexpr int kBandBottom = 100; // the band's lower edge in the show's frame
-
 struct Box {
     bool set;
     GLint x, y;
@@ -38,7 +34,7 @@ int Scaled(double value)
 // A box of the show's frame on the output: the band's corner maps to the band's corner.
 Box OnOutput(const Box& box)
 {
-    return Box{true, g_output.bandX + Scaled(box.x), g_output.bandY + Scaled(box.y - kBandBottom),
+    return Box{true, g_output.bandX + Scaled(box.x), g_output.bandY + Scaled(box.y - kShowBandBottom),
                Scaled(box.width), Scaled(box.height)};
 }
 
@@ -63,9 +59,9 @@ ShowOutput ShowOutputOfSize(int width, int height)
     ShowOutput output;
     output.width = width;
     output.height = height;
-    output.scale = std::min(static_cast<double>(width) / kBandWidth, static_cast<double>(height) / kBandHeight);
-    output.bandWidth = std::max(1, static_cast<int>(std::lround(kBandWidth * output.scale)));
-    output.bandHeight = std::max(1, static_cast<int>(std::lround(kBandHeight * output.scale)));
+    output.scale = std::min(static_cast<double>(width) / kShowBandWidth, static_cast<double>(height) / kShowBandHeight);
+    output.bandWidth = std::max(1, static_cast<int>(std::lround(kShowBandWidth * output.scale)));
+    output.bandHeight = std::max(1, static_cast<int>(std::lround(kShowBandHeight * output.scale)));
     output.bandX = (width - output.bandWidth) / 2;
     output.bandY = (height - output.bandHeight) / 2;
     return output;
@@ -179,4 +175,14 @@ bool ParseSampleCount(const std::string& text, int* samples)
         return false;
     *samples = text[0] - '0';
     return true;
+}
+
+void FirstWindowSize(int usableWidth, int usableHeight, int* width, int* height)
+{
+    int scale = 1;
+    while (kShowBandWidth * (scale + 1) <= usableWidth * 9 / 10 &&
+           kShowBandHeight * (scale + 1) <= usableHeight * 9 / 10)
+        ++scale;
+    *width = kShowBandWidth * scale;
+    *height = kShowBandHeight * scale;
 }

@@ -12,8 +12,18 @@ struct ShowOutput {
     int bandWidth, bandHeight; // 640 s and 280 s, rounded
 };
 
+// The show's geometry, written once for every backend: its window and display mode,
+// and the letterboxed band inside it that holds the picture.
 constexpr int kShowFrameWidth = 640;
 constexpr int kShowFrameHeight = 480;
+constexpr int kShowBandWidth = 640;
+constexpr int kShowBandHeight = 280;
+constexpr int kShowBandBottom = (kShowFrameHeight - kShowBandHeight) / 2; // the band's lower edge
+
+void FirstWindowSize(int usableWidth, int usableHeight, int* width, int* height);
+// A window's first size on a desktop whose usable area is usableWidth x usableHeight:
+// the band at the largest whole scale (at least 1) that fits within nine tenths of it,
+// so the window opens without bars.
 
 ShowOutput ShowOutputOfSize(int width, int height);
 // The scale rule for a width x height output (640 x 480 gives s = 1 and the band at

@@ -46,9 +46,7 @@ GLenum FrameDepthFormat()
 {
     int depthBits = 0;
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits);
-    if (depthBits > 24)
-        return GL_DEPTH_COMPONENT32;
-    return depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16;
+    return OffscreenDepthFormat(depthBits, true);
 }
 
 // The size the frame is drawn at: the window's own (640x480) in the emulated mode, the
@@ -103,18 +101,14 @@ void PresentFrame(HGLRC context)
     FollowWindowSize(context);
 }
 
-// A window's first size: the band at the largest whole scale that fits well inside the
-// desktop, so it opens without bars.
-void FirstWindowSize(int* width, int* height)
+// A window's first size on the desktop (show_output.h); unchanged where the desktop's
+// usable area is unknown.
+void DesktopWindowSize(int* width, int* height)
 {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         return;
-    int scale = 1;
-    while (640 * (scale + 1) <= usable.w * 9 / 10 && 280 * (scale + 1) <= usable.h * 9 / 10)
-        ++scale;
-    *width = 640 * scale;
-    *height = 280 * scale;
+    FirstWindowSize(usable.w, usable.h, width, height);
 }
 
 void ApplyPixelFormat(const PIXELFORMATDESCRIPTOR* format)
@@ -179,7 +173,7 @@ BOOL SetPixelFormat(HDC dc, int formatIndex, const PIXELFORMATDESCRIPTOR* format
         flags |= SDL_WINDOW_BORDERLESS;
     int width = window->width, height = window->height;
     if (inWindow)
-        FirstWindowSize(&width, &height);
+        DesktopWindowSize(&width, &height);
     const int x = inWindow ? SDL_WINDOWPOS_UNDEFINED : window->x;
     const int y = inWindow ? SDL_WINDOWPOS_UNDEFINED : window->y;
     window->backend->sdlWindow = SDL_CreateWindow(window->title.c_str(), x, y, width, height, flags);

@@ -40,15 +40,16 @@ OwnGl g_gl;
 FrameCalls g_fb;
 
 // The output every context draws into from its next frame on.
-int g_outputWidth = kVirtualFrameWidth;
-int g_outputHeight = kVirtualFrameHeight;
+int g_outputWidth = kShowFrameWidth;
+int g_outputHeight = kShowFrameHeight;
 int g_outputSamples = 1;
+bool g_sampleNotice = true;
 GLenum g_depthFormat = GL_DEPTH_COMPONENT16;
 
 // What the last context to go had presented, for reading after the show.
 std::vector<uint8_t> g_lastFrame;
-int g_lastFrameWidth = kVirtualFrameWidth;
-int g_lastFrameHeight = kVirtualFrameHeight;
+int g_lastFrameWidth = kShowFrameWidth;
+int g_lastFrameHeight = kShowFrameHeight;
 
 template <typename Function>
 void LookUp(Function* slot, const char* name)
@@ -114,7 +115,7 @@ bool StartGl()
         ReportGlFailure("no 8-bit RGB configuration of the GL API");
         return false;
     }
-    const EGLint size[] = {EGL_WIDTH, kVirtualFrameWidth, EGL_HEIGHT, kVirtualFrameHeight, EGL_NONE};
+    const EGLint size[] = {EGL_WIDTH, kShowFrameWidth, EGL_HEIGHT, kShowFrameHeight, EGL_NONE};
     g_surface = eglCreatePbufferSurface(g_display, g_config, size);
     if (g_surface == EGL_NO_SURFACE)
         ReportGlFailure("no 640x480 pbuffer");
@@ -124,9 +125,7 @@ bool StartGl()
     LoadFrameCalls(&g_fb, EglLookUp);
     EGLint depthBits = 16;
     eglGetConfigAttrib(g_display, g_config, EGL_DEPTH_SIZE, &depthBits);
-    g_depthFormat = depthBits > 24 && VirtualEglKindInUse().depth32 ? GL_DEPTH_COMPONENT32
-                    : depthBits > 16                                  ? GL_DEPTH_COMPONENT24
-                                                                      : GL_DEPTH_COMPONENT16;
+    g_depthFormat = OffscreenDepthFormat(depthBits, VirtualEglKindInUse().depth32);
     if (g_surface != EGL_NO_SURFACE && !VirtualEglStarted()) {
         eglDestroySurface(g_display, g_surface);
         g_surface = EGL_NO_SURFACE;
@@ -173,7 +172,7 @@ void DeleteFrame(HGLRC context)
 bool MakeFrame(HGLRC context)
 {
     OffscreenFrame frame = FrameOf(context);
-    const int samples = OffscreenSamplesOffered(g_fb, g_outputSamples, "virtual platform");
+    const int samples = OffscreenSamplesOffered(g_fb, g_outputSamples, g_sampleNotice ? "virtual platform" : nullptr);
     const bool made = MakeOffscreenFrame(g_fb, &frame, g_outputWidth, g_outputHeight, samples, g_depthFormat);
     if (!made)
         std::fprintf(stderr, "virtual platform: no %dx%d frame with %d samples\n", g_outputWidth, g_outputHeight,
@@ -185,7 +184,7 @@ bool MakeFrame(HGLRC context)
 
 bool OutputIsThePbuffer()
 {
-    return g_outputWidth == kVirtualFrameWidth && g_outputHeight == kVirtualFrameHeight && g_outputSamples == 1;
+    return g_outputWidth == kShowFrameWidth && g_outputHeight == kShowFrameHeight && g_outputSamples == 1;
 }
 
 // The current context draws into a frame of the output's size, and the show's pixel
@@ -199,8 +198,8 @@ void BindFrame(HGLRC context)
         g_fb.bindFramebuffer(GL_FRAMEBUFFER, 0);
         if (wasElsewhere)
             ClearBoundToBlack(g_fb);
-        context->width = kVirtualFrameWidth;
-        context->height = kVirtualFrameHeight;
+        context->width = kShowFrameWidth;
+        context->height = kShowFrameHeight;
         context->samples = context->samplesUsed = 1;
     } else if (!context->drawFrame || context->width != g_outputWidth ||
                context->height != g_outputHeight || context->samples != g_outputSamples) {
@@ -285,12 +284,12 @@ void VirtualGlPresent(HGLRC context)
 
 void VirtualGlReset()
 {
-    g_outputWidth = kVirtualFrameWidth;
-    g_outputHeight = kVirtualFrameHeight;
+    g_outputWidth = kShowFrameWidth;
+    g_outputHeight = kShowFrameHeight;
     g_outputSamples = 1;
-    g_lastFrame.assign(static_cast<size_t>(kVirtualFrameWidth) * kVirtualFrameHeight * 3, 0);
-    g_lastFrameWidth = kVirtualFrameWidth;
-    g_lastFrameHeight = kVirtualFrameHeight;
+    g_lastFrame.assign(static_cast<size_t>(kShowFrameWidth) * kShowFrameHeight * 3, 0);
+    g_lastFrameWidth = kShowFrameWidth;
+    g_lastFrameHeight = kShowFrameHeight;
     ResetShowOutput();
 }
 
@@ -315,6 +314,11 @@ int VirtualOutputHeight()
 {
     const HGLRC current = VirtualCurrentContext();
     return current ? current->height : g_lastFrameHeight;
+}
+
+void VirtualSetSampleNotice(bool shown)
+{
+    g_sampleNotice = shown;
 }
 
 int VirtualOutputSamples()

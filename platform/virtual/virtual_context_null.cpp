@@ -8,8 +8,8 @@
 
 namespace {
 
-int g_outputWidth = kVirtualFrameWidth;
-int g_outputHeight = kVirtualFrameHeight;
+int g_outputWidth = kShowFrameWidth;
+int g_outputHeight = kShowFrameHeight;
 
 } // namespace
 
@@ -42,8 +42,8 @@ void VirtualGlPresent(HGLRC context)
 
 void VirtualGlReset()
 {
-    g_outputWidth = kVirtualFrameWidth;
-    g_outputHeight = kVirtualFrameHeight;
+    g_outputWidth = kShowFrameWidth;
+    g_outputHeight = kShowFrameHeight;
     ResetShowOutput();
 }
 
@@ -66,6 +66,8 @@ int VirtualOutputHeight()
 {
     return g_outputHeight;
 }
+
+void VirtualSetSampleNotice(bool) {}
 
 int VirtualOutputSamples()
 {

@@ -3,26 +3,24 @@
 // message boxes, and a hook that receives every presented frame.
 //
 // GL is Mesa's software renderer (llvmpipe) through EGL without a window system. Each
-// context draws into a frame of the output's size (640x480 unless the driver sets
-// another, see VirtualSetOutput) with 8-bit RGB and a depth buffer of at least 16 bits,
-// single-buffered: what SwapBuffers presents stays readable until the next frame is
-// drawn. Each wglCreateContext makes a fresh context, so every run starts from GL's
-// defaults. (The GL-less variant of the backend has contexts but no frames: every
+// context draws into a frame of the output's size (the show's own frame, show_output.h,
+// unless the driver sets another, see VirtualSetOutput) with 8-bit RGB and a depth
+// buffer of at least 16 bits, single-buffered: what SwapBuffers presents stays readable
+// until the next frame is drawn. Each wglCreateContext makes a fresh context, so every
+// run starts from GL's defaults. (The GL-less variant of the backend has contexts but no frames: every
 // frame reads black.)
 // The window procedure runs synchronously inside CreateWindowExA (WM_CREATE),
 // ShowWindow (WM_SHOWWINDOW, then WM_SIZE on the first showing), SendMessageA and
 // DispatchMessageA. GetMessageA never waits: with nothing queued it returns WM_NULL.
 #pragma once
 
+#include "show_output.h"
 #include "win32.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-constexpr int kVirtualFrameWidth = 640;
-constexpr int kVirtualFrameHeight = 480;
 
 void VirtualReset();
 // Forgets windows, classes, queued messages, boxes, the hook, injected failures and the
@@ -71,6 +69,9 @@ int VirtualOutputHeight();
 int VirtualOutputSamples();
 // The samples per pixel of the current context's frame: as set, or as many as the
 // renderer offers when it offers fewer; 1 with no context current.
+void VirtualSetSampleNotice(bool shown);
+// Whether offering fewer samples than asked is said on stderr (it is by default); a
+// driver that reports it itself turns it off.
 void VirtualReadFrame(uint8_t* rgb);
 // Reads the whole frame as RGB, VirtualOutputWidth() x VirtualOutputHeight(), bottom row
 // first (glReadPixels order), rows packed. With no context current, the frame the last

@@ -119,8 +119,8 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
     }
     const DWORD sizeFields = DM_PELSWIDTH | DM_PELSHEIGHT;
     if ((mode->dmFields & sizeFields) != sizeFields ||
-        mode->dmPelsWidth != static_cast<DWORD>(kVirtualFrameWidth) ||
-        mode->dmPelsHeight != static_cast<DWORD>(kVirtualFrameHeight))
+        mode->dmPelsWidth != static_cast<DWORD>(kShowFrameWidth) ||
+        mode->dmPelsHeight != static_cast<DWORD>(kShowFrameHeight))
         return DISP_CHANGE_BADMODE;
     if (!g_displaySwitched)
         ++g_displaySwitchCount;

@@ -2,15 +2,11 @@
 // started, with the music at the same moment, as vorlak-render runs the show.
 #include "web_platform.h"
 
-#include "render_timeline.h"
+#include "fixed_clock.h"
 
 #include <emscripten/emscripten.h>
 
-
 namespace {
-
-constexpr uint32_t kSampleRate = 44100;
-constexpr uint32_t kFrameBytes = 4;
 
 bool g_read;
 bool g_virtual;
@@ -56,7 +52,7 @@ uint64_t WebTimelineMilliseconds()
 
 uint64_t WebTimelineMusicBytes()
 {
-    return FrameSample(WebTimelineFrame(), g_rate, kSampleRate) * kFrameBytes;
+    return FrameMusicBytes(WebTimelineFrame(), g_rate, kShowMusicFormat);
 }
 
 void WebFramePresented()

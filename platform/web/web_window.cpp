@@ -40,6 +40,13 @@ EM_JS(void, ShowPageCursor, (int shown), { Module.vorlak.showCursor(shown != 0);
 
 } // namespace
 
+// The page's own controls (for visitors without a keyboard) press the show's keys.
+extern "C" EMSCRIPTEN_KEEPALIVE void VorlakKey(int virtualKey, int down)
+{
+    if (CoreMainWindow())
+        CorePostKey(CoreMainWindow(), virtualKey & 0xFF, down != 0, false, false, false);
+}
+
 // --- The core's calls -------------------------------------------------------------------
 
 bool BackendRegisterClass(const WNDCLASSA*)

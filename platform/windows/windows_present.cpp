@@ -2,6 +2,9 @@
 // window of the display's choosing, while the show keeps seeing its own 640x480 window.
 #include "windows_present.h"
 
+#include "windows_call_log.h"
+
+#include "call_text.h" // after windows.h, whose names it uses
 #include "offscreen_frame.h"
 #include "show_display.h"
 #include "show_output.h"
@@ -84,8 +87,7 @@ void MakeFrame(HWND window)
     const int samples = OffscreenSamplesOffered(g_gl, CurrentShowDisplay().samples, "vorlak");
     GLint depthBits = 16;
     g_gl.getIntegerv(GL_DEPTH_BITS, &depthBits);
-    const GLenum depth = depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16;
-    if (!MakeOffscreenFrame(g_gl, &g_frame, width, height, samples, depth)) {
+    if (!MakeOffscreenFrame(g_gl, &g_frame, width, height, samples, OffscreenDepthFormat(depthBits, false))) {
         std::fprintf(stderr, "vorlak: no %dx%d offscreen frame\n", width, height);
         return;
     }
@@ -113,22 +115,12 @@ LRESULT CALLBACK LayerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     return CallWindowProcA(g_showProcedure, window, message, wParam, lParam);
 }
 
-// A window's first client size: the band at the largest whole scale that fits well
-// inside the screen, so it opens without bars.
-void FirstClientSize(int* width, int* height)
-{
-    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    int scale = 1;
-    while (640 * (scale + 1) <= screenWidth * 9 / 10 && 280 * (scale + 1) <= screenHeight * 9 / 10)
-        ++scale;
-    *width = 640 * scale;
-    *height = 280 * scale;
-}
-
 } // namespace
 
-HWND ShowCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
-                         int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
+namespace {
+
+HWND CreateShowWindow(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
 {
     if (!OtherDisplay())
         return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu, instance,
@@ -136,7 +128,8 @@ HWND ShowCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD st
     const DWORD keep = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     if (CurrentShowDisplay().kind == ShowDisplayKind::Window) {
         RECT frame = {0, 0, 0, 0};
-        FirstClientSize(reinterpret_cast<int*>(&frame.right), reinterpret_cast<int*>(&frame.bottom));
+        FirstWindowSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                        reinterpret_cast<int*>(&frame.right), reinterpret_cast<int*>(&frame.bottom));
         style = WS_OVERLAPPEDWINDOW | keep;
         AdjustWindowRectEx(&frame, style, FALSE, exStyle);
         x = y = static_cast<int>(CW_USEDEFAULT);
@@ -158,14 +151,7 @@ HWND ShowCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD st
     return window;
 }
 
-LONG ShowChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
-{
-    if (OtherDisplay())
-        return DISP_CHANGE_SUCCESSFUL;
-    return ChangeDisplaySettingsA(mode, flags);
-}
-
-BOOL ShowGetClientRect(HWND window, LPRECT rect)
+BOOL ClientRectangle(HWND window, LPRECT rect)
 {
     if (OtherDisplay() && window && window == g_window && rect) {
         *rect = RECT{0, 0, kShowFrameWidth, kShowFrameHeight};
@@ -174,8 +160,47 @@ BOOL ShowGetClientRect(HWND window, LPRECT rect)
     return GetClientRect(window, rect);
 }
 
+} // namespace
+
+// Each call is logged as the show makes it (windows_call_log.h), before the layer
+// changes anything of it.
+HWND ShowCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                         int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
+{
+    using namespace call_text;
+    const size_t line = LogCallBegin(
+        "CreateWindowExA(" + Flags(exStyle, {}) + ", " + Quoted(className) + ", " + Quoted(title) + ", " +
+        WindowStyleText(style) + ", " + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(width) +
+        ", " + std::to_string(height) + ", " + LogCallName("window", parent) + ", " + LogCallName("menu", menu) +
+        ", " + LogCallName("instance", instance) + ", " + LogCallName("parameter", parameter) + ")");
+    const HWND window =
+        CreateShowWindow(exStyle, className, title, style, x, y, width, height, parent, menu, instance, parameter);
+    LogCallResult(line, LogCallName("window", window));
+    return window;
+}
+
+LONG ShowChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
+{
+    LogCallBegin("ChangeDisplaySettingsA(" + call_text::DisplayModeText(mode) + ", " +
+                 call_text::DisplayFlagsText(flags) + ")");
+    if (OtherDisplay())
+        return DISP_CHANGE_SUCCESSFUL;
+    return ChangeDisplaySettingsA(mode, flags);
+}
+
+BOOL ShowGetClientRect(HWND window, LPRECT rect)
+{
+    const size_t line = LogCallBegin("GetClientRect(" + LogCallName("window", window) + ")");
+    const BOOL got = ClientRectangle(window, rect);
+    if (got && rect)
+        LogCallResult(line, "{" + std::to_string(rect->left) + ", " + std::to_string(rect->top) + ", " +
+                                std::to_string(rect->right) + ", " + std::to_string(rect->bottom) + "}");
+    return got;
+}
+
 BOOL ShowWglMakeCurrent(HDC dc, HGLRC context)
 {
+    LogCallBegin("wglMakeCurrent(" + LogCallName("dc", dc) + ", " + LogCallName("context", context) + ")");
     const BOOL made = wglMakeCurrent(dc, context);
     if (!made || !context || !Framed() || !LoadCalls())
         return made;

@@ -1,21 +1,32 @@
 #!/usr/bin/python3
-"""The browser build in a real browser: Debian's chromium, headless, driven through its
-DevTools protocol, with the page served from build-web/ on a free loopback port.
+"""The browser build in real browsers: Debian's chromium, headless, through its DevTools
+protocol, and Debian's firefox-esr under Xvfb, through WebDriver BiDi (engines.py), with
+the page served from build-web/ on a free loopback port.
 
   deterministic  the page on its fixed-rate clock (?fps=10): at every storyboard moment
                  the canvas matches vorlak-render's frame of the same moment (35 dB PSNR
                  over the whole frame, bars black; the band's own PSNR, 2.3 dB lower
-                 as the bars are equal, is reported too: the browser's rasterizer puts
+                 as the bars are equal, is reported too: chromium's rasterizer puts
                  the wide lines' edges on a coarser sub-pixel grid than Mesa's, which
                  takes the densest wireframes of scene 6 to 34 dB over the band); Up
                  offers a 921 618-byte shot.tga.
-  realtime       the page in real time: the music position grows with the clock, the
-                 show's second scene begins at its cue, Escape ends the show and the
-                 page offers to play it again; with music the browser cannot decode,
-                 the two error boxes show and the show runs silently on the wall clock.
+  realtime       the page in real time, with a sound server (a PulseAudio null sink):
+                 the music reaches it, the position grows at the music's rate, the
+                 second scene begins at its cue, Escape ends the show, and with the file
+                 server gone the show plays again; with no sound server or card: the
+                 show starts all the same, silently on the wall clock; with music the
+                 browser cannot decode, the two error boxes show and it runs silently.
+  page           what the page says and does before and around the show: no WebGL
+                 (the words, no Play), opened as a file (the words), every failing load
+                 naming its file, a double click starting one show, a tap starting it,
+                 the controls a touch or the mouse brings (save the still, end the
+                 show), and the zip's page playing with no request outside its folder.
 
-usage: browser_test.py deterministic|realtime WEB_DIR [STORYBOARD_FRAMES SHOW_FRAMES ASSETS]
-Prints one line per check and "N passed, N failed"; the exit status is 1 on a failure.
+usage: browser_test.py deterministic ENGINE WEB_DIR STORYBOARD_FRAMES SHOW_FRAMES ASSETS
+       browser_test.py realtime|page ENGINE WEB_DIR [ZIP]
+ENGINE is chromium or firefox. Prints one line per check and "N passed, N failed"; the
+exit status is 1 on a failure, 77 when the engine cannot be started here (the reason is
+printed).
 """
 import base64
 import json
@@ -26,104 +37,14 @@ import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
+import zipfile
 
-import websocket
+import engines
 
 LEAST_PSNR = 35.0
 FPS = "10"
 WIDTH, HEIGHT, BAND_BOTTOM, BAND_HEIGHT = 640, 480, 100, 280
-
-
-class Browser:
-    """One headless chromium with one page, and the page's file server."""
-
-    def __init__(self, web_dir):
-        self.profile = tempfile.mkdtemp(prefix="vorlak-browser-")
-        self.server = subprocess.Popen(
-            [sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"], cwd=web_dir,
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        # "Serving HTTP on 127.0.0.1 port N ..." names the free port it took.
-        self.port = int(self.server.stdout.readline().split(" port ")[1].split()[0])
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
-                 "--autoplay-policy=no-user-gesture-required", "--window-size=800,600"]
-        if hasattr(os, "geteuid") and os.geteuid() == 0:
-            flags.append("--no-sandbox")  # chromium refuses to start as root without it
-        program = os.environ.get("VORLAK_CHROMIUM") or shutil.which("chromium")
-        self.browser = subprocess.Popen([program] + flags + ["about:blank"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.socket = websocket.create_connection(self._page_socket(), timeout=60)
-        self.next_id = 0
-        self.console = []
-        self.call("Runtime.enable")
-
-    def _page_socket(self):
-        active = os.path.join(self.profile, "DevToolsActivePort")
-        for _ in range(300):
-            if os.path.exists(active) and open(active).read().count("\n") >= 1:
-                port = open(active).read().split("\n")[0]
-                for tab in json.load(urllib.request.urlopen("http://127.0.0.1:%s/json" % port)):
-                    if tab["type"] == "page":
-                        return tab["webSocketDebuggerUrl"]
-            time.sleep(0.1)
-        raise RuntimeError("chromium did not open its DevTools port")
-
-    def call(self, method, **params):
-        self.next_id += 1
-        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            message = json.loads(self.socket.recv())
-            if message.get("method") == "Runtime.consoleAPICalled":
-                self.console.append(" ".join(str(a.get("value")) for a in message["params"]["args"]))
-            if message.get("id") == self.next_id:
-                if "error" in message:
-                    raise RuntimeError("%s: %s" % (method, message["error"]))
-                return message["result"]
-
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
-        if "exceptionDetails" in result:
-            raise RuntimeError("%s: %s" % (expression, result["exceptionDetails"].get("text")))
-        return result["result"].get("value")
-
-    def open(self, query):
-        self.call("Page.navigate", url="http://127.0.0.1:%d/index.html%s" % (self.port, query))
-        return self.wait_for("window.vorlakState === 'ready'", 60)
-
-    def wait_for(self, expression, seconds):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            try:
-                if self.evaluate(expression):
-                    return True
-            except RuntimeError:
-                pass  # the page is still loading
-            time.sleep(0.2)
-        return False
-
-    def key(self, key_type, code, name):
-        self.call("Input.dispatchKeyEvent", type=key_type, windowsVirtualKeyCode=code,
-                  nativeVirtualKeyCode=code, key=name, code=name)
-
-    def press(self, code, name):
-        """Down, held a moment as a person holds it (a press and release that both
-        arrive before the show's next frame go unseen, as on a desktop), then up."""
-        self.key("rawKeyDown", code, name)
-        time.sleep(0.3)
-        self.key("keyUp", code, name)
-
-    def status(self):
-        return self.evaluate("[window.vorlakState, window.vorlakState === 'ended' ? -1 : "
-                             "Module._VorlakMusicPos(), Module._VorlakScenesBegun()]")
-
-    def close(self):
-        self.socket.close()
-        for process in (self.browser, self.server):
-            process.terminate()
-            process.wait()
-        shutil.rmtree(self.profile, ignore_errors=True)
+MUSIC_RATE = 17.6  # units of music position a second
 
 
 class Checks:
@@ -184,7 +105,30 @@ def reference_frames(show_frames, assets, frames):
     return references
 
 
-def deterministic(web_dir, storyboard_frames, show_frames, assets):
+
+
+def click_play(browser, count=1):
+    x, y = browser.centre("play")
+    browser.click(x, y, count)
+
+
+def status(browser):
+    return browser.evaluate("[window.vorlakState, window.vorlakState === 'running' ? Module._VorlakMusicPos() : -1, "
+                            "window.vorlakState === 'running' ? Module._VorlakScenesBegun() : -1]")
+
+
+def shown(browser, element_id):
+    return browser.evaluate("!document.getElementById('%s').classList.contains('hidden')" % element_id)
+
+
+def music_rate(browser, seconds):
+    first = (time.time(), status(browser)[1])
+    time.sleep(seconds)
+    last = (time.time(), status(browser)[1])
+    return (last[1] - first[1]) / (last[0] - first[0])
+
+
+def deterministic(engine, web_dir, storyboard_frames, show_frames, assets):
     checks = Checks()
     moments = {}
     for line in subprocess.run([storyboard_frames, FPS], stdout=subprocess.PIPE, text=True,
@@ -192,16 +136,18 @@ def deterministic(web_dir, storyboard_frames, show_frames, assets):
         frame, label = line.split(" ", 1)
         moments[int(frame)] = label
     references = reference_frames(show_frames, assets, sorted(moments))
-    browser = Browser(web_dir)
+    server = engines.PageServer(web_dir)
+    scratch = tempfile.mkdtemp(prefix="vorlak-browser-")
+    browser = engines.start_engine(engine, folder=scratch)
     try:
         query = "?fps=%s&capture=%s" % (FPS, ",".join(str(f) for f in sorted(moments)))
-        if not checks.check(browser.open(query), "the page loads and offers to start"):
+        if not checks.check(browser.open(server.url(query)) == "ready", "the page loads and offers to start"):
             return checks.finish()
-        browser.evaluate("document.getElementById('play').click()")
-        browser.wait_for("Module._VorlakMusicPos() > 100", 120)
-        browser.key("rawKeyDown", 38, "ArrowUp")
+        click_play(browser)
+        browser.wait_for("window.vorlakState === 'running' && Module._VorlakMusicPos() > 100", 120)
+        browser.key("ArrowUp", True)
         shot = browser.wait_for("!document.getElementById('shot').classList.contains('hidden')", 30)
-        browser.key("keyUp", 38, "ArrowUp")
+        browser.key("ArrowUp", False)
         size = browser.evaluate("fetch(document.getElementById('shot').href).then(r => r.arrayBuffer())"
                                 ".then(b => b.byteLength)") if shot else 0
         checks.check(size == 18 + WIDTH * HEIGHT * 3, "Up offers shot.tga as a download (%d bytes)" % size)
@@ -222,22 +168,28 @@ def deterministic(web_dir, storyboard_frames, show_frames, assets):
                 worst[2], moments[worst[2]], worst[0], worst[1]))
     finally:
         browser.close()
+        server.close()
+        shutil.rmtree(scratch, ignore_errors=True)
     return checks.finish()
 
 
-def realtime(web_dir):
-    checks = Checks()
-    browser = Browser(web_dir)
+def with_sound(engine, web_dir, checks):
+    sound = engines.SoundServer()
+    server = engines.PageServer(web_dir)
+    browser = None
     try:
-        if not checks.check(browser.open(""), "the page loads and offers to start"):
-            return checks.finish()
-        browser.evaluate("document.getElementById('play').click()")
+        browser = engines.start_engine(engine, sound=sound)
+        if not checks.check(browser.open(server.url()) == "ready", "the page loads and offers to start"):
+            return
+        click_play(browser)
         browser.wait_for("window.vorlakState === 'running' && Module._VorlakMusicPos() > 0", 30)
-        checks.check(browser.evaluate("window.vorlakAudioState()") == "running decoded",
-                     "the music plays through Web Audio (%s)" % browser.evaluate("window.vorlakAudioState()"))
+        audio = browser.evaluate("window.vorlakAudioState()")
+        checks.check(audio == "running decoded", "the music plays through Web Audio (%s)" % audio)
+        loudest = sound.loudest_sample(2)
+        checks.check(loudest > 100, "the music reaches the sound server (loudest sample %d)" % loudest)
         start, samples = time.time(), []
         while time.time() - start < 60:
-            state, position, scenes = browser.status()
+            state, position, scenes = status(browser)
             samples.append((time.time() - start, position, scenes))
             if position > 720 or state != "running":
                 break
@@ -247,64 +199,234 @@ def realtime(web_dir):
                      "the music position grows, never back (%d to %d)" % (positions[0], positions[-1]))
         elapsed = samples[-1][0] - samples[0][0]
         rate = (positions[-1] - positions[0]) / elapsed if elapsed > 0 else 0
-        checks.check(14 < rate < 22, "it grows at the music's rate (%.1f units a second, 17.6 expected)" % rate)
-        before = [s for _, p, s in samples if p <= 705]
+        checks.check(14 < rate < 22, "it grows at the music's rate (%.1f units a second, %.1f expected)" % (
+            rate, MUSIC_RATE))
+        before = [s for _, p, s in samples if 0 <= p <= 705]
         after = [s for _, p, s in samples if p > 710]
         checks.check(before and after and set(before) == {1} and set(after) == {2},
                      "scene 2 begins when the position passes 705")
-        browser.press(27, "Escape")
+        browser.press("Escape")
         checks.check(browser.wait_for("window.vorlakState === 'ended'", 10), "Escape ends the show")
-        checks.check(browser.evaluate("!document.getElementById('ended').classList.contains('hidden')"),
-                     "the page offers to play the show again")
+        checks.check(shown(browser, "ended"), "the page offers to play the show again")
+        # Everything the page needs is loaded: it plays again without its server.
+        server.close()
+        server = None
+        x, y = browser.centre("again")
+        browser.click(x, y)
+        checks.check(browser.wait_for("window.vorlakState === 'running' && Module._VorlakMusicPos() > 50", 30),
+                     "with the file server gone, Play again plays the show again")
+        browser.press("Escape")
+        checks.check(browser.wait_for("window.vorlakState === 'ended'", 10) and
+                     browser.evaluate("window.vorlakShowsStarted") == 2, "and Escape ends it again")
+    finally:
+        if browser:
+            browser.close()
+        if server:
+            server.close()
+        sound.close()
+
+
+def without_sound(engine, web_dir, checks):
+    scratch = tempfile.mkdtemp(prefix="vorlak-browser-")
+    server = engines.PageServer(web_dir)
+    browser = engines.start_engine(engine, folder=scratch)
+    try:
+        if not checks.check(browser.open(server.url()) == "ready", "without a sound server the page offers to start"):
+            return
+        click_play(browser)
+        started = browser.wait_for("window.vorlakStartSeconds >= 0", 20)
+        checks.check(started, "the show starts without a sound server (%s, first frame %.2f s after the click)" % (
+            browser.evaluate("window.vorlakAudioState()"), browser.evaluate("window.vorlakStartSeconds")))
+        if not started:
+            return
+        rate = music_rate(browser, 4)
+        checks.check(14 < rate < 22, "it runs at the music's rate (%.1f units a second)" % rate)
+        browser.press("Escape")
+        checks.check(browser.wait_for("window.vorlakState === 'ended'", 10), "Escape ends it")
     finally:
         browser.close()
-    silent(web_dir, checks)
-    return checks.finish()
+        server.close()
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 def undecodable_music(web_dir):
-    """The page's folder again, with a qnd.mp3 that is no music."""
+    """The page's folder again, with a qnd.mp3 that is no music (files.json giving its
+    size, as the build would)."""
     folder = tempfile.mkdtemp(prefix="vorlak-page-")
     for name in os.listdir(web_dir):
-        if name != "qnd.mp3":
+        if name not in ("qnd.mp3", "files.json"):
             os.symlink(os.path.join(os.path.abspath(web_dir), name), os.path.join(folder, name))
-    with open(os.path.join(folder, "qnd.mp3"), "wb") as music:
-        music.write(b"this is not an MP3 file\n" * 100)
+    music = b"this is not an MP3 file\n" * 100
+    with open(os.path.join(folder, "qnd.mp3"), "wb") as file:
+        file.write(music)
+    with open(os.path.join(web_dir, "files.json")) as file:
+        sizes = json.load(file)
+    sizes["qnd.mp3"] = len(music)
+    with open(os.path.join(folder, "files.json"), "w") as file:
+        json.dump(sizes, file)
     return folder
 
 
-def silent(web_dir, checks):
+def silent(engine, web_dir, checks):
     folder = undecodable_music(web_dir)
-    browser = Browser(folder)
+    sound = engines.SoundServer()
+    server = engines.PageServer(folder)
+    browser = None
     try:
-        if not checks.check(browser.open(""), "the page loads with music it cannot decode"):
+        browser = engines.start_engine(engine, sound=sound)
+        if not checks.check(browser.open(server.url()) == "ready", "the page loads with music it cannot decode"):
             return
-        browser.evaluate("document.getElementById('play').click()")
+        click_play(browser)
         browser.wait_for("window.vorlakState === 'running' && Module._VorlakMusicPos() > 0", 30)
         boxes = browser.evaluate("[...document.querySelectorAll('.message')].map(m => m.textContent)") or []
         checks.check(len(boxes) == 2 and "Can't create stream" in boxes[0] and "Can't play stream" in boxes[1],
-                     "the two error boxes show: %s" % boxes)
+                     "the two error boxes show: %s (%s)" % (boxes, [l for l in browser.console if "audio" in l]))
         checks.check(any("Can't create stream" in line for line in browser.console),
                      "and are written to the console")
-        first = (time.time(), browser.status()[1])
-        time.sleep(4)
-        last = (time.time(), browser.status()[1])
-        rate = (last[1] - first[1]) / (last[0] - first[0])
+        rate = music_rate(browser, 4)
         checks.check(14 < rate < 22, "the show runs on the wall clock (%.1f units a second)" % rate)
-        browser.press(27, "Escape")
-        checks.check(browser.wait_for("window.vorlakState === 'ended'", 10), "Escape ends it (%s)" % browser.status())
+        browser.press("Escape")
+        checks.check(browser.wait_for("window.vorlakState === 'ended'", 10), "Escape ends it (%s)" % status(browser))
     finally:
-        browser.close()
+        if browser:
+            browser.close()
+        server.close()
+        sound.close()
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def realtime(engine, web_dir):
+    checks = Checks()
+    with_sound(engine, web_dir, checks)
+    without_sound(engine, web_dir, checks)
+    silent(engine, web_dir, checks)
+    return checks.finish()
+
+
+# Loads that fail, and the words the page must say for each.
+LOAD_FAULTS = [
+    ({"data": 404}, "data could not be loaded: the server answered 404"),
+    ({"3.ase": 500, "qnd.mp3": 503}, "3.ase could not be loaded: the server answered 500"),
+    ({"vorlak.wasm": "short"}, "vorlak.wasm is damaged: 68962 bytes arrived"),
+    ({"vorlak.wasm": "garbage"}, "vorlak.wasm is damaged: the browser cannot run it"),
+    ({"vorlak.js": "garbage"}, "vorlak.js is damaged"),
+    ({"files.json": 404}, "files.json could not be loaded: the server answered 404"),
+]
+
+
+def failed_loads(browser, server, web_dir, checks):
+    sizes = json.load(open(os.path.join(web_dir, "files.json")))
+    for faults, words in LOAD_FAULTS:
+        words = words.replace("68962", str(sizes["vorlak.wasm"] // 2))
+        server.faults = faults
+        browser.console.clear()
+        state = browser.open(server.url())
+        text = browser.evaluate("document.getElementById('loadFailure').textContent") or ""
+        unnamed = [name for name, fault in faults.items() if isinstance(fault, int) and
+                   "%s could not be loaded: the server answered %d" % (name, fault) not in text]
+        checks.check(state == "failed" and words in text and not unnamed and not shown(browser, "start") and
+                     any(words in line for line in browser.console),
+                     "%s: the page says so, and the console: %r" % (faults, text))
+    server.faults = {}
+
+
+def unavailable(browser, url, words, what, checks):
+    state = browser.open(url)
+    problems = browser.evaluate("document.getElementById('problems').textContent") or ""
+    disabled = browser.evaluate("document.getElementById('play').disabled && "
+                                "document.getElementById('playFullscreen').disabled")
+    checks.check(state == "unavailable" and words in problems and disabled and
+                 any(words in line for line in browser.console),
+                 "%s: the page says what and what to do, Play disabled: %r" % (what, problems))
+
+
+def controls(browser, checks):
+    """Tap to start, then the controls a touch brings: save the still, end the show."""
+    x, y = browser.centre("startHint")
+    browser.tap(x, y)
+    checks.check(browser.wait_for("window.vorlakState === 'running' && Module._VorlakMusicPos() > 0", 20),
+                 "a tap on the page starts the show")
+    browser.tap(400, 300)
+    checks.check(browser.wait_for("!document.getElementById('controls').classList.contains('hidden')", 5),
+                 "a touch shows the controls")
+    x, y = browser.centre("saveStill")
+    browser.tap(x, y)
+    shot = browser.wait_for("!document.getElementById('shot').classList.contains('hidden')", 10)
+    size, width, height = browser.evaluate(
+        "fetch(document.getElementById('shot').href).then(r => r.arrayBuffer()).then(b => [b.byteLength, "
+        "document.getElementById('canvas').width, document.getElementById('canvas').height])") if shot else (0, 0, 0)
+    checks.check(shot and size == 18 + width * height * 3,
+                 "Save the still offers shot.tga of the canvas (%d bytes, %dx%d)" % (size, width, height))
+    hidden = browser.wait_for("document.getElementById('controls').classList.contains('hidden')", 8)
+    checks.check(hidden, "the controls hide after a few seconds")
+    browser.move(300, 200)
+    browser.move(320, 220)
+    checks.check(browser.wait_for("!document.getElementById('controls').classList.contains('hidden')", 5),
+                 "moving the mouse shows them again")
+    x, y = browser.centre("endShow")
+    browser.click(x, y)
+    checks.check(browser.wait_for("window.vorlakState === 'ended'", 10) and shown(browser, "ended"),
+                 "End the show ends it")
+
+
+def unpacked(zip_path, checks):
+    folder = tempfile.mkdtemp(prefix="vorlak-zip-")
+    with zipfile.ZipFile(zip_path) as archive:
+        names = sorted(archive.namelist())
+        archive.extractall(folder)
+    expected = sorted(["index.html", "page.js", "files.json", "vorlak.js", "vorlak.wasm", "data", "qnd.mp3"] +
+                      ["%d.ase" % i for i in range(1, 7)])
+    checks.check(names == expected, "the zip holds the page at its root: %s" % " ".join(names))
+    return folder
+
+
+def page(engine, web_dir, zip_path):
+    checks = Checks()
+    scratch = tempfile.mkdtemp(prefix="vorlak-browser-")
+    folder = unpacked(zip_path, checks)
+    server = engines.PageServer(folder)
+    browser = None
+    try:
+        browser = engines.start_engine(engine, webgl=False, folder=scratch)
+        unavailable(browser, server.url(), "WebGL 2", "WebGL turned off", checks)
+        browser.close()
+        browser = engines.start_engine(engine, folder=scratch)
+        unavailable(browser, "file://" + os.path.join(os.path.abspath(web_dir), "index.html"),
+                    "python3 -m http.server", "opened as a file", checks)
+        failed_loads(browser, server, web_dir, checks)
+        browser.requests.clear()
+        if checks.check(browser.open(server.url()) == "ready", "the zip's page loads and offers to start"):
+            click_play(browser, count=2)
+            browser.wait_for("window.vorlakState === 'running' && Module._VorlakMusicPos() > 20", 20)
+            checks.check(browser.evaluate("window.vorlakShowsStarted") == 1, "a double click starts one show")
+            browser.press("Escape")
+            browser.wait_for("window.vorlakState === 'ended'", 10)
+        outside = [u for u in browser.requests
+                   if not u.startswith("http://127.0.0.1:%d/" % server.port) and not u.startswith(("blob:", "data:"))]
+        checks.check(browser.requests and not outside, "no request outside the page's folder (%d requests%s)" % (
+            len(browser.requests), ", outside: %s" % outside if outside else ""))
+        if checks.check(browser.open(server.url()) == "ready", "the page loads again"):
+            controls(browser, checks)
+    finally:
+        if browser:
+            browser.close()
+        server.close()
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(scratch, ignore_errors=True)
+    return checks.finish()
+
+
 def main(argv):
-    if len(argv) == 3 and argv[1] == "realtime":
-        return realtime(argv[2])
-    if len(argv) == 6 and argv[1] == "deterministic":
-        return deterministic(*argv[2:])
-    print(__doc__, file=sys.stderr)
-    return 2
+    modes = {("deterministic", 7): deterministic, ("realtime", 4): realtime, ("page", 5): page}
+    mode = modes.get((argv[1] if len(argv) > 1 else "", len(argv)))
+    if not mode or argv[2] not in engines.ENGINES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    try:
+        return mode(*argv[2:])
+    except engines.EngineUnavailable as reason:
+        print("skipped: %s" % reason)
+        return 77
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 // The frames of vorlak-render's storyboard at a frame rate, one "frame label" a line,
 // for the browser test, which compares the page's frames of those moments.
+#include "fixed_clock.h"
 #include "render_storyboard.h"
-#include "render_timeline.h"
 
 #include <cstdio>
 

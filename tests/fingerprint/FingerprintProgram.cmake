@@ -26,8 +26,7 @@ function(vorlak_fingerprint_program)
         ${root}/tests/support/gl_record_model.cpp
         ${root}/tests/support/gl_record_enums.cpp
         ${root}/tests/support/gl_record_real_none.cpp
-        ${root}/tools/render/render_timeline.cpp
-        ${root}/tools/render/show_phases.cpp
+        ${root}/clock/fixed_clock.cpp
         ${root}/tests/fingerprint/show_fingerprint.cpp
         ${root}/tests/fingerprint/fingerprint_main.cpp)
     list(REMOVE_DUPLICATES sources)
@@ -36,6 +35,6 @@ function(vorlak_fingerprint_program)
     target_include_directories(vorlak-fingerprint PRIVATE
         ${root}/platform ${root}/platform/core ${root}/platform/output ${root}/platform/virtual ${root}/audio
         ${root}/audio/virtual ${root}/audio/win32 ${root}/shell ${root}/assets ${root}/scenes
-        ${root}/tests/support ${root}/tests/fingerprint ${root}/tools/render ${PROJECT_BINARY_DIR}/generated)
+        ${root}/tests/support ${root}/tests/fingerprint ${root}/clock ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(vorlak-fingerprint PRIVATE vorlak_warnings)
 endfunction()

@@ -2,7 +2,7 @@
 #include "show_fingerprint.h"
 
 #include "shell.h"
-#include "show_phases.h"
+#include "show_timeline.h"
 #include "virtual_audio.h"
 #include "virtual_platform.h"
 

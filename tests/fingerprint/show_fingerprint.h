@@ -3,8 +3,8 @@
 // with a stored one that names the first difference.
 #pragma once
 
+#include "fixed_clock.h"
 #include "gl_record.h"
-#include "render_timeline.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,8 @@
 // same show drawn by Mesa's own fixed-function GL: at every storyboard moment and over
 // the whole of scene 1 frame by frame, at 25 fps, the band must match within 35 dB PSNR
 // in every frame and the bars must be black in both.
+#include "fixed_clock.h"
 #include "render_storyboard.h"
-#include "render_timeline.h"
 
 #include <gtest/gtest.h>
 

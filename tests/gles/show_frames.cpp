@@ -6,9 +6,9 @@
 //
 //   show_frames ASSETS FPS FRAMES    FRAMES: "120,300-340,5000" (frame numbers from the
 //                                    first frame of scene 1, as vorlak-render counts)
-#include "render_timeline.h"
+#include "fixed_clock.h"
 #include "shell.h"
-#include "show_phases.h"
+#include "show_timeline.h"
 #include "virtual_audio.h"
 #include "virtual_platform.h"
 

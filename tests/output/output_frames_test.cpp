@@ -1,10 +1,10 @@
 // The show drawn natively at 1080p, 4K and odd sizes: at every storyboard moment the band,
 // box-filtered back to the show's own size, is the 640x480 frame's band within a stated
 // tolerance; outside the band everything is black; the shot is the size being drawn.
-#include "render_timeline.h"
+#include "fixed_clock.h"
 #include "shell.h"
 #include "show_output.h"
-#include "show_phases.h"
+#include "show_timeline.h"
 #include "test_support.h"
 #include "virtual_audio.h"
 #include "virtual_platform.h"
@@ -31,8 +31,8 @@ struct Frame {
 std::vector<uint64_t> StoryboardFrames(const FrameRate& rate)
 {
     std::vector<uint64_t> frames;
-    for (const ScenePhases& scene : ShowScenePhases()) {
-        for (uint32_t start : scene.starts) {
+    for (const ScenePhases& scene : kShowScenePhases) {
+        for (uint32_t start : scene.Starts()) {
             const uint64_t sample = MomentSample(Moment{true, 0, start + uint64_t{kUnitsAfterCue}},
                                                  MusicFormat{kSampleRate, 4});
             frames.push_back(FirstFrameAtSample(sample, rate, kSampleRate));

@@ -120,12 +120,12 @@ const RefusalCase kRefusals[] = {
     // Outputs against each other and the asset folder.
     {"TwoOutputsOnOneFile", {"--storyboard", "OUT/keep.png", "--scene-log", "OUT/keep.png"}, 2,
      "--storyboard and --scene-log both name", nullptr},
-    {"VideoAndWavOnOneFile", {"--video", "OUT/same.mkv", "--wav", "OUT/same.mkv"}, 2, "--video and --wav both name",
-     nullptr},
+    {"VideoAndWavOnOneFile", {"--video", "OUT/same", "--video-format", "matroska", "--wav", "OUT/same"}, 2,
+     "--video and --wav both name", nullptr},
     {"LogOverACapturedFrame",
      {"--fps", "10", "--from", "1", "--to", "2", "--frames", "OUT/f", "--scene-log", "OUT/f/frame-000015.png"}, 2,
      "would be overwritten by --frames (frame 15 is captured)", nullptr},
-    {"WavOverTheMusic", {"--wav", "ASSETS/qnd.mp3"}, 2, "would replace the show's own qnd.mp3", nullptr},
+    {"WavOverTheArchive", {"--wav", "ASSETS/data"}, 2, "would replace the show's own data", nullptr},
     {"FramesOverAFile", {"--frames", "OUT/keep.png"}, 2, "cannot write --frames", nullptr},
     {"WavInMissingFolder", {"--wav", "OUT/none/x.wav"}, 2, "cannot write --wav", nullptr},
     {"BothToStandardOutput", {"--wav", "-", "--video", "-", "--video-format", "nut"}, 2,
@@ -146,6 +146,13 @@ const RefusalCase kRefusals[] = {
     {"BadPreset", {"--video", "OUT/v.mp4", "--preset", "bogus"}, 2,
      "ffmpeg refuses these settings for a .mp4 file: ", nullptr},
     {"Mp4IntoAPipe", {"--video", "-", "--video-format", "mp4"}, 2, "does not support non seekable output", nullptr},
+    // A name that says one format while the output would get another, and an option
+    // whose second value would replace the first.
+    {"WavNamedAsMp3", {"--wav", "OUT/a.mp3"}, 2, "/a.mp3\" ends in .mp3, but --wav writes WAV", nullptr},
+    {"VideoNamedAgainstItsFormat", {"--video", "OUT/v.mkv", "--video-format", "mp4"}, 2,
+     "/v.mkv\" ends in .mkv, but --video-format mp4 writes .mp4 files", nullptr},
+    {"OptionGivenTwice", {"--frames", "OUT/f", "--to", "3", "--to", "4"}, 2, "--to is given twice; give it once", nullptr},
+    {"SceneRangeBackwards", {"--scene", "5-3", "--frames", "OUT/f"}, 2, "give the earlier scene first (3-5)", nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderRefusalTest, ::testing::ValuesIn(kRefusals),

@@ -1,11 +1,11 @@
 // The renderer's pieces in-process: timeline arithmetic, options, WAV, music reading,
 // the storyboard plan and tiles.
+#include "fixed_clock.h"
 #include "render_audio.h"
 #include "render_options.h"
 #include "render_storyboard.h"
-#include "show_output.h"
-#include "render_timeline.h"
 #include "show_cues.h"
+#include "show_output.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,14 @@ TEST_P(FrameRateTest, ParsesWholeFractionAndDecimalRatesWithinBounds)
 INSTANTIATE_TEST_SUITE_P(
     Texts, FrameRateTest,
     ::testing::Values(RateCase{"60", true, 60, 1}, RateCase{"60000/1001", true, 60000, 1001},
-                      RateCase{"29.97", true, 2997, 100}, RateCase{"120/2", true, 60, 1},
+                      RateCase{"120/2", true, 60, 1},
+                      // The NTSC rates as decimals are the exact rates, whatever the places.
+                      RateCase{"29.97", true, 30000, 1001}, RateCase{"23.976", true, 24000, 1001},
+                      RateCase{"59.94", true, 60000, 1001}, RateCase{"23.98", true, 24000, 1001},
+                      RateCase{"29.970", true, 30000, 1001}, RateCase{"2997/100", true, 2997, 100},
+                      // Other decimals stay what they say.
+                      RateCase{"12.5", true, 25, 2}, RateCase{"30.00", true, 30, 1}, RateCase{"29.9", true, 299, 10},
+                      RateCase{"29.96", true, 749, 25},
                       RateCase{"1", true, 1, 1}, RateCase{"1000", true, 1000, 1},
                       RateCase{"0", false, 0, 0}, RateCase{"1001/60000", false, 0, 0},
                       RateCase{"1001", false, 0, 0}, RateCase{"60/0", false, 0, 0},
@@ -157,7 +164,22 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--size", "0x0", "--frames", "f"}, "--size"}, OptionsCase{{"--size", "x480", "--frames", "f"}, "--size"},
         OptionsCase{{"--size", "640x480x3", "--frames", "f"}, "--size"},
         OptionsCase{{"--size", "720p", "--frames", "f"}, "--size"}, OptionsCase{{"--msaa", "16", "--frames", "f"}, "--msaa"},
-        OptionsCase{{"--msaa", "0", "--frames", "f"}, "--msaa"}));
+        OptionsCase{{"--msaa", "0", "--frames", "f"}, "--msaa"},
+        // A second value would silently replace the first.
+        OptionsCase{{"--fps", "30", "--frames", "f", "--fps=25"}, "--fps is given twice"},
+        OptionsCase{{"--frames", "f", "--frames", "g"}, "--frames is given twice"},
+        OptionsCase{{"--video", "v.mkv", "--ffmpeg-args", "-g 5", "--ffmpeg-args", "-bf 0"},
+                    "--ffmpeg-args is given twice"},
+        OptionsCase{{"--verbose", "--lenient", "--frames", "f"}, nullptr},
+        // Scenes as ranges.
+        OptionsCase{{"--scene", "2-4", "--frames", "f"}, nullptr}, OptionsCase{{"--scene", "5-5", "--frames", "f"}, nullptr},
+        OptionsCase{{"--scene", "4-2", "--frames", "f"}, "ends before it begins; give the earlier scene first (2-4)"},
+        OptionsCase{{"--scene", "2-9", "--frames", "f"}, "a range of them such as 2-4"},
+        OptionsCase{{"--scene", "2-", "--frames", "f"}, "--scene"}, OptionsCase{{"--scene", "2..4", "--frames", "f"}, "--scene"},
+        // A name that says another format than the output gets.
+        OptionsCase{{"--wav", "a.mp3"}, "--wav: \"a.mp3\" ends in .mp3, but --wav writes WAV"},
+        OptionsCase{{"--wav", "take.flac"}, "name it .wav"}, OptionsCase{{"--wav", "take.WAV"}, nullptr},
+        OptionsCase{{"--wav", "take"}, nullptr}));
 
 TEST(RenderOptionsValuesTest, FfmpegArgsAreSplitAsAShellWouldWithoutExpanding)
 {
@@ -183,6 +205,10 @@ TEST(RenderOptionsValuesTest, KeepsWhatWasGiven)
     EXPECT_FALSE(options.hasFrom);
     EXPECT_EQ(options.wavFile, "out.wav");
     EXPECT_EQ(options.assetsDir, ".");
+    RenderOptions scenes;
+    ASSERT_TRUE(ParseRenderOptions({"--scene", "2-4", "--frames", "f"}, &scenes, &error)) << error;
+    EXPECT_EQ(scenes.scene, 2);
+    EXPECT_EQ(scenes.lastScene, 4);
 }
 
 class RenderAudioTest : public ::testing::Test {

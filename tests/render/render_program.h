@@ -1,7 +1,7 @@
 // Running the vorlak-render program from the renderer's tests, as a user runs it.
 #pragma once
 
-#include "render_timeline.h"
+#include "fixed_clock.h"
 #include "test_support.h"
 
 #include <sys/types.h>

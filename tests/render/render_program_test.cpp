@@ -1,7 +1,7 @@
 // The vorlak-render program run as a user runs it, on the fixture assets: what its
 // outputs hold, the encoder options, --scene and --timeline, and signals.
+#include "fixed_clock.h"
 #include "render_program.h"
-#include "render_timeline.h"
 
 #include <gtest/gtest.h>
 

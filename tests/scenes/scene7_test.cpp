@@ -687,11 +687,12 @@ namespace {
 
 // With the Up arrow held every frame writes "shot.tga" (its pixels read back with
 // glReadPixels). Scene 7 tests its cues before the key, so the frame that ends it
-// writes none; scenes 6 and 8 test the key first.
+// writes none; every other scene tests the key first.
 struct EndShotCase {
     int scene;
     uint32_t endPos;
     bool shotInEndFrame;
+    size_t setUpFrames = 0; // frames its set-up presents before the loop (scene 1: one)
 };
 
 void PrintTo(const EndShotCase& row, std::ostream* out)
@@ -716,25 +717,30 @@ TEST_P(EndFrameShotTest, OnlyScene7WritesNoScreenshotInTheFrameThatEndsIt)
     const EndShotCase& row = GetParam();
     ASSERT_EQ(HeadlessStartShow(), 1);
     PressKey(VK_UP);
-    const RecordedScene running = RecordScene(row.scene, {{0, row.endPos}, {10, row.endPos}, {20, row.endPos + 1}});
+    std::vector<SceneMoment> script = {{0, row.endPos}, {10, row.endPos}, {20, row.endPos + 1}};
+    script.insert(script.begin(), row.setUpFrames, SceneMoment{0, row.endPos});
+    const RecordedScene running = RecordScene(row.scene, script);
     EXPECT_EQ(running.result, 1);
-    ASSERT_EQ(running.frames.size(), 2u);
-    EXPECT_EQ(ReadPixelsIn(running.frames[1].gl.calls), 1u)
+    ASSERT_EQ(running.frames.size(), 2u + row.setUpFrames);
+    EXPECT_EQ(ReadPixelsIn(running.frames[1 + row.setUpFrames].gl.calls), 1u)
         << "scene " << row.scene << ", frame 1 at " << row.endPos << "u, glReadPixels of the screenshot";
     EXPECT_EQ(ReadPixelsIn(running.afterLast.calls), row.shotInEndFrame ? 1u : 0u)
         << "scene " << row.scene << ", the frame at " << row.endPos + 1 << "u, glReadPixels of the screenshot";
     // A run of the end frame alone writes the file or not.
     std::filesystem::remove("shot.tga");
-    const RecordedScene ending = RecordScene(row.scene, {{0, row.endPos + 1}});
+    std::vector<SceneMoment> endScript(1 + row.setUpFrames, SceneMoment{0, row.endPos + 1});
+    const RecordedScene ending = RecordScene(row.scene, endScript);
     EXPECT_EQ(ending.result, 1);
-    EXPECT_TRUE(ending.frames.empty());
+    EXPECT_EQ(ending.frames.size(), row.setUpFrames);
     EXPECT_EQ(std::filesystem::exists("shot.tga"), row.shotInEndFrame)
         << "scene " << row.scene << ", the frame at " << row.endPos + 1 << "u alone, shot.tga";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, EndFrameShotTest,
-                         ::testing::Values(EndShotCase{6, 3400, true}, EndShotCase{7, 3900, false},
-                                           EndShotCase{8, 4500, true}));
+                         ::testing::Values(EndShotCase{1, 705, true, 1}, EndShotCase{2, 1300, true},
+                                           EndShotCase{3, 1780, true}, EndShotCase{4, 2300, true},
+                                           EndShotCase{5, 2980, true}, EndShotCase{6, 3400, true},
+                                           EndShotCase{7, 3900, false}, EndShotCase{8, 4500, true}));
 
 TEST_F(Scene7Test, EndCueReturnsOneBeforeDrawing)
 {

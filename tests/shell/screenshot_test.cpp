@@ -1,6 +1,7 @@
 // The screenshot: pixel order, the TGA bytes, the file kept intact when it cannot be
 // written, and the Up key during a scene.
 #include "frame_loop.h"
+#include "screenshot.h"
 #include "shell.h"
 #include "test_support.h"
 #include "virtual_platform.h"

@@ -165,15 +165,15 @@ std::vector<uint8_t> ReadFrame()
 
 Rgb FramePixel(const std::vector<uint8_t>& frame, int x, int yFromTop)
 {
-    const size_t row = static_cast<size_t>(kVirtualFrameHeight - 1 - yFromTop);
-    const uint8_t* pixel = frame.data() + (row * kVirtualFrameWidth + static_cast<size_t>(x)) * 3;
+    const size_t row = static_cast<size_t>(kShowFrameHeight - 1 - yFromTop);
+    const uint8_t* pixel = frame.data() + (row * kShowFrameWidth + static_cast<size_t>(x)) * 3;
     return Rgb{pixel[0], pixel[1], pixel[2]};
 }
 
 bool RowsAreBlack(const std::vector<uint8_t>& frame, int firstRowFromTop, int rowCount)
 {
     for (int y = firstRowFromTop; y < firstRowFromTop + rowCount; ++y) {
-        for (int x = 0; x < kVirtualFrameWidth; ++x) {
+        for (int x = 0; x < kShowFrameWidth; ++x) {
             if (!(FramePixel(frame, x, y) == Rgb{0, 0, 0}))
                 return false;
         }
@@ -188,10 +188,10 @@ bool BarsAreBlack(const std::vector<uint8_t>& frame)
 
 bool SaveFramePng(const std::string& path, const std::vector<uint8_t>& frame)
 {
-    const int stride = kVirtualFrameWidth * 3;
+    const int stride = kShowFrameWidth * 3;
     // Bottom row first in the frame, top row first in the picture.
     stbi_flip_vertically_on_write(1);
-    const int written = stbi_write_png(path.c_str(), kVirtualFrameWidth, kVirtualFrameHeight, 3,
+    const int written = stbi_write_png(path.c_str(), kShowFrameWidth, kShowFrameHeight, 3,
                                        frame.data(), stride);
     stbi_flip_vertically_on_write(0);
     return written != 0;

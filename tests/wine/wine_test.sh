@@ -5,6 +5,7 @@
 #
 #   wine_test.sh EXE CASE     CASE: window | music | decode | missing-music | whole-show
 #                                   | options
+#   wine_test.sh EXE calls EXPECTED-CALLS
 #   wine_test.sh EXE fingerprint SHOW-DIR FINGERPRINT-DIR
 #   wine_test.sh ZIP archive
 #
@@ -364,6 +365,24 @@ options)
     focus_show
     press_key Escape 1
     [[ "$(wait_show 20)" == "0" ]] || fail "--window: exit status $(cat "$work/show.status")"
+    ;;
+calls)
+    # The system calls of start-up, the first scene and shutdown, logged by the Windows
+    # build as the show makes them, against the expected lines: Escape ends the show in
+    # its first scene.
+    [[ $# -eq 3 ]] || fail "calls needs EXPECTED-CALLS"
+    export VORLAK_CALL_LOG=calls.log
+    start_show
+    wait_for_window >/dev/null
+    sleep 2
+    focus_show
+    press_key Escape
+    status=$(wait_show 20)
+    unset VORLAK_CALL_LOG
+    [[ "$status" == "0" ]] || fail "exit status $status"
+    [[ -f "$assets/calls.log" ]] || fail "the show wrote no call log"
+    diff -u "$3" "$assets/calls.log" >"$work/calls.diff" ||
+        fail "the system calls differ from $3:"$'\n'"$(cat "$work/calls.diff")"
     ;;
 whole-show)
     start_show

@@ -3,6 +3,7 @@
 
 #include "asset_tool.h"
 #include "mp3.h"
+#include "show_timeline.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr uint64_t kLastCueBytes = 4500ull * 10000; // music position of the show's last cue
+constexpr uint64_t kLastCueBytes = uint64_t{kShowEndCue} * kMusicUnitBytes; // music position of the show's last cue
 
 void Fault(AssetFileReport& report, const char* format, ...)
 {

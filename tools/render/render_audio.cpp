@@ -4,16 +4,23 @@
 #include "mp3.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
-
-constexpr MusicFormat kSilentFormat = {44100, 4};
 
 void PutLe(uint8_t* at, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Keeps the first failure's errno; false.
+bool Failed(WavFile* wav)
+{
+    if (wav->systemError == 0)
+        wav->systemError = errno != 0 ? errno : EIO;
+    return false;
 }
 
 // The 44-byte header of a PCM WAV file with dataBytes of samples.
@@ -40,7 +47,7 @@ void BuildWavHeader(uint8_t* header, uint32_t sampleRate, int channels, uint64_t
 bool ProbeMusic(const std::string& path, MusicFormat* format, int* channels)
 {
     Mp3Stream* stream = Mp3Open(path.c_str(), nullptr);
-    *format = kSilentFormat;
+    *format = kShowMusicFormat;
     *channels = 2;
     if (!stream)
         return false;
@@ -52,7 +59,7 @@ bool ProbeMusic(const std::string& path, MusicFormat* format, int* channels)
 
 MusicReader OpenMusic(const std::string& path)
 {
-    MusicReader reader = {Mp3Open(path.c_str(), nullptr), kSilentFormat, 2, 0};
+    MusicReader reader = {Mp3Open(path.c_str(), nullptr), kShowMusicFormat, 2, 0};
     if (reader.stream) {
         reader.format = MusicFormat{static_cast<uint32_t>(Mp3SampleRate(reader.stream)),
                                     Mp3FrameBytes(reader.stream)};
@@ -91,19 +98,19 @@ bool WavCreate(WavFile* wav, const std::string& path, uint32_t sampleRate, int c
                uint64_t expectedDataBytes)
 {
     const bool toStdout = path == "-";
-    *wav = WavFile{toStdout ? stdout : std::fopen(path.c_str(), "wb"), sampleRate, channels, 0};
+    *wav = WavFile{toStdout ? stdout : std::fopen(path.c_str(), "wb"), sampleRate, channels, 0, 0};
     if (!wav->file)
-        return false;
+        return Failed(wav);
     uint8_t header[44];
     BuildWavHeader(header, sampleRate, channels, toStdout ? expectedDataBytes : 0);
-    return std::fwrite(header, 1, sizeof header, wav->file) == sizeof header;
+    return std::fwrite(header, 1, sizeof header, wav->file) == sizeof header || Failed(wav);
 }
 
 bool WavAppend(WavFile* wav, const std::vector<int16_t>& pcm)
 {
     const size_t bytes = pcm.size() * sizeof(int16_t);
     wav->dataBytes += bytes;
-    return std::fwrite(pcm.data(), 1, bytes, wav->file) == bytes;
+    return std::fwrite(pcm.data(), 1, bytes, wav->file) == bytes || Failed(wav);
 }
 
 bool WavFinish(WavFile* wav)
@@ -115,11 +122,16 @@ bool WavFinish(WavFile* wav)
     // Standard output is left where it stands: its header carries the planned sizes.
     if (wav->file == stdout) {
         wav->file = nullptr;
-        return std::fflush(stdout) == 0;
+        return std::fflush(stdout) == 0 || Failed(wav);
     }
-    bool ok = std::fseek(wav->file, 0, SEEK_SET) == 0 &&
-              std::fwrite(header, 1, sizeof header, wav->file) == sizeof header;
-    ok = std::fclose(wav->file) == 0 && ok;
+    bool ok = (std::fseek(wav->file, 0, SEEK_SET) == 0 &&
+               std::fwrite(header, 1, sizeof header, wav->file) == sizeof header) || Failed(wav);
+    ok = (std::fclose(wav->file) == 0 || Failed(wav)) && ok;
     wav->file = nullptr;
     return ok;
+}
+
+std::string WavFailure(const WavFile& wav)
+{
+    return std::strerror(wav.systemError != 0 ? wav.systemError : EIO);
 }

@@ -1,7 +1,7 @@
 // The music of the captured interval: read sample-exactly from the MP3, written as WAV.
 #pragma once
 
-#include "render_timeline.h"
+#include "fixed_clock.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +31,7 @@ struct WavFile {
     uint32_t sampleRate;
     int channels;
     uint64_t dataBytes;
+    int systemError; // errno of the first write that failed; 0 while none did
 };
 
 bool WavCreate(WavFile* wav, const std::string& path, uint32_t sampleRate, int channels,
@@ -42,3 +43,5 @@ bool WavAppend(WavFile* wav, const std::vector<int16_t>& pcm);
 bool WavFinish(WavFile* wav);
 // Writes the final sizes (where the file can be rewound) and closes it, or flushes
 // standard output; false on a write error.
+std::string WavFailure(const WavFile& wav);
+// The system's reason for the first failed write ("No space left on device").

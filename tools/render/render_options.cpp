@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -23,12 +24,15 @@ const char kUsage[] =
     "                       checked as vorlak-assets check does before the first frame\n"
     "  --lenient            render even when that check finds faults, as the show would\n"
     "                       run with those files (its message boxes go to stderr)\n"
-    "  --fps N              frames per second: 60 (default), 60000/1001, 29.97, ...\n"
+    "  --fps N              frames per second: 60 (default), 25, 60000/1001, ...; 23.976,\n"
+    "                       29.97 and 59.94 mean exactly 24000/1001, 30000/1001 and\n"
+    "                       60000/1001, as video tools read them\n"
     "  --from T, --to T     capture only [T1, T2). A time is seconds (12.5), m:ss or\n"
     "                       m:ss.cc as the tool prints times (1:30, 4:15.15), or music\n"
     "                       units with a u suffix (705u = position 7 050 000 bytes).\n"
     "                       Earlier frames are still run, just not captured.\n"
-    "  --scene N            capture exactly scene N (1 to 8), first frame to last\n"
+    "  --scene N            capture exactly scene N (1 to 8), first frame to last; N-M\n"
+    "                       (such as 2-4) scenes N to M\n"
     "  --timeline           print every scene and phase with its cue, the moment it is\n"
     "                       passed (m:ss.cc) and its first frame at --fps; render nothing\n"
     "  --size WxH           the size of every frame, video and shot (default 640x480);\n"
@@ -42,10 +46,18 @@ const char kUsage[] =
     "                       frame number counted from the first note)\n"
     "  --video FILE         encode the captured frames and the music of the same interval\n"
     "                       with ffmpeg (container from the file name, e.g. .mp4 or .mkv;\n"
-    "                       \"-\" is standard output, with --video-format)\n"
+    "                       \"-\" is standard output, with --video-format). By default a\n"
+    "                       .mp4, .mov or .mkv holds H.264 (libx264, --crf 23, preset\n"
+    "                       medium), YUV 4:2:0 in limited range, converted and tagged as\n"
+    "                       BT.709 above 576 lines and BT.601 at 576 or fewer (640x480),\n"
+    "                       so players show the frames' colours; the music as AAC at\n"
+    "                       128 kb/s (.mp4, .mov) or Vorbis (.mkv). .mp4 and .mov files\n"
+    "                       have their index at the front, to play while they download\n"
     "  --video-format NAME  the container as ffmpeg names it (mp4, matroska, nut, ...)\n"
     "  --video-codec NAME   the video encoder (libx264, libx265, libvpx-vp9, ffv1, ...);\n"
-    "                       default: ffmpeg's for the container\n"
+    "                       default: ffmpeg's for the container. The lossless ones (ffv1,\n"
+    "                       utvideo, png, and libx264 or libx265 with --crf 0) keep the\n"
+    "                       frames' RGB: the video decodes to exactly the PNG frames\n"
     "  --crf N              constant quality (lower is better; x264: 0 to 51, 23 default)\n"
     "  --bitrate RATE       average video bitrate instead (4M, 2500k)\n"
     "  --preset NAME        the encoder's speed preset (x264: ultrafast ... veryslow)\n"
@@ -55,17 +67,19 @@ const char kUsage[] =
     "  --storyboard FILE    a PNG sheet with one labelled frame from every phase of every\n"
     "                       scene, shortly after the cue that starts it\n"
     "  --every T            with --storyboard: a frame every T (a time as above) instead\n"
-    "  --wav FILE           the music of the captured interval as a WAV file, starting at\n"
-    "                       the first captured frame and lasting as long as the frames\n"
-    "                       (\"-\" is standard output)\n"
+    "  --wav FILE           the music of the captured interval as a WAV file (FILE.wav),\n"
+    "                       starting at the first captured frame and lasting as long as\n"
+    "                       the frames (\"-\" is standard output)\n"
     "  --shot-at T          hold the Up key for one frame at T, as a viewer would: the\n"
     "                       show writes shot.tga into the current folder\n"
     "  --scene-log FILE     one line per scene routine: its first and last frame\n"
+    "  --verbose            libpng's and ffmpeg's own messages too, as they word them\n"
     "  --version            the program's version\n"
     "  --help               this text\n"
     "\n"
-    "Options and outputs are checked before any work, ffmpeg's container and codecs\n"
-    "included. Files are written into one temporary folder beside the output and moved\n"
+    "Each option is given once. Options and outputs are checked before any work, ffmpeg's\n"
+    "container and codecs included; an output named as another format than it gets is\n"
+    "refused. Files are written into one temporary folder beside the output and moved\n"
     "into place when complete. A progress bar is drawn on stderr when it is a terminal;\n"
     "messages always go to stderr. Ctrl+C (or SIGTERM) stops at the next frame and\n"
     "finishes every output. Exit status: 0 done, 1 an asset file, the show or an output\n"
@@ -184,11 +198,21 @@ bool SetJobs(RenderOptions* options, const std::string& value, std::string* erro
     return true;
 }
 
+// "3", or a range of scenes "2-4".
 bool SetScene(RenderOptions* options, const std::string& value, std::string* error)
 {
-    if (value.size() != 1 || value[0] < '1' || value[0] > '8')
-        return Fail(error, "--scene: \"" + value + "\" is not a scene from 1 to 8");
+    static_assert(kSceneCount <= 9, "a scene is one digit");
+    auto scene = [](char c) { return c >= '1' && c < '1' + kSceneCount; };
+    const bool single = value.size() == 1 && scene(value[0]);
+    const bool range = value.size() == 3 && scene(value[0]) && value[1] == '-' && scene(value[2]);
+    if (!single && !range)
+        return Fail(error, "--scene: \"" + value + "\" is not a scene from 1 to " + std::to_string(kSceneCount) +
+                               " or a range of them such as 2-4");
     options->scene = value[0] - '0';
+    options->lastScene = value.back() - '0';
+    if (options->lastScene < options->scene)
+        return Fail(error, "--scene: \"" + value + "\" ends before it begins; give the earlier scene first (" +
+                               value.substr(2) + "-" + value.substr(0, 1) + ")");
     return true;
 }
 
@@ -199,6 +223,8 @@ bool SetFlag(RenderOptions* options, const std::string& name)
         options->help = true;
     else if (name == "--lenient")
         options->lenient = true;
+    else if (name == "--verbose")
+        options->verbose = true;
     else if (name == "--timeline")
         options->timeline = true;
     else if (name == "--no-audio")
@@ -297,6 +323,25 @@ bool EndsWithPng(const std::string& path)
     return tail == ".png";
 }
 
+std::string Extension(const std::string& path)
+{
+    const std::string extension = std::filesystem::path(path).extension().string();
+    std::string lowered;
+    for (char c : extension)
+        lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
+}
+
+// A WAV written under a name that says another kind of file would be taken for one.
+bool CheckWavName(const RenderOptions& options, std::string* error)
+{
+    const std::string extension = Extension(options.wavFile);
+    if (options.wavFile.empty() || options.wavFile == "-" || extension.empty() || extension == ".wav")
+        return true;
+    return Fail(error, "--wav: \"" + options.wavFile + "\" ends in " + extension +
+                           ", but --wav writes WAV (16-bit PCM); name it .wav");
+}
+
 bool AnyOutput(const RenderOptions& options)
 {
     return !options.framesDir.empty() || !options.videoFile.empty() || !options.storyboardFile.empty() ||
@@ -346,6 +391,8 @@ bool CheckCombination(const RenderOptions& options, std::string* error)
         return Fail(error, "--every needs --storyboard");
     if (!options.storyboardFile.empty() && !EndsWithPng(options.storyboardFile))
         return Fail(error, "--storyboard: \"" + options.storyboardFile + "\" must be a .png file");
+    if (!CheckWavName(options, error))
+        return false;
     if (options.scene != 0 && (options.hasFrom || options.hasTo))
         return Fail(error, "--scene sets the interval itself; leave out --from and --to");
     if (!options.encoder.crf.empty() && !options.encoder.bitrate.empty())
@@ -365,6 +412,7 @@ bool CheckCombination(const RenderOptions& options, std::string* error)
 bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* options,
                         std::string* error)
 {
+    std::vector<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         if (name.rfind("--", 0) != 0 && name != "-h")
@@ -383,6 +431,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* opt
         }
         if (!KnownOption(name))
             return Fail(error, "unknown option " + name + " (see --help)");
+        // A second value would silently replace the first.
+        if (std::find(given.begin(), given.end(), name) != given.end())
+            return Fail(error, name + " is given twice; give it once");
+        given.push_back(name);
         if (equals == std::string::npos) {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
                 return Fail(error, name + " needs a value (see --help)");

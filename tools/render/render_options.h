@@ -1,9 +1,10 @@
 // The renderer's command line.
 #pragma once
 
-#include "render_timeline.h"
+#include "fixed_clock.h"
 #include "render_video.h"
 #include "show_display.h"
+#include "show_output.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ struct RenderOptions {
     Moment from = {};
     bool hasTo = false;
     Moment to = {};
-    int scene = 0;              // --scene N: capture exactly scene N (1 ... 8); 0 none
+    int scene = 0;              // --scene N or N-M: capture exactly scenes N to lastScene
+    int lastScene = 0;          // (1 ... 8); 0 none
     std::string framesDir;      // PNG of every captured frame
     std::string videoFile;      // through ffmpeg, with the music; "-" standard output
     std::string storyboardFile; // one PNG sheet
@@ -28,11 +30,12 @@ struct RenderOptions {
     bool hasShotAt = false;
     Moment shotAt = {};
     EncoderSettings encoder;    // --video-codec, --crf, --bitrate, --preset, ...
-    int width = 640;            // --size: the output the show is drawn onto
-    int height = 480;
+    int width = kShowFrameWidth; // --size: the output the show is drawn onto
+    int height = kShowFrameHeight;
     int samples = 1;            // --msaa: samples per pixel (1, 2, 4 or 8)
     int jobs = 0;               // --jobs: worker processes; the cores when not given
     bool lenient = false;       // render although the asset check finds faults
+    bool verbose = false;       // libpng's and ffmpeg's own messages on stderr
     bool timeline = false;      // print the cues and render nothing
     bool help = false;
 };
@@ -41,7 +44,8 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* opt
                         std::string* error);
 // Reads "--name value" and "--name=value" options (args without the program name).
 // False with a one-line reason in *error for an unknown option, a missing or unusable
-// value, options that do not go together, or no output asked for ("nothing to do").
+// value, an option given twice, options that do not go together, an output whose name
+// says another format than it would get, or no output asked for ("nothing to do").
 int DefaultJobs();
 // One job per core the system has online.
 const char* RenderUsage();

@@ -38,7 +38,7 @@ bool PlanInterval(const RenderOptions& options, RenderPlan* plan, std::string* e
     plan->toSample = options.hasTo ? MomentSample(options.to, plan->format) : std::numeric_limits<uint64_t>::max();
     if (options.scene != 0) {
         plan->fromSample = CuePassedSample(SceneStartCue(options.scene), plan->format);
-        plan->toSample = CuePassedSample(SceneEndCue(options.scene), plan->format);
+        plan->toSample = CuePassedSample(SceneEndCue(options.lastScene), plan->format);
     }
     if (plan->fromSample >= plan->toSample)
         return Fail(error, "--from must be earlier than --to");

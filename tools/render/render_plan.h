@@ -2,9 +2,9 @@
 // and frames, the shot, the storyboard tiles and every output with its path.
 #pragma once
 
+#include "fixed_clock.h"
 #include "render_options.h"
 #include "render_storyboard.h"
-#include "render_timeline.h"
 
 #include <cstdint>
 #include <string>

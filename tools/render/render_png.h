@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <string>
 
-bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int height, bool bottomUp);
+bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int height, bool bottomUp,
+                 std::string* why = nullptr);
 // Writes an 8-bit RGB PNG with light compression (frames are many and large); rows
-// are read from the bottom up when bottomUp. False on any failure, and nothing is left
-// under path; callers write into their temporary folder and move the file into place.
+// are read from the bottom up when bottomUp. False on any failure, with the reason in
+// *why (the system's, such as "No space left on device", else libpng's), and nothing is
+// left under path; callers write into their temporary folder and move the file into place.
+void SetPngMessages(bool shown);
+// Whether libpng's own warnings and errors also go to stderr as it words them (off).

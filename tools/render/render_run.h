@@ -101,6 +101,8 @@ bool StartHeadlessShow(bool quiet, int width, int height, int samples);
 // unless quiet; the clock at 0.
 bool CheckOutputMade(RenderRun* run);
 // The frame has the size asked for; else names the fault on stderr, false.
+void SetShowClock(const RenderRun& run, uint64_t frame);
+// The virtual tick counter and music position of frame n on the run's fixed-rate clock.
 void RunShowUnderTimeline(RenderRun* run, const std::function<void(RenderRun*, uint64_t)>& onFrame);
 // Runs the scenes, calling onFrame after every presented frame (numbered from the first
 // after start-up's own), then ends the show.

@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -173,7 +174,7 @@ bool OpenWav(RenderRun* run)
     const uint64_t planned = samples * static_cast<uint64_t>(run->music.channels) * 2;
     if (WavCreate(&run->wav, run->wavPath, run->music.format.sampleRate, run->music.channels, planned))
         return true;
-    Fail(run, "cannot write " + options.wavFile);
+    Fail(run, "cannot write " + options.wavFile + ": " + WavFailure(run->wav));
     return false;
 }
 
@@ -211,23 +212,27 @@ void OnFrame(RenderRun* run, uint64_t frame)
     PlaceShots(run, frame, &read);
     ScriptShot(run, frame + 1);
     UpdateProgress(&run->progress, run->frames, FrameMilliseconds(frame, run->options.fps));
-    VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(frame + 1, run->options.fps)));
-    VirtualAudioSetPosition(Sample(*run, frame + 1) * run->plan.format.frameBytes);
+    SetShowClock(*run, frame + 1);
     if (g_signal || run->failed || Finished(*run, frame + 1))
         VirtualPostMessage(WM_QUIT, 0, 0);
 }
 
-bool WriteSceneLog(const RenderRun& run, const std::string& path)
+// The scene log at path; "" when written, else the system's reason.
+std::string WriteSceneLog(const RenderRun& run, const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (!file)
-        return false;
-    for (size_t i = 0; i < run.scenes.size(); ++i) {
-        std::fprintf(file, "scene %zu frames %llu %llu\n", i + 1,
-                     static_cast<unsigned long long>(run.scenes[i].firstFrame),
-                     static_cast<unsigned long long>(run.scenes[i].lastFrame));
+        return std::strerror(errno);
+    bool written = true;
+    for (size_t i = 0; i < run.scenes.size() && written; ++i) {
+        written = std::fprintf(file, "scene %zu frames %llu %llu\n", i + 1,
+                               static_cast<unsigned long long>(run.scenes[i].firstFrame),
+                               static_cast<unsigned long long>(run.scenes[i].lastFrame)) > 0;
     }
-    return std::fclose(file) == 0;
+    const int writeError = written ? 0 : errno;
+    if (std::fclose(file) != 0 || !written)
+        return std::strerror(writeError != 0 ? writeError : errno);
+    return "";
 }
 
 // Moves a finished file from the temporary folder to where it was asked for.
@@ -242,7 +247,7 @@ void FinishWav(RenderRun* run)
 {
     const std::string& wavFile = run->options.wavFile;
     if (!WavFinish(&run->wav))
-        Fail(run, "cannot write " + wavFile);
+        Fail(run, "cannot write " + wavFile + ": " + WavFailure(run->wav));
     else if (run->ordered == 0 && wavFile != "-")
         Fail(run, "no frame was captured, so " + wavFile + " was not written");
     else
@@ -256,7 +261,7 @@ void FinishVideo(RenderRun* run)
         VideoAbandon(&run->video);
         Fail(run, "no frame was captured, so " + run->options.videoFile + " was not written");
     } else if (!VideoFinish(&run->video, &error)) {
-        Fail(run, error);
+        Fail(run, "cannot write " + run->options.videoFile + ": " + error);
     } else {
         Deliver(run, run->videoPath, run->options.videoFile);
     }
@@ -278,20 +283,27 @@ std::string OutputWords(const RenderRun& run)
     return words;
 }
 
+// "1 frame", "2 frames".
+std::string Counted(uint64_t count, const char* noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string Summary(const RenderRun& run)
 {
     const double seconds = ProgressSeconds(run.progress);
     const uint64_t showMilliseconds = FrameMilliseconds(run.frames, run.options.fps);
     char text[512];
     std::snprintf(text, sizeof text,
-                  "vorlak-render: %llu frames to %s of music at %s fps, %s, %llu captured, %zu of %zu "
-                  "storyboard tiles, in %.1f s (%.0f frames/s, %.2fx real time) with %d %s%s",
-                  static_cast<unsigned long long>(run.frames), FormatClock(showMilliseconds).c_str(),
+                  "vorlak-render: %s to %s of music at %s fps, %s, %llu captured, %zu of %s, in %.1f s "
+                  "(%.0f frames/s, %.2fx real time) with %s%s",
+                  Counted(run.frames, "frame").c_str(), FormatClock(showMilliseconds).c_str(),
                   FormatFrameRate(run.options.fps).c_str(), OutputWords(run).c_str(),
-                  static_cast<unsigned long long>(run.captured), run.tilesPlaced, run.plan.shots.size(), seconds,
+                  static_cast<unsigned long long>(run.captured), run.tilesPlaced,
+                  Counted(run.plan.shots.size(), "storyboard tile").c_str(), seconds,
                   static_cast<double>(run.frames) / std::max(seconds, 1e-3),
-                  static_cast<double>(showMilliseconds) / 1000 / std::max(seconds, 1e-3), run.jobs,
-                  run.jobs == 1 ? "job" : "jobs", SignalWords());
+                  static_cast<double>(showMilliseconds) / 1000 / std::max(seconds, 1e-3),
+                  Counted(static_cast<uint64_t>(run.jobs), "job").c_str(), SignalWords());
     std::string summary = text;
     if (run.shotPressed)
         summary += "; Up held in frame " + std::to_string(run.plan.shotFrame) + " (shot.tga in the current folder)";
@@ -348,7 +360,8 @@ bool OpenOutputs(RenderRun* run)
         return false;
     std::string error;
     run->videoPath = options.videoFile == "-" ? VideoStdoutName() : WorkspaceFile(run->workspace, VideoFileName(options, "video"));
-    if (run->writingVideo && !VideoStart(&run->video, options.encoder, Streams(*run), run->videoPath, &error)) {
+    if (run->writingVideo &&
+        !VideoStart(&run->video, options.encoder, Streams(*run), run->videoPath, options.verbose, &error)) {
         Fail(run, error);
         return false;
     }
@@ -376,8 +389,8 @@ void WriteFramePng(RenderRun* run, uint64_t frame)
     const std::string path = FramePath(*run, frame);
     const std::string temporary = WorkspaceFile(run->workspace, std::filesystem::path(path).filename().string());
     std::string error;
-    if (!WriteRgbPng(temporary, run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight(), true))
-        Fail(run, "cannot write " + temporary);
+    if (!WriteRgbPng(temporary, run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight(), true, &error))
+        Fail(run, "cannot write " + path + ": " + error);
     else if (!MoveIntoPlace(temporary, path, &error))
         Fail(run, error);
 }
@@ -431,13 +444,16 @@ void FinishOutputs(RenderRun* run)
     if (run->writingVideo)
         FinishVideo(run);
     const std::string storyboard = WorkspaceFile(run->workspace, "storyboard.png");
-    if (run->tilesPlaced > 0 && !SaveStoryboard(run->sheet, storyboard))
-        Fail(run, "cannot write " + run->options.storyboardFile);
+    std::string why;
+    if (run->tilesPlaced > 0 && !SaveStoryboard(run->sheet, storyboard, &why))
+        Fail(run, "cannot write " + run->options.storyboardFile + ": " + why);
     else if (run->tilesPlaced > 0)
         Deliver(run, storyboard, run->options.storyboardFile);
     const std::string sceneLog = WorkspaceFile(run->workspace, "scene-log.txt");
-    if (!run->options.sceneLogFile.empty() && !WriteSceneLog(*run, sceneLog))
-        Fail(run, "cannot write " + run->options.sceneLogFile);
+    if (!run->options.sceneLogFile.empty())
+        why = WriteSceneLog(*run, sceneLog);
+    if (!run->options.sceneLogFile.empty() && !why.empty())
+        Fail(run, "cannot write " + run->options.sceneLogFile + ": " + why);
     else if (!run->options.sceneLogFile.empty())
         Deliver(run, sceneLog, run->options.sceneLogFile);
 }
@@ -473,13 +489,18 @@ bool CheckOutputMade(RenderRun* run)
     return false;
 }
 
+void SetShowClock(const RenderRun& run, uint64_t frame)
+{
+    VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(frame, run.options.fps)));
+    VirtualAudioSetPosition(FrameMusicBytes(frame, run.options.fps, run.plan.format));
+}
+
 void RunShowUnderTimeline(RenderRun* run, const std::function<void(RenderRun*, uint64_t)>& onFrame)
 {
     run->lastDcCount = VirtualGetDcCount();
     if (!run->plan.shots.empty())
         run->sheet = NewStoryboardSheet(run->plan.shots, run->plan.cueSheet);
-    VirtualSetTickCount(g_startTick);
-    VirtualAudioSetPosition(0);
+    SetShowClock(*run, 0);
     // Frames count from the first present after start-up's own.
     const uint64_t startUpPresents = VirtualPresentCount();
     VirtualSetPresentHook([run, startUpPresents, &onFrame](uint64_t present) { onFrame(run, present - startUpPresents); });
@@ -493,10 +514,17 @@ void WriteInOrder(RenderRun* run, uint64_t frame, const uint8_t* rgb)
     ++run->ordered;
     if (run->plan.musicNeeded)
         ReadMusic(&run->music, Sample(*run, frame), Sample(*run, frame + 1), &run->pcm);
-    if (run->writingVideo && !VideoWriteFrame(&run->video, rgb, run->pcm))
-        Fail(run, "ffmpeg stopped taking frames (see its message above)");
-    if (run->writingWav && !WavAppend(&run->wav, run->pcm))
-        Fail(run, "cannot write " + run->options.wavFile);
+    // An output that fails is given up at once, and never moved to its name.
+    if (run->writingVideo && !VideoWriteFrame(&run->video, rgb, run->pcm)) {
+        const std::string why = VideoAbandon(&run->video);
+        Fail(run, "cannot write " + run->options.videoFile + ": " + (why.empty() ? "ffmpeg stopped taking frames" : why));
+        run->writingVideo = false;
+    }
+    if (run->writingWav && !WavAppend(&run->wav, run->pcm)) {
+        Fail(run, "cannot write " + run->options.wavFile + ": " + WavFailure(run->wav));
+        WavFinish(&run->wav);
+        run->writingWav = false;
+    }
 }
 
 std::string TileCaption(const RenderRun& run, uint64_t frame)
@@ -544,6 +572,8 @@ int RunRender(const RenderOptions& options)
     RenderRun run{};
     run.options = options;
     WorkspaceGuard guard{&run.workspace};
+    SetPngMessages(run.options.verbose);
+    VirtualSetSampleNotice(false); // the summary says it, once for all the workers
     if (const int status = Prepare(&run); status >= 0)
         return status;
     SetAssetFolder(run.options.assetsDir);

@@ -3,7 +3,7 @@
 
 #include "render_png.h"
 #include "show_output.h"
-#include "show_phases.h"
+#include "show_timeline.h"
 
 #include <stb_easy_font.h>
 
@@ -65,8 +65,8 @@ std::vector<StoryboardShot> CueStoryboard(const MusicFormat& format)
 {
     std::vector<StoryboardShot> shots;
     int row = 0;
-    for (const ScenePhases& phases : ShowScenePhases()) {
-        for (size_t column = 0; column < phases.starts.size(); ++column) {
+    for (const ScenePhases& phases : kShowScenePhases) {
+        for (size_t column = 0; column < phases.Starts().size(); ++column) {
             const Moment at = {true, 0.0, phases.starts[column] + uint64_t{kUnitsAfterCue}};
             const std::string from = std::to_string(phases.starts[column]) + "u";
             shots.push_back({MomentSample(at, format), row, static_cast<int>(column),
@@ -97,7 +97,7 @@ StoryboardSheet NewStoryboardSheet(const std::vector<StoryboardShot>& shots, boo
         sheet.columns = std::max(sheet.columns, shot.column + 1);
     }
     if (sceneRows) {
-        for (const ScenePhases& phases : ShowScenePhases())
+        for (const ScenePhases& phases : kShowScenePhases)
             sheet.rowTitles.push_back("Scene " + std::to_string(phases.scene));
     }
     sheet.width = TileLeft(sheet, sheet.columns) - kGap + kMargin;
@@ -149,7 +149,7 @@ void PlaceStoryboardTile(StoryboardSheet* sheet, const StoryboardShot& shot, con
         DrawText(sheet, left, top + kTileHeight + 4 + kLineHeight, caption, 160);
 }
 
-bool SaveStoryboard(const StoryboardSheet& sheet, const std::string& path)
+bool SaveStoryboard(const StoryboardSheet& sheet, const std::string& path, std::string* why)
 {
-    return WriteRgbPng(path, sheet.rgb.data(), sheet.width, sheet.height, false);
+    return WriteRgbPng(path, sheet.rgb.data(), sheet.width, sheet.height, false, why);
 }

@@ -1,7 +1,7 @@
 // The storyboard: chosen frames of the show, reduced and labelled, on one PNG sheet.
 #pragma once
 
-#include "render_timeline.h"
+#include "fixed_clock.h"
 
 #include <cstdint>
 #include <string>
@@ -42,5 +42,5 @@ std::vector<uint8_t> StoryboardTile(const uint8_t* rgbBottomUp, int width, int h
 void PlaceStoryboardTile(StoryboardSheet* sheet, const StoryboardShot& shot, const std::vector<uint8_t>& tile,
                          const std::string& caption);
 // Draws the tile into the shot's place, with the shot's heading and the caption beneath.
-bool SaveStoryboard(const StoryboardSheet& sheet, const std::string& path);
-// Writes the sheet as PNG; false on failure.
+bool SaveStoryboard(const StoryboardSheet& sheet, const std::string& path, std::string* why = nullptr);
+// Writes the sheet as PNG; false on failure, with the reason as WriteRgbPng gives it.

@@ -4,17 +4,22 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -199,6 +204,72 @@ void Append(std::vector<std::string>* args, std::initializer_list<std::string> w
     args->insert(args->end(), words);
 }
 
+// How the frames are coded: their RGB kept as it is by a lossless codec, or turned into
+// YUV 4:2:0 with the matrix a player assumes for their size; either way tagged.
+struct VideoColour {
+    bool rgb;
+    std::string encoder;     // the ffmpeg encoder to name; "" for the container's own
+    std::string pixelFormat;
+    const char* conversion;  // the scale filter's matrix, for YUV
+    const char* matrix;      // the tags, as ffmpeg names them
+    const char* primaries;
+    const char* transfer;
+    const char* range;
+};
+
+bool ZeroQuality(const std::string& crf)
+{
+    return !crf.empty() && std::strtod(crf.c_str(), nullptr) == 0;
+}
+
+VideoColour ColourOf(const EncoderSettings& settings, int height)
+{
+    // Lossless codecs and the RGB pixel format each takes without converting.
+    static const std::pair<const char*, const char*> kRgbCodecs[] = {
+        {"ffv1", "bgr0"}, {"utvideo", "gbrp"}, {"png", "rgb24"}, {"libx264rgb", "rgb24"}};
+    std::string encoder = settings.codec;
+    std::string rgbFormat;
+    for (const auto& [name, format] : kRgbCodecs) {
+        if (encoder == name)
+            rgbFormat = format;
+    }
+    // x264 and x265 are lossless at quality 0 (x264 codes RGB only as libx264rgb).
+    if (ZeroQuality(settings.crf) && encoder == "libx264") {
+        encoder = "libx264rgb";
+        rgbFormat = "rgb24";
+    }
+    if (ZeroQuality(settings.crf) && encoder == "libx265")
+        rgbFormat = "gbrp";
+    if (!rgbFormat.empty())
+        return {true, encoder, rgbFormat, "", "rgb", "bt709", "iec61966-2-1", "pc"};
+    // Players take a picture above 576 lines as HD (BT.709), one of 576 or fewer as SD.
+    if (height > 576)
+        return {false, encoder, "yuv420p", "bt709", "bt709", "bt709", "bt709", "tv"};
+    const char* primaries = height > 480 ? "bt470bg" : "smpte170m";
+    return {false, encoder, "yuv420p", "bt601", "smpte170m", primaries, "smpte170m", "tv"};
+}
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// MP4 and QuickTime files, whose index goes to the front so that playing can start
+// before the whole file has arrived (which needs an output ffmpeg can read back).
+bool IndexAtTheFront(const EncoderSettings& settings, const std::string& output)
+{
+    if (output.rfind("pipe:", 0) == 0)
+        return false;
+    if (!settings.format.empty()) {
+        const std::string format = Lowered(settings.format);
+        return format == "mp4" || format == "mov" || format == "ipod" || format == "3gp";
+    }
+    const std::string extension = Lowered(std::filesystem::path(output).extension().string());
+    return extension == ".mp4" || extension == ".m4v" || extension == ".mov" || extension == ".3gp";
+}
+
 // What a child said on stdout and stderr together, and how it ended.
 struct QueryResult {
     int status;
@@ -237,6 +308,22 @@ std::string FirstComplaint(const std::string& output)
             return line;
     }
     return "it stopped without saying why";
+}
+
+// Why ffmpeg failed, from its lines kept in messagesFd: the system's reason for a write
+// or an open when it gives one ("No space left on device"), else its first complaint.
+std::string EncoderReason(int messagesFd)
+{
+    if (messagesFd < 0)
+        return "ffmpeg failed (see its message above)";
+    std::string messages;
+    if (lseek(messagesFd, 0, SEEK_SET) == 0)
+        messages = ReadAllFrom(messagesFd);
+    for (int code : {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EFBIG, EIO, ENOENT}) {
+        if (messages.find(std::strerror(code)) != std::string::npos)
+            return std::strerror(code);
+    }
+    return "ffmpeg: " + FirstComplaint(messages);
 }
 
 bool MakeWritePipe(int fds[2])
@@ -335,6 +422,42 @@ bool MuxerKnown(const std::string& name)
     return result.status == 0 && result.output.rfind("Unknown format", 0) != 0;
 }
 
+// The extensions ffmpeg lists for a container ("mp4", "ts", "m2ts" ...); empty when it
+// lists none or has no such container.
+std::vector<std::string> MuxerExtensions(const std::string& name)
+{
+    std::istringstream lines(RunQuery({"ffmpeg", "-hide_banner", "-h", "muxer=" + name}).output);
+    const std::string label = "Common extensions: ";
+    std::vector<std::string> extensions;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(label);
+        if (at == std::string::npos)
+            continue;
+        std::string list = line.substr(at + label.size());
+        while (!list.empty() && (list.back() == '.' || list.back() == '\r'))
+            list.pop_back();
+        std::istringstream words(list);
+        for (std::string word; std::getline(words, word, ',');)
+            extensions.push_back(Lowered(word));
+    }
+    return extensions;
+}
+
+// A file named as one container while --video-format writes another.
+bool CheckNameAgainstFormat(const EncoderSettings& settings, const std::string& outputName, bool toStdout,
+                            std::string* error)
+{
+    const std::string extension = Lowered(std::filesystem::path(outputName).extension().string());
+    if (settings.format.empty() || toStdout || extension.size() < 2)
+        return true;
+    const std::vector<std::string> extensions = MuxerExtensions(settings.format);
+    if (extensions.empty() || std::find(extensions.begin(), extensions.end(), extension.substr(1)) != extensions.end())
+        return true;
+    *error = "--video: \"" + outputName + "\" ends in " + extension + ", but --video-format " + settings.format +
+             " writes ." + extensions.front() + " files; name it so or leave out --video-format";
+    return false;
+}
+
 // How the user named the container: "a .gif file" or "the gif format".
 std::string ContainerWords(const EncoderSettings& settings, const std::string& outputName)
 {
@@ -401,6 +524,40 @@ bool FindProgram(const std::string& name)
     return false;
 }
 
+std::vector<std::string> VideoCodingArgs(const EncoderSettings& settings, const VideoStreams& streams)
+{
+    std::vector<std::string> args;
+    const VideoColour colour = ColourOf(settings, streams.height);
+    if (colour.rgb)
+        Append(&args, {"-pix_fmt", colour.pixelFormat});
+    else
+        Append(&args, {"-vf", std::string("scale=out_color_matrix=") + colour.conversion + ":out_range=tv,format=" +
+                                  colour.pixelFormat});
+    Append(&args, {"-colorspace", colour.matrix, "-color_primaries", colour.primaries, "-color_trc",
+                   colour.transfer, "-color_range", colour.range});
+    if (!colour.encoder.empty())
+        Append(&args, {"-c:v", colour.encoder});
+    if (!settings.crf.empty())
+        Append(&args, {"-crf", settings.crf});
+    if (colour.rgb && colour.encoder == "libx265")
+        Append(&args, {"-x265-params", "lossless=1"});
+    if (!settings.bitrate.empty())
+        Append(&args, {"-b:v", settings.bitrate});
+    if (!settings.preset.empty())
+        Append(&args, {"-preset", settings.preset});
+    return args;
+}
+
+std::vector<std::string> VideoContainerArgs(const EncoderSettings& settings, const std::string& output)
+{
+    std::vector<std::string> args;
+    if (IndexAtTheFront(settings, output))
+        Append(&args, {"-movflags", "+faststart"});
+    if (!settings.format.empty())
+        Append(&args, {"-f", settings.format});
+    return args;
+}
+
 std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,
                                           const std::string& output)
 {
@@ -416,26 +573,26 @@ std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const
                        "pipe:4", "-map", "0:v:0", "-map", "1:a:0"});
     else
         Append(&args, {"-map", "0:v:0"});
-    Append(&args, {"-pix_fmt", "yuv420p"});
-    if (!settings.codec.empty())
-        Append(&args, {"-c:v", settings.codec});
-    if (!settings.crf.empty())
-        Append(&args, {"-crf", settings.crf});
-    if (!settings.bitrate.empty())
-        Append(&args, {"-b:v", settings.bitrate});
-    if (!settings.preset.empty())
-        Append(&args, {"-preset", settings.preset});
-    if (!settings.format.empty())
-        Append(&args, {"-f", settings.format});
+    const std::vector<std::string> coding = VideoCodingArgs(settings, streams);
+    const std::vector<std::string> container = VideoContainerArgs(settings, output);
+    args.insert(args.end(), coding.begin(), coding.end());
+    args.insert(args.end(), container.begin(), container.end());
     args.insert(args.end(), settings.extraArgs.begin(), settings.extraArgs.end());
     args.push_back(output);
     return args;
+}
+
+bool VideoKeepsRgb(const EncoderSettings& settings)
+{
+    return ColourOf(settings, 0).rgb;
 }
 
 bool CheckVideoSettings(const EncoderSettings& settings, const VideoStreams& streams,
                         const std::string& outputName, const std::string& trialPath, bool toStdout,
                         std::string* error)
 {
+    if (!CheckNameAgainstFormat(settings, outputName, toStdout, error))
+        return false;
     const bool outputIsPipe = OutputIsPipe(toStdout);
     const std::string complaint = TryEncode(settings, streams, trialPath, outputIsPipe);
     if (complaint.empty())
@@ -450,11 +607,19 @@ std::string VideoStdoutName()
 }
 
 bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
-                const std::string& output, std::string* error)
+                const std::string& output, bool passMessages, std::string* error)
 {
     ChildFds child;
     child.keepStdout = output == VideoStdoutName();
-    return StartEncoder(video, settings, streams, output, child, error);
+    // ffmpeg's own lines are kept in memory (a full disk cannot lose them) and summed up
+    // in one line when it fails.
+    const int messages = passMessages ? -1 : memfd_create("ffmpeg-messages", MFD_CLOEXEC);
+    child.errors = messages;
+    const bool started = StartEncoder(video, settings, streams, output, child, error);
+    video->messagesFd = messages;
+    if (!started)
+        CloseFd(&video->messagesFd);
+    return started;
 }
 
 bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp, const std::vector<int16_t>& pcm)
@@ -481,16 +646,20 @@ bool VideoFinish(VideoPipe* video, std::string* error)
     CloseFd(&video->audioFd);
     const int encoded = video->encoder > 0 ? WaitFor(video->encoder) : -1;
     video->encoder = -1;
-    if (encoded != 0 || !flushed)
-        *error = "ffmpeg could not encode the video (see its message above)";
-    return encoded == 0 && flushed;
+    const bool done = encoded == 0 && flushed;
+    if (!done)
+        *error = EncoderReason(video->messagesFd);
+    CloseFd(&video->messagesFd);
+    return done;
 }
 
-void VideoAbandon(VideoPipe* video)
+std::string VideoAbandon(VideoPipe* video)
 {
     CloseFd(&video->frameFd);
     CloseFd(&video->audioFd);
-    if (video->encoder > 0)
-        WaitFor(video->encoder);
+    const int encoded = video->encoder > 0 ? WaitFor(video->encoder) : 0;
     video->encoder = -1;
+    const std::string reason = encoded == 0 ? "" : EncoderReason(video->messagesFd);
+    CloseFd(&video->messagesFd);
+    return reason;
 }

@@ -2,7 +2,8 @@
 // encoder, its settings asked of ffmpeg before any frame is rendered.
 #pragma once
 
-#include "render_timeline.h"
+#include "fixed_clock.h"
+#include "show_output.h"
 
 #include <sys/types.h>
 
@@ -30,15 +31,26 @@ struct VideoStreams {
     FrameRate rate;
     uint32_t sampleRate;
     int channels;
-    int width = 640;
-    int height = 480;
+    int width = kShowFrameWidth;
+    int height = kShowFrameHeight;
 };
 
 std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,
                                           const std::string& output);
 // The whole ffmpeg command line: frames from fd 3 (RGB, top row first), the music from
-// fd 4 (16-bit PCM) unless settings.noAudio, the settings, the extra words last, then
-// output ("pipe:1" for standard output).
+// fd 4 (16-bit PCM) unless settings.noAudio, VideoCodingArgs, VideoContainerArgs, the
+// extra words last, then output ("pipe:1" for standard output).
+std::vector<std::string> VideoCodingArgs(const EncoderSettings& settings, const VideoStreams& streams);
+// How the video stream is coded: a lossless codec (ffv1, utvideo, png, libx264rgb, and
+// libx264 or libx265 at --crf 0) keeps the frames' RGB exactly; any other gets YUV 4:2:0
+// converted with BT.709 above 576 lines and BT.601 at 576 or fewer, limited range; the
+// matrix, primaries, transfer and range tagged either way; then the encoder, quality,
+// bitrate and preset asked for.
+std::vector<std::string> VideoContainerArgs(const EncoderSettings& settings, const std::string& output);
+// What the container needs: MP4 and QuickTime files get their index at the front (not
+// possible into a pipe), and --video-format names the container.
+bool VideoKeepsRgb(const EncoderSettings& settings);
+// Whether the video is coded losslessly in RGB, so its frames decode to the PNGs'.
 bool CheckVideoSettings(const EncoderSettings& settings, const VideoStreams& streams,
                         const std::string& outputName, const std::string& trialPath, bool toStdout,
                         std::string* error);
@@ -57,20 +69,24 @@ struct VideoPipe {
     uint64_t frames = 0;               // frames sent
     std::vector<uint8_t> musicWaiting; // music not yet taken by ffmpeg
     size_t musicSent = 0;              // bytes of it already written
+    int messagesFd = -1;               // what ffmpeg says, kept until it ends; -1: passed on
 };
 
 std::string VideoStdoutName();
 // The output name by which ffmpeg writes the renderer's standard output: "/dev/stdout"
 // when it is a file (so containers that seek can be written), else "pipe:1".
 bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
-                const std::string& output, std::string* error);
+                const std::string& output, bool passMessages, std::string* error);
 // Starts ffmpeg in its own process group (Ctrl+C reaches only the renderer) writing
-// output, or standard output for a VideoStdoutName(); its own messages go to stderr.
+// output, or standard output for a VideoStdoutName(). Its own messages go to stderr
+// when passMessages, else they are kept for the one line VideoFinish gives.
 bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp, const std::vector<int16_t>& pcm);
 // Sends one frame, bottom row first as GL reads it, and the music that lasts as long;
 // false when ffmpeg has gone.
 bool VideoFinish(VideoPipe* video, std::string* error);
-// Ends both streams and waits for ffmpeg to finish the output; false with the reason
-// when it failed.
-void VideoAbandon(VideoPipe* video);
-// Ends both streams and waits for ffmpeg; the caller throws its output away.
+// Ends both streams and waits for ffmpeg to finish the output; false when it failed, with
+// the reason in a few words: the system's ("No space left on device") when ffmpeg gives
+// one, else ffmpeg's first complaint.
+std::string VideoAbandon(VideoPipe* video);
+// Ends both streams and waits for ffmpeg; the caller throws its output away. "" when
+// ffmpeg ended well, else the reason as VideoFinish gives it (ffmpeg stopped early).

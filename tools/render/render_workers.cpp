@@ -176,8 +176,7 @@ void OnWorkerFrame(RenderRun* run, uint64_t frame)
     WorkerTiles(run, frame, &read);
     WorkerShot(run, frame + 1);
     SizeNextFrame(run, frame + 1);
-    VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(frame + 1, run->options.fps)));
-    VirtualAudioSetPosition(Sample(*run, frame + 1) * run->plan.format.frameBytes);
+    SetShowClock(*run, frame + 1);
     if (g_signal || run->failed || WorkerFinished(*run, frame + 1))
         VirtualPostMessage(WM_QUIT, 0, 0);
 }

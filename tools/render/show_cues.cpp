@@ -17,17 +17,16 @@ std::string TimelineLine(const std::string& what, uint32_t cue, const MusicForma
     return line;
 }
 
+// The music unit as the timeline's heading writes it, "10 000".
+std::string UnitBytesText()
+{
+    std::string digits = std::to_string(kMusicUnitBytes);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, " ");
+    return digits;
+}
+
 } // namespace
-
-uint32_t SceneStartCue(int scene)
-{
-    return ShowScenePhases()[static_cast<size_t>(scene - 1)].starts.front();
-}
-
-uint32_t SceneEndCue(int scene)
-{
-    return scene == kSceneCount ? kShowEndCue : SceneStartCue(scene + 1);
-}
 
 uint64_t CuePassedSample(uint32_t cue, const MusicFormat& format)
 {
@@ -41,14 +40,15 @@ uint64_t ShowEndSample(const MusicFormat& format)
 
 std::string FormatTimeline(const MusicFormat& format, const FrameRate& rate)
 {
-    std::string text = "A phase begins once the music position (in units u of 10 000 bytes) passes its\n"
+    std::string text = "A phase begins once the music position (in units u of " + UnitBytesText() +
+                       " bytes) passes its\n"
                        "cue; \"begins\" is that moment and \"frame\" the first frame showing it at " +
                        FormatFrameRate(rate) + " fps.\n\n";
     char heading[160];
     std::snprintf(heading, sizeof heading, "%-18s %7s  %9s  %7s\n", "scene, phase", "cue", "begins", "frame");
     text += heading;
-    for (const ScenePhases& scene : ShowScenePhases()) {
-        for (size_t phase = 0; phase < scene.starts.size(); ++phase) {
+    for (const ScenePhases& scene : kShowScenePhases) {
+        for (int phase = 0; phase < scene.phaseCount; ++phase) {
             const std::string what = "scene " + std::to_string(scene.scene) + ", phase " + std::to_string(phase);
             text += TimelineLine(what, scene.starts[phase], format, rate);
         }

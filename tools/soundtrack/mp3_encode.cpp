@@ -2,6 +2,8 @@
 // (encoder delay and padding) over the placeholder frame LAME put at the start.
 #include "mp3_encode.h"
 
+#include "show_timeline.h"
+
 #include <lame/lame.h>
 
 #include <algorithm>
@@ -21,8 +23,8 @@ lame_t OpenLame()
 {
     lame_t lame = lame_init();
     if (!lame) return nullptr;
-    lame_set_in_samplerate(lame, 44100);
-    lame_set_out_samplerate(lame, 44100);
+    lame_set_in_samplerate(lame, kMusicSampleRate);
+    lame_set_out_samplerate(lame, kMusicSampleRate);
     lame_set_num_channels(lame, 2);
     lame_set_mode(lame, JOINT_STEREO);
     lame_set_VBR(lame, vbr_off);

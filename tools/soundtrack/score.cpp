@@ -4,6 +4,7 @@
 // scene 1 through grooves and breakdowns to a finale in B minor and a closing chord.
 #include "score.h"
 
+#include "show_timeline.h"
 #include "soundtrack.h"
 
 #include <algorithm>
@@ -99,43 +100,49 @@ Melody MelodyFor(int progression)
 
 constexpr uint32_t kGroove = TrackPad | TrackKick | TrackClap | TrackHat16 | TrackOpenHat | TrackBassOffbeat;
 
+// The closing chord sounds from 90 units before the show's end.
+constexpr uint32_t kClosingChord = kShowEndCue - 90;
+
+// One section from each cue of the show, and from the closing chord.
 constexpr Section kSections[] = {
     {0, 0, 0, TrackPad, 0.14f, 500.0f},
-    {60, 0, 0, TrackPad | TrackBell, 0.22f, 900.0f},
-    {310, 0, 0, TrackPad | TrackBell | TrackKickHalf | TrackHat8 | TrackBassLong, 0.26f, 1400.0f},
-    {500, 0, 0, TrackPad | TrackKick | TrackHat8 | TrackBassOffbeat | TrackArp, 0.28f, 2200.0f},
-    {650, 0, 0, TrackPad | TrackRiser | TrackBassLong, 0.2f, 700.0f},
-    {705, 1, 0, TrackHit | TrackPad | TrackKickHalf | TrackBassOffbeat | TrackRoll, 0.26f, 1500.0f},
-    {770, 1, 0, TrackHit | kGroove | TrackLead, 0.3f, 3500.0f},
-    {1150, 1, 0, TrackPad | TrackHat8 | TrackBassLong | TrackArp, 0.26f, 900.0f},
-    {1270, 1, 0, TrackPad, 0.18f, 600.0f},
-    {1300, 2, 0, TrackHit | TrackPad | TrackBell | TrackKickHalf, 0.28f, 1200.0f},
-    {1350, 2, 0, TrackPad | TrackKickBroken | TrackClap | TrackHat16 | TrackBassBroken | TrackArp | TrackLead, 0.3f,
-     3200.0f},
-    {1680, 2, 0, TrackPad | TrackHat8 | TrackBassLong | TrackArp, 0.26f, 1200.0f},
-    {1730, 2, 0, TrackPad | TrackBell, 0.22f, 800.0f},
-    {1780, 3, 0, TrackBoom | TrackPad | TrackBell, 0.32f, 1000.0f},
-    {1900, 3, 0, TrackPad | TrackLead | TrackBassLong | TrackHat8, 0.34f, 1600.0f},
-    {2200, 3, 0, TrackPad | TrackRiser | TrackRoll | TrackBassLong, 0.3f, 2600.0f},
-    {2260, 3, 0, TrackPad, 0.3f, 3200.0f},
-    {2300, 4, 0, TrackHit | TrackPad | TrackKick | TrackBassOffbeat | TrackHat8, 0.28f, 2200.0f},
-    {2350, 4, 0, kGroove | TrackArp | TrackLead, 0.3f, 3600.0f},
-    {2700, 4, 0, TrackPad | TrackKick | TrackHat16 | TrackBassOffbeat | TrackArp, 0.27f, 1600.0f},
-    {2800, 4, 0, TrackPad | TrackKick | TrackBassOffbeat, 0.24f, 1000.0f},
-    {2850, 4, 0, TrackPad | TrackRiser | TrackRoll | TrackBassLong, 0.28f, 3000.0f},
-    {2980, 5, 0, TrackHit | TrackPad | TrackBassDrive, 0.3f, 2500.0f},
-    {3000, 5, 0, TrackPad | TrackKick | TrackClap | TrackHat16 | TrackOpenHat | TrackBassDrive | TrackArp | TrackLead, 0.3f,
+    {kScene1PictureFadesIn, 0, 0, TrackPad | TrackBell, 0.22f, 900.0f},
+    {kScene1PictureFadesOut, 0, 0, TrackPad | TrackBell | TrackKickHalf | TrackHat8 | TrackBassLong, 0.26f, 1400.0f},
+    {kScene1CubesFallAway, 0, 0, TrackPad | TrackKick | TrackHat8 | TrackBassOffbeat | TrackArp, 0.28f, 2200.0f},
+    {kScene1FogCloses, 0, 0, TrackPad | TrackRiser | TrackBassLong, 0.2f, 700.0f},
+    {kScene1End, 1, 0, TrackHit | TrackPad | TrackKickHalf | TrackBassOffbeat | TrackRoll, 0.26f, 1500.0f},
+    {kScene2ChainStarts, 1, 0, TrackHit | kGroove | TrackLead, 0.3f, 3500.0f},
+    {kScene2TowerDissolves, 1, 0, TrackPad | TrackHat8 | TrackBassLong | TrackArp, 0.26f, 900.0f},
+    {kScene2TowerGone, 1, 0, TrackPad, 0.18f, 600.0f},
+    {kScene2End, 2, 0, TrackHit | TrackPad | TrackBell | TrackKickHalf, 0.28f, 1200.0f},
+    {kScene3ChainStarts, 2, 0,
+     TrackPad | TrackKickBroken | TrackClap | TrackHat16 | TrackBassBroken | TrackArp | TrackLead, 0.3f, 3200.0f},
+    {kScene3FirstPictureFadesOut, 2, 0, TrackPad | TrackHat8 | TrackBassLong | TrackArp, 0.26f, 1200.0f},
+    {kScene3TilesRunOut, 2, 0, TrackPad | TrackBell, 0.22f, 800.0f},
+    {kScene3End, 3, 0, TrackBoom | TrackPad | TrackBell, 0.32f, 1000.0f},
+    {kScene4ChainStarts, 3, 0, TrackPad | TrackLead | TrackBassLong | TrackHat8, 0.34f, 1600.0f},
+    {kScene4FogCloses, 3, 0, TrackPad | TrackRiser | TrackRoll | TrackBassLong, 0.3f, 2600.0f},
+    {kScene4RebirthsUntil, 3, 0, TrackPad, 0.3f, 3200.0f},
+    {kScene4End, 4, 0, TrackHit | TrackPad | TrackKick | TrackBassOffbeat | TrackHat8, 0.28f, 2200.0f},
+    {kScene5ChainStarts, 4, 0, kGroove | TrackArp | TrackLead, 0.3f, 3600.0f},
+    {kScene5FogCloses, 4, 0, TrackPad | TrackKick | TrackHat16 | TrackBassOffbeat | TrackArp, 0.27f, 1600.0f},
+    {kScene5VeilsReturnUntil, 4, 0, TrackPad | TrackKick | TrackBassOffbeat, 0.24f, 1000.0f},
+    {kScene5LayersStopRestarting, 4, 0, TrackPad | TrackRiser | TrackRoll | TrackBassLong, 0.28f, 3000.0f},
+    {kScene5End, 5, 0, TrackHit | TrackPad | TrackBassDrive, 0.3f, 2500.0f},
+    {kScene6ChainStarts, 5, 0,
+     TrackPad | TrackKick | TrackClap | TrackHat16 | TrackOpenHat | TrackBassDrive | TrackArp | TrackLead, 0.3f,
      4000.0f},
-    {3300, 5, 0, TrackPad | TrackKick | TrackHat8 | TrackBassDrive, 0.26f, 1500.0f},
-    {3330, 5, 0, TrackPad | TrackBassLong, 0.2f, 700.0f},
-    {3400, 6, 0, TrackBoom | TrackPad | TrackBell, 0.3f, 1100.0f},
-    {3600, 6, 0, TrackPad | TrackBell | TrackKickHalf | TrackHat8 | TrackArp | TrackBassLong, 0.32f, 1800.0f},
-    {3750, 6, 0, TrackPad | TrackArp | TrackKick | TrackRiser | TrackRoll, 0.32f, 2800.0f},
-    {3780, 6, 0, TrackPad | TrackArp, 0.34f, 3500.0f},
-    {3900, 1, 2, TrackHit | TrackPad | TrackKick | TrackBassOffbeat | TrackHat8 | TrackRoll, 0.34f, 3000.0f},
-    {4000, 1, 2, TrackHit | kGroove | TrackBell | TrackArp | TrackLead | TrackLeadHigh, 0.38f, 5500.0f},
-    {4250, 7, 2, TrackPad | TrackLead | TrackBassLong | TrackHat8, 0.3f, 1500.0f},
-    {4410, 8, 2, TrackFinal, 0.26f, 900.0f},
+    {kScene6FirstPictureFadesOut, 5, 0, TrackPad | TrackKick | TrackHat8 | TrackBassDrive, 0.26f, 1500.0f},
+    {kScene6PanelsReturnUntil, 5, 0, TrackPad | TrackBassLong, 0.2f, 700.0f},
+    {kScene6End, 6, 0, TrackBoom | TrackPad | TrackBell, 0.3f, 1100.0f},
+    {kScene7ChainStarts, 6, 0, TrackPad | TrackBell | TrackKickHalf | TrackHat8 | TrackArp | TrackBassLong, 0.32f,
+     1800.0f},
+    {kScene7ChainUnfolds, 6, 0, TrackPad | TrackArp | TrackKick | TrackRiser | TrackRoll, 0.32f, 2800.0f},
+    {kScene7ShapesReturnUntil, 6, 0, TrackPad | TrackArp, 0.34f, 3500.0f},
+    {kScene7End, 1, 2, TrackHit | TrackPad | TrackKick | TrackBassOffbeat | TrackHat8 | TrackRoll, 0.34f, 3000.0f},
+    {kScene8ChainStarts, 1, 2, TrackHit | kGroove | TrackBell | TrackArp | TrackLead | TrackLeadHigh, 0.38f, 5500.0f},
+    {kScene8FadesOut, 7, 2, TrackPad | TrackLead | TrackBassLong | TrackHat8, 0.3f, 1500.0f},
+    {kClosingChord, 8, 2, TrackFinal, 0.26f, 900.0f},
 };
 
 constexpr int kSectionCount = static_cast<int>(sizeof(kSections) / sizeof(kSections[0]));

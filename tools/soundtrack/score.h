@@ -3,14 +3,15 @@
 #pragma once
 
 #include "mixer.h"
+#include "show_timeline.h"
 #include "voices.h"
 
 #include <cstdint>
 #include <vector>
 
-constexpr int64_t kFramesPerUnit = 2500; // one music unit of the show: 10 000 bytes
-constexpr int64_t kFramesPerStep = 6250; // a sixteenth note; 105.84 beats a minute
-constexpr int kEndUnit = 4600;           // the soundtrack ends 100 units after the show
+constexpr int64_t kFramesPerUnit = kMusicUnitBytes / kMusicFrameBytes; // one music unit of the show
+constexpr int64_t kFramesPerStep = 6250;                                // a sixteenth note; 105.84 beats a minute
+constexpr int kEndUnit = kShowEndCue + 100; // the soundtrack ends 100 units after the show
 
 // What plays in a section (bits of Section::tracks).
 enum Track : uint32_t {

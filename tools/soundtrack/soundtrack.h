@@ -7,10 +7,10 @@
 #include <vector>
 
 int64_t CueFrame(int cue);
-// The first stereo frame at which the show's cue test (bytes played / 10 000 > cue)
-// passes: (cue + 1) x 2 500. Sections of the music start exactly there.
+// The first stereo frame at which the show's cue test (bytes played / kMusicUnitBytes >
+// cue) passes: (cue + 1) x kFramesPerUnit. Sections of the music start exactly there.
 int64_t DefaultSoundtrackFrames();
-// Stereo frames in the soundtrack: past the show's last cue (4500) with its ending.
+// Stereo frames in the soundtrack: past the show's last cue (kShowEndCue) with its ending.
 void SynthesizeDefaultSoundtrack(std::vector<int16_t>* pcm);
 // Fills pcm with the whole soundtrack, interleaved 16-bit stereo at 44 100 Hz; the same
 // samples on every call.

@@ -2,9 +2,11 @@
 // from oscillators, envelopes, noise and filters of our own, fully deterministic.
 #pragma once
 
+#include "show_timeline.h"
+
 #include <cstdint>
 
-constexpr int kSampleRate = 44100;
+constexpr int kSampleRate = kMusicSampleRate; // the show's music format
 
 enum class Instrument : uint8_t {
     Kick,

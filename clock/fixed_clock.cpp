@@ -1,5 +1,5 @@
-// The renderer's integer timeline: frame rate parsing, frame times and samples.
-#include "render_timeline.h"
+// The fixed-rate clock: frame rate and moment parsing, frame times and samples.
+#include "fixed_clock.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -38,6 +38,24 @@ bool ParseDecimal(const std::string& text, uint64_t* numerator, uint64_t* denomi
     return true;
 }
 
+// A decimal of two or more places that is k x 1000/1001 rounded to those places (29.97,
+// 23.976, 59.94) means that rate exactly, as video tools read the NTSC rates.
+void SnapToNtsc(const std::string& text, uint64_t* numerator, uint64_t* denominator)
+{
+    const size_t dot = text.find('.');
+    if (dot == std::string::npos || text.size() - dot - 1 < 2 || *numerator % *denominator == 0)
+        return;
+    // k is the whole rate just above: the decimal x 1.001, rounded.
+    const uint64_t whole = (*numerator * 1001 + *denominator * 500) / (*denominator * 1000);
+    // whole x 1000/1001 at the decimal's places, rounded half up, in integers.
+    const uint64_t places = *denominator;
+    const uint64_t rounded = (whole * 1000 * places * 2 + 1001) / (1001 * 2);
+    if (whole > 0 && rounded == *numerator) {
+        *numerator = whole * 1000;
+        *denominator = 1001;
+    }
+}
+
 } // namespace
 
 bool ParseFrameRate(const std::string& text, FrameRate* rate)
@@ -46,8 +64,11 @@ bool ParseFrameRate(const std::string& text, FrameRate* rate)
     uint64_t denominator = 1;
     const size_t slash = text.find('/');
     bool parsed;
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
         parsed = ParseDecimal(text, &numerator, &denominator);
+        if (parsed && denominator > 0)
+            SnapToNtsc(text, &numerator, &denominator);
+    }
     else
         parsed = ParseWhole(text.substr(0, slash), &numerator) &&
                  ParseWhole(text.substr(slash + 1), &denominator);
@@ -144,15 +165,20 @@ uint64_t FirstFrameAtSample(uint64_t sample, const FrameRate& rate, uint32_t sam
     return frame;
 }
 
+uint64_t FrameMusicBytes(uint64_t frame, const FrameRate& rate, const MusicFormat& format)
+{
+    return FrameSample(frame, rate, format.sampleRate) * format.frameBytes;
+}
+
 uint64_t MomentSample(const Moment& moment, const MusicFormat& format)
 {
     if (!moment.inUnits)
         return static_cast<uint64_t>(std::llround(moment.seconds * format.sampleRate));
-    const uint64_t bytes = moment.units * 10000u;
+    const uint64_t bytes = moment.units * kMusicUnitBytes;
     return (bytes + format.frameBytes - 1) / format.frameBytes;
 }
 
 uint32_t SampleMusicPos(uint64_t sample, const MusicFormat& format)
 {
-    return static_cast<uint32_t>(sample * format.frameBytes / 10000u);
+    return static_cast<uint32_t>(sample * format.frameBytes / kMusicUnitBytes);
 }
