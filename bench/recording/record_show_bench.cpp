@@ -34,16 +34,14 @@ std::string g_folder;
 // write nothing.
 constexpr const char* kFloorOption = "--discard";
 
-// The 30 s are cut into 2 s chunks (--chunk 2) so that every core of a 15-core machine
-// has one to draw, as in the whole show with the default 4 s; all three runs of a span
-// have the same chunks.
+// The options are the defaults but for the size, the stretch and the jobs. The 30 s are
+// eight chunks of 4 s, so at most eight processes draw and encode them at once.
 struct Span {
-    const char* from;  // "" for the whole show
+    const char* from; // "" for the whole show
     const char* to;
-    double seconds;    // how long it lasts
-    const char* chunk; // --chunk, "" for the default
+    double seconds;   // how long it lasts
 };
-constexpr Span kSpans[] = {{"1:35", "2:05", 30.0, "2"}, {"", "", 255.15, ""}}; // the last cue passes at 4:15.15
+constexpr Span kSpans[] = {{"1:35", "2:05", 30.0}, {"", "", 255.15}}; // the last cue passes at 4:15.15
 constexpr const char* kSizes[] = {"1080p", "4k"};
 
 void BM_ShowLength(benchmark::State& state)
@@ -63,8 +61,6 @@ void BM_Record(benchmark::State& state)
     std::vector<std::string> args = {"--size", size, "--fps", "60", "--jobs", jobs};
     if (*span.from)
         args.insert(args.end(), {"--from", span.from, "--to", span.to});
-    if (*span.chunk)
-        args.insert(args.end(), {"--chunk", span.chunk});
     if (output == 0)
         args.push_back(kFloorOption);
     else if (output == 1)
