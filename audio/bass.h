@@ -41,6 +41,21 @@ DWORD BASS_ChannelGetPosition(DWORD handle);
 // Bytes of decoded PCM (in the stream's own format) actually played out: 0 when play
 // starts, never decreasing, and growing at the same rate past the end of the music.
 // Without a device or a playing stream it follows the wall clock at the byte rate.
+BOOL BASS_ChannelSetPosition(DWORD handle, DWORD position);
+// The next BASS_StreamPlay starts the music at that byte position (rounded down to a
+// whole sample frame) instead of its beginning, once, and positions count on from it;
+// the same for positions that follow the wall clock. Non-zero for the open stream.
+BOOL BASS_ChannelPause(DWORD handle);
+// Holds the playing music: output pauses and the position stops where it is, whether
+// it comes from the device or from the wall clock. Non-zero when it was playing.
+BOOL BASS_ChannelResume(DWORD handle);
+// Goes on from where BASS_ChannelPause held it, the position from the same value.
+typedef struct {
+    DWORD freq;  // sample frames per second
+    DWORD chans; // channels of 16-bit samples
+} BASS_CHANNELINFO;
+BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info);
+// The stream's format; 0 (info untouched) for an unknown handle.
 int BASS_ErrorGetCode();
 // The code of the last call's failure, BASS_OK when it succeeded.
 BOOL BASS_Stop();

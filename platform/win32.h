@@ -325,3 +325,5 @@ BOOL SwapBuffers(HDC dc);
 
 DWORD GetTickCount();
 // Milliseconds since an arbitrary origin, wrapping at 2^32.
+void Sleep(DWORD milliseconds);
+// Waits that long (on a virtual clock: moves it on by that much).

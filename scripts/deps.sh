@@ -11,7 +11,7 @@ packages=(
     libmpg123-dev libmp3lame-dev libglib2.0-dev libstb-dev libpng-dev zlib1g-dev libzstd-dev fonts-dejavu-core
     googletest libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
     xvfb xauth xdotool x11-utils ffmpeg
-    nlohmann-json3-dev dpkg-dev lintian file man-db python3
+    nlohmann-json3-dev dpkg-dev lintian file man-db python3 python3-numpy pulseaudio pulseaudio-utils
     slurm-wlm munge
 )
 

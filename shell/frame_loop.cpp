@@ -6,6 +6,7 @@
 #include "screenshot.h"
 #include "shell.h"
 #include "show_output.h"
+#include "show_viewing.h"
 #include "show_timeline.h"
 
 uint32_t g_musicPos;
@@ -20,7 +21,7 @@ int32_t TickCount(uint32_t now, uint32_t start)
 
 int32_t TickClock()
 {
-    return TickCount(GetTickCount(), g_startTick);
+    return ViewedTickClock();
 }
 
 int BeginFrame(int32_t* prevTick, int32_t* steps)
@@ -36,15 +37,16 @@ int BeginFrame(int32_t* prevTick, int32_t* steps)
             return 0;
         TranslateMessage(&message);
         DispatchMessageA(&message);
+        NoteSpaceKey();
     }
-    return 1;
+    return PauseIfAsked();
 }
 
 // The shot is the whole frame being drawn: the show's 640x480, or the output it is
 // drawn at.
 void ScreenshotKeyStep()
 {
-    if (g_keys[VK_UP]) {
+    if (g_keys[VK_UP] && !ViewingUnseen()) {
         const ShowOutput output = CurrentShowOutput();
         SaveScreenshot("shot.tga", output.width, output.height);
     }
@@ -52,10 +54,10 @@ void ScreenshotKeyStep()
 
 void RefreshMusicPos()
 {
-    g_musicPos = BASS_ChannelGetPosition(g_stream) / kMusicUnitBytes;
+    g_musicPos = ViewedMusicBytes() / kMusicUnitBytes;
 }
 
 void PresentFrame(HDC dc)
 {
-    SwapBuffers(dc);
+    PresentViewedFrame(dc);
 }

@@ -20,17 +20,20 @@
 int32_t TickCount(uint32_t now, uint32_t start);
 // Whole 10 ms ticks from start to now, exact across a wrap of the millisecond counter.
 int32_t TickClock();
-// TickCount(GetTickCount(), g_startTick).
+// TickCount(GetTickCount(), g_startTick), as the viewer's choices shift it
+// (show_viewing.h).
 int BeginFrame(int32_t* prevTick, int32_t* steps);
 // Returns 0 when the show must stop: Escape is down (checked first) or the message
 // pump met the quit message. Otherwise sets *steps to the ticks since *prevTick,
-// advances *prevTick, dispatches every waiting message and returns 1.
+// advances *prevTick, dispatches every waiting message, holds the show while Space
+// paused it (0 when Escape or the quit message came meanwhile) and returns 1.
 void ScreenshotKeyStep();
 // While the Up arrow is down, writes "shot.tga" from the frame buffer.
 void RefreshMusicPos();
-// g_musicPos = position of g_stream / kMusicUnitBytes (show_timeline.h).
+// g_musicPos = position of g_stream / kMusicUnitBytes (show_timeline.h), as the
+// viewer's choices shift it.
 void PresentFrame(HDC dc);
-// Swaps the buffers of the scene's device context.
+// Swaps the buffers of the scene's device context (none while frames run unseen).
 
 // Where a scene takes the screenshot: before its cues (every scene but one), or after
 // them, so that the frame that ends the scene writes none.

@@ -40,6 +40,14 @@ int OpenShowWindow(HINSTANCE instance);
 void RunShow();
 // The eight scenes in order, each while the previous one returned 1.
 
+int RunScenesTo(int lastScene);
+// The scenes from the first to lastScene in order, each while the previous one returned
+// 1; that value of the last one run (1: lastScene's last cue passed).
+
+void RestartShowView();
+// The show's view as start-up leaves it for the first scene, again: both buffers black,
+// the band, the first projection, and the GL state the scenes change back at its start.
+
 void EndShow();
 // Stops and frees the audio and closes the window (display restored).
 

@@ -4,6 +4,10 @@
 #include "asset_folder.h"
 #include "version.h"
 
+#include "frame_pacing.h"
+#include "show_timeline.h"
+
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -12,8 +16,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: vorlak [options]\n"
-    "Plays the show full-screen with its music. Escape ends it; holding the Up arrow\n"
-    "writes shot.tga into the current folder on every frame.\n"
+    "Plays the show full-screen with its music. Escape ends it; Space pauses and resumes\n"
+    "it; holding the Up arrow writes shot.tga into the current folder on every frame.\n"
     "\n"
     "  --assets DIR   folder holding 1.ase ... 6.ase, data and qnd.mp3\n"
     "                 (default: the current folder)\n"
@@ -23,6 +27,15 @@ const char kUsage[] =
     "                 screen without switching the display\n"
     "  --size native  drawn at the desktop's own size, full screen, no display switch\n"
     "  --msaa N       antialiasing: 1 (default), 2, 4 or 8 samples per pixel\n"
+    "  --from T       starts at that moment: seconds (12.5), m:ss or m:ss.cc (1:30, 2:49.50)\n"
+    "                 or music units (705u), as vorlak-render takes times\n"
+    "  --scene N      plays scene N (1 to 8) alone, from its first cue to its last\n"
+    "  --loop         starts again from the start after the end, until Escape\n"
+    "  --fps-cap N    at most N frames a second; off: as fast as presenting allows\n"
+    "                 (default: the display's refresh rate where presenting does not\n"
+    "                 wait for it)\n"
+    "  --audio-delay MS  shows the picture MS milliseconds later (earlier when\n"
+    "                 negative), for a sound output whose delay only you know\n"
     "  --version      the program's version\n"
     "  --help         this text\n"
     "\n"
@@ -67,10 +80,79 @@ bool SetSamplesOption(const std::string& value, ShowOptions* options, std::strin
     return true;
 }
 
+bool ParseWhole(const std::string& text, int low, int high, int* value)
+{
+    int parsed = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, failure] = std::from_chars(text.data(), end, parsed);
+    if (failure != std::errc() || at != end || parsed < low || parsed > high)
+        return false;
+    *value = parsed;
+    return true;
+}
+
+// "4500u, 4:15.15": where the show ends, in units and in the show's own music.
+std::string EndOfShowWords()
+{
+    const uint64_t sample = MomentSample({true, 0.0, uint64_t{kShowEndCue} + 1}, kShowMusicFormat);
+    const uint64_t centiseconds = sample * 100 / kMusicSampleRate;
+    char text[48];
+    std::snprintf(text, sizeof text, "%uu, %llu:%02llu.%02llu", kShowEndCue,
+                  static_cast<unsigned long long>(centiseconds / 6000),
+                  static_cast<unsigned long long>(centiseconds / 100 % 60),
+                  static_cast<unsigned long long>(centiseconds % 100));
+    return text;
+}
+
+// The show ends once its position passes the last cue; a start there shows nothing.
+bool SetFromOption(const std::string& value, ShowOptions* options, std::string* error)
+{
+    Moment moment;
+    if (!ParseMoment(value, &moment))
+        return Fail(error, "--from: \"" + value + "\" is not a time from the start (seconds such as 12.5, m:ss.cc "
+                                                 "such as 1:30 or 2:49.50, or music units such as 705u)");
+    ShowViewing viewing;
+    viewing.hasFrom = true;
+    viewing.from = moment;
+    if (ViewingStartUnits(viewing) > kShowEndCue)
+        return Fail(error, "--from: \"" + value + "\" is past the end of the show (" + EndOfShowWords() + ")");
+    options->viewing.hasFrom = true;
+    options->viewing.from = moment;
+    return true;
+}
+
+bool SetSceneOption(const std::string& value, ShowOptions* options, std::string* error)
+{
+    if (!ParseWhole(value, 1, kSceneCount, &options->viewing.scene))
+        return Fail(error, "--scene: \"" + value + "\" is not a scene from 1 to " + std::to_string(kSceneCount));
+    return true;
+}
+
+bool SetFpsCapOption(const std::string& value, ShowOptions* options, std::string* error)
+{
+    if (value == "off") {
+        options->fpsCap = -1;
+        return true;
+    }
+    if (!ParseWhole(value, 1, kMaxFpsCap, &options->fpsCap))
+        return Fail(error, "--fps-cap: \"" + value + "\" is not a rate from 1 to " + std::to_string(kMaxFpsCap) +
+                               " frames a second, or off");
+    return true;
+}
+
+bool SetAudioDelayOption(const std::string& value, ShowOptions* options, std::string* error)
+{
+    if (!ParseWhole(value, -kMaxAudioDelayMs, kMaxAudioDelayMs, &options->viewing.audioDelayMs))
+        return Fail(error, "--audio-delay: \"" + value + "\" is not a whole number of milliseconds from -" +
+                               std::to_string(kMaxAudioDelayMs) + " to " + std::to_string(kMaxAudioDelayMs));
+    return true;
+}
+
 // Options that take a value.
 bool TakesValue(const std::string& name)
 {
-    return name == "--assets" || name == "--size" || name == "--msaa";
+    return name == "--assets" || name == "--size" || name == "--msaa" || name == "--from" || name == "--scene" ||
+           name == "--fps-cap" || name == "--audio-delay";
 }
 
 bool SetValueOption(const std::string& name, const std::string& value, ShowOptions* options,
@@ -82,13 +164,21 @@ bool SetValueOption(const std::string& name, const std::string& value, ShowOptio
         return SetSizeOption(value, options, error);
     if (name == "--msaa")
         return SetSamplesOption(value, options, error);
+    if (name == "--from")
+        return SetFromOption(value, options, error);
+    if (name == "--scene")
+        return SetSceneOption(value, options, error);
+    if (name == "--fps-cap")
+        return SetFpsCapOption(value, options, error);
+    if (name == "--audio-delay")
+        return SetAudioDelayOption(value, options, error);
     return Fail(error, "unknown option " + name + " (see --help)");
 }
 
 // Options that stand alone.
 bool IsFlag(const std::string& name)
 {
-    return name == "--help" || name == "--version" || name == "--window";
+    return name == "--help" || name == "--version" || name == "--window" || name == "--loop";
 }
 
 bool SetFlag(const std::string& name, ShowOptions* options, std::string* error)
@@ -99,6 +189,8 @@ bool SetFlag(const std::string& name, ShowOptions* options, std::string* error)
         options->version = true;
     else if (name == "--window")
         options->window = true;
+    else if (name == "--loop")
+        options->viewing.loop = true;
     else if (TakesValue(name))
         return Fail(error, name + " needs a value");
     else
@@ -139,6 +231,8 @@ bool ParseShowOptions(const std::vector<std::string>& args, ShowOptions* options
         return Fail(error, "--window and --size do not go together (a window is drawn at its own size)");
     if (options->window)
         options->display.kind = ShowDisplayKind::Window;
+    if (options->viewing.hasFrom && options->viewing.scene != 0)
+        return Fail(error, "--from and --scene do not go together (a scene starts at its first cue)");
     return true;
 }
 
@@ -165,5 +259,7 @@ int PrepareShow(const std::vector<std::string>& args)
     }
     SetAssetFolder(options.assetFolder);
     SetShowDisplay(options.display);
+    SetShowViewing(options.viewing);
+    SetFpsCap(options.fpsCap);
     return -1;
 }

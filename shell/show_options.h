@@ -2,6 +2,7 @@
 #pragma once
 
 #include "show_display.h"
+#include "show_viewing.h"
 
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@ struct ShowOptions {
     std::string assetFolder; // where 1.ase ... 6.ase, data and qnd.mp3 are; "" = current folder
     ShowDisplay display;     // --window, --size, --msaa
     bool window = false;     // --window was given
+    ShowViewing viewing;     // --from, --scene, --loop, --audio-delay
+    int fpsCap = 0;          // --fps-cap: frames a second; 0 as the display has it, -1 off
     bool help = false;
     bool version = false;
 };
@@ -22,5 +25,5 @@ const char* ShowUsage();
 // The --help text.
 int PrepareShow(const std::vector<std::string>& args);
 // Reads the command line and acts on it: prints the usage or the version (returns 0),
-// or a one-line error on stderr (returns 2); otherwise sets the asset folder and the
-// display and returns -1, meaning the show should run.
+// or a one-line error on stderr (returns 2); otherwise sets the asset folder, the
+// display, the viewing and the frame pacing and returns -1, meaning the show should run.

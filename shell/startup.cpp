@@ -6,6 +6,7 @@
 #include "scenes.h"
 #include "shell.h"
 #include "show_timeline.h"
+#include "show_viewing.h"
 
 #include "show_gl.h"
 #include "show_output.h"
@@ -118,43 +119,74 @@ void PrepareView()
     SwapBuffers(g_hdc);
 }
 
-void StartMusic()
+// What the scenes change of the GL state start-up leaves, set back to it (the rest no
+// scene touches).
+void RestoreStartGlState()
 {
-    BASS_Start();
-    if (!BASS_StreamPlay(g_stream, 0, 0))
-        ReportAudioError("Can't play stream");
-    g_startTick = GetTickCount();
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDisable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_EXP);
+    glFogf(GL_FOG_DENSITY, 1.0f);
+    glFogf(GL_FOG_START, 0.0f);
+    glFogf(GL_FOG_END, 1.0f);
+    const GLfloat noFog[4] = {0, 0, 0, 0};
+    glFogfv(GL_FOG_COLOR, noFog);
+    glHint(GL_FOG_HINT, GL_DONT_CARE);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glLineWidth(1.0f);
+    glColor4f(1, 1, 1, 1);
+    glBindTexture(GL_TEXTURE_2D, g_texSmall[0]);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 }
 
 } // namespace
 
 // The scenes in show order. A scene that stops the show skips the rest; the Escape
 // entry is cleared after every step, so a press in a scene's last frame is forgotten.
-void RunShow()
+int RunScenesTo(int lastScene)
 {
     int result = RunScene1();
     g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
+    if (result == 1 && lastScene >= 2)
         result = RunScene2();
     g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
+    if (result == 1 && lastScene >= 3)
         result = RunScene3();
     g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
+    if (result == 1 && lastScene >= 4)
         result = RunScene4();
     g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
+    if (result == 1 && lastScene >= 5)
         result = RunScene5();
     g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
+    if (result == 1 && lastScene >= 6)
         result = RunScene6();
     g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
+    if (result == 1 && lastScene >= 7)
         result = RunScene7();
     g_keys[VK_ESCAPE] = 0;
-    if (result == 1)
-        RunScene8();
+    if (result == 1 && lastScene >= 8)
+        result = RunScene8();
     g_keys[VK_ESCAPE] = 0;
+    return result;
+}
+
+void RunShow()
+{
+    RunScenesTo(kSceneCount);
+}
+
+void RestartShowView()
+{
+    RestoreStartGlState();
+    glDisable(GL_SCISSOR_TEST);
+    PrepareView();
 }
 
 int OpenShowWindow(HINSTANCE instance)
@@ -193,7 +225,7 @@ int StartShow(HINSTANCE instance)
     }
     StartAudio();
     PrepareView();
-    StartMusic();
+    StartShowMusic();
     return 1;
 }
 
@@ -207,7 +239,7 @@ void EndShow()
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
 {
     if (StartShow(instance)) {
-        RunShow();
+        RunViewedShow();
         EndShow();
     }
     return 0;

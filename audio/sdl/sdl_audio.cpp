@@ -52,7 +52,10 @@ struct PlayClock {
     uint32_t streamFrameBytes;
     Uint64 originTicks; // clock position = originBytes + bytes played since originTicks
     uint64_t originBytes;
+    uint64_t startBytes;   // where the music started: the device counts on from here
     uint64_t lastPosition; // the position never goes back below this
+    bool paused;           // the position holds at lastPosition
+    Uint64 pausedTicks;    // since when
 };
 
 constexpr uint32_t kNoStreamByteRate = kMusicByteRate; // the show's music format
@@ -63,6 +66,7 @@ Output g_output;
 PlayClock g_clock;
 std::vector<StreamRecord*> g_streams;
 HSTREAM g_nextHandle = kFirstHandle;
+uint64_t g_pendingStart; // bytes: where the next BASS_StreamPlay starts the music
 bool g_initialised;
 bool g_outputStarted;
 int g_error;
@@ -172,10 +176,10 @@ bool PrepareOutput(const StreamRecord& stream)
     return false;
 }
 
-void PlayOnDevice(StreamRecord* stream)
+void PlayOnDevice(StreamRecord* stream, uint64_t startBytes)
 {
     SDL_LockAudioDevice(g_output.device);
-    Mp3SeekFrame(stream->decoder, 0);
+    Mp3SeekFrame(stream->decoder, static_cast<int64_t>(startBytes / stream->frameBytes));
     g_output.playing = stream;
     g_output.decoderEnded = false;
     g_output.framesBeforeCallback = 0;
@@ -189,12 +193,15 @@ void PlayOnDevice(StreamRecord* stream)
         SDL_PauseAudioDevice(g_output.device, 0);
 }
 
-void StartClock(uint32_t byteRate)
+void StartClock(uint32_t byteRate, uint64_t startBytes)
 {
     g_clock = PlayClock{};
     g_clock.started = true;
     g_clock.byteRate = byteRate;
     g_clock.originTicks = SDL_GetTicks64();
+    g_clock.originBytes = startBytes;
+    g_clock.startBytes = startBytes;
+    g_clock.lastPosition = startBytes;
 }
 
 // From now on the clock carries the position on from wherever it had got to.
@@ -223,9 +230,9 @@ uint64_t DevicePosition()
     const uint64_t frames = EstimatePlayedFrames(framesBefore, g_output.spec.samples,
                                                  NanosecondsSince(counter),
                                                  static_cast<uint32_t>(g_output.spec.freq));
-    return StreamBytesFromDeviceFrames(frames, static_cast<uint32_t>(g_output.spec.freq),
-                                       static_cast<uint32_t>(g_clock.streamRate),
-                                       g_clock.streamFrameBytes);
+    return g_clock.startBytes + StreamBytesFromDeviceFrames(frames, static_cast<uint32_t>(g_output.spec.freq),
+                                                            static_cast<uint32_t>(g_clock.streamRate),
+                                                            g_clock.streamFrameBytes);
 }
 
 uint64_t ClockPosition()
@@ -236,6 +243,8 @@ uint64_t ClockPosition()
 // Brings the position up to date; it never goes back.
 uint64_t UpdatePosition()
 {
+    if (g_clock.paused)
+        return g_clock.lastPosition;
     // A device that went away (unplugged, say) leaves the clock to carry the show on.
     if (g_clock.onDevice && SDL_GetAudioDeviceStatus(g_output.device) == SDL_AUDIO_STOPPED)
         FallBackToClock();
@@ -331,7 +340,10 @@ BOOL BASS_Start()
 BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
 {
     StreamRecord* record = FindStream(stream);
-    StartClock(record ? record->byteRate : kNoStreamByteRate);
+    const uint32_t frameBytes = record ? record->frameBytes : 4u;
+    const uint64_t startBytes = g_pendingStart / frameBytes * frameBytes;
+    g_pendingStart = 0;
+    StartClock(record ? record->byteRate : kNoStreamByteRate, startBytes);
     if (!record)
         return Fail(BASS_ERROR_HANDLE);
     g_clock.streamRate = record->rate;
@@ -341,7 +353,7 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
         return Succeed();
     if (!PrepareOutput(*record))
         return Fail(BASS_ERROR_START);
-    PlayOnDevice(record);
+    PlayOnDevice(record, startBytes);
     return Succeed();
 }
 
@@ -351,6 +363,47 @@ DWORD BASS_ChannelGetPosition(DWORD handle)
     if (!g_clock.started)
         return 0;
     return static_cast<DWORD>(UpdatePosition() & 0xFFFFFFFFu);
+}
+
+BOOL BASS_ChannelSetPosition(DWORD handle, DWORD position)
+{
+    g_pendingStart = position;
+    return FindStream(handle) ? Succeed() : Fail(BASS_ERROR_HANDLE);
+}
+
+BOOL BASS_ChannelPause(DWORD handle)
+{
+    if (!g_clock.started || g_clock.paused)
+        return Fail(BASS_ERROR_START);
+    UpdatePosition();
+    g_clock.paused = true;
+    g_clock.pausedTicks = SDL_GetTicks64();
+    if (g_clock.onDevice)
+        SDL_PauseAudioDevice(g_output.device, 1);
+    return Succeed();
+}
+
+BOOL BASS_ChannelResume(DWORD handle)
+{
+    if (!g_clock.paused)
+        return Fail(BASS_ERROR_START);
+    g_clock.paused = false;
+    // The clock's origin moves on by the time paused; the device goes on from where it
+    // stopped handing out music.
+    g_clock.originTicks += SDL_GetTicks64() - g_clock.pausedTicks;
+    if (g_clock.onDevice && g_outputStarted)
+        SDL_PauseAudioDevice(g_output.device, 0);
+    return Succeed();
+}
+
+BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info)
+{
+    const StreamRecord* record = FindStream(handle);
+    if (!record || !info)
+        return Fail(BASS_ERROR_HANDLE);
+    info->freq = static_cast<DWORD>(record->rate);
+    info->chans = static_cast<DWORD>(record->channels);
+    return Succeed();
 }
 
 int BASS_ErrorGetCode()

@@ -22,6 +22,7 @@ bool g_freed;
 int g_error = BASS_OK;
 bool g_streamOpen;
 uint32_t g_byteRate = kDefaultByteRate;
+uint32_t g_sampleRate = 44100;
 bool g_playStarted; // BASS_StreamPlay was called, with or without a stream
 bool g_playing;     // and succeeded, and output was not stopped since
 DWORD g_playTick;
@@ -30,6 +31,10 @@ uint64_t g_explicitBytes;
 bool g_frozen; // stopped: the position holds
 uint64_t g_frozenBytes;
 uint64_t g_lastBytes;
+uint64_t g_pendingStart; // where the next play starts the music
+uint64_t g_startBytes;   // where the clock-following position started
+bool g_paused;
+DWORD g_pauseTick;
 uint32_t g_version = BASS_VERSION_EXPECTED;
 std::vector<std::string> g_calls;
 
@@ -49,10 +54,11 @@ void CloseStream()
 {
     g_streamOpen = false;
     g_byteRate = kDefaultByteRate;
+    g_sampleRate = 44100;
 }
 
 // The music's format from its frames; BASS_OK, or the error a real backend would give.
-int ProbeMusicFile(const char* path, uint32_t* byteRate)
+int ProbeMusicFile(const char* path, uint32_t* byteRate, uint32_t* sampleRate)
 {
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
@@ -67,6 +73,7 @@ int ProbeMusicFile(const char* path, uint32_t* byteRate)
     if (!FindMp3Layout(bytes.data(), bytes.size(), &layout))
         return BASS_ERROR_FORMAT;
     *byteRate = static_cast<uint32_t>(layout.format.sampleRate * layout.format.channels * 2);
+    *sampleRate = static_cast<uint32_t>(layout.format.sampleRate);
     return BASS_OK;
 }
 
@@ -80,7 +87,7 @@ uint64_t RawBytes()
     if (!g_playStarted)
         return 0;
     const DWORD elapsed = GetTickCount() - g_playTick;
-    return static_cast<uint64_t>(elapsed) * g_byteRate / 1000u;
+    return g_startBytes + static_cast<uint64_t>(elapsed) * g_byteRate / 1000u;
 }
 
 uint64_t PlayedBytes()
@@ -124,11 +131,13 @@ HSTREAM BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, D
         return Fail(BASS_ERROR_FILEOPEN);
     CloseStream();
     uint32_t byteRate = kDefaultByteRate;
-    const int error = ProbeMusicFile(static_cast<const char*>(file), &byteRate);
+    uint32_t sampleRate = 44100;
+    const int error = ProbeMusicFile(static_cast<const char*>(file), &byteRate, &sampleRate);
     if (error != BASS_OK)
         return Fail(error);
     g_streamOpen = true;
     g_byteRate = byteRate;
+    g_sampleRate = sampleRate;
     Succeed();
     return kStreamHandle;
 }
@@ -146,7 +155,12 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
     g_playStarted = true;
     g_playTick = GetTickCount();
     g_frozen = false;
-    g_lastBytes = 0;
+    g_paused = false;
+    g_startBytes = g_pendingStart / 4 * 4;
+    g_pendingStart = 0;
+    g_lastBytes = g_startBytes;
+    // Music played again starts its position again; the driver moves it on from there.
+    g_explicitBytes = g_startBytes;
     if (stream != kStreamHandle || !g_streamOpen)
         return Fail(BASS_ERROR_HANDLE);
     g_playing = true;
@@ -161,6 +175,48 @@ DWORD BASS_ChannelGetPosition(DWORD handle)
     else
         g_error = BASS_OK;
     return static_cast<DWORD>(PlayedBytes());
+}
+
+BOOL BASS_ChannelSetPosition(DWORD handle, DWORD position)
+{
+    g_calls.push_back("BASS_ChannelSetPosition");
+    g_pendingStart = position;
+    return handle == kStreamHandle && g_streamOpen ? Succeed() : Fail(BASS_ERROR_HANDLE);
+}
+
+BOOL BASS_ChannelPause(DWORD handle)
+{
+    g_calls.push_back("BASS_ChannelPause");
+    if (!g_playStarted || g_frozen)
+        return Fail(BASS_ERROR_START);
+    StopOutput();
+    g_paused = true;
+    g_pauseTick = GetTickCount();
+    return Succeed();
+}
+
+BOOL BASS_ChannelResume(DWORD handle)
+{
+    g_calls.push_back("BASS_ChannelResume");
+    if (!g_paused)
+        return Fail(BASS_ERROR_START);
+    // A clock-following position goes on from where it held: its origin moves on by the
+    // time paused.
+    g_paused = false;
+    g_frozen = false;
+    g_playTick += GetTickCount() - g_pauseTick;
+    g_playing = g_streamOpen;
+    return Succeed();
+}
+
+BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info)
+{
+    g_calls.push_back("BASS_ChannelGetInfo");
+    if (handle != kStreamHandle || !g_streamOpen || !info)
+        return Fail(BASS_ERROR_HANDLE);
+    info->freq = g_sampleRate;
+    info->chans = g_byteRate / g_sampleRate / 2;
+    return Succeed();
 }
 
 int BASS_ErrorGetCode()
@@ -204,6 +260,9 @@ void VirtualAudioReset()
     g_frozen = false;
     g_frozenBytes = 0;
     g_lastBytes = 0;
+    g_pendingStart = 0;
+    g_startBytes = 0;
+    g_paused = false;
     g_version = BASS_VERSION_EXPECTED;
     g_calls.clear();
 }

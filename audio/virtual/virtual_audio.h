@@ -11,7 +11,8 @@ void VirtualAudioReset();
 void VirtualAudioSetPosition(uint64_t bytes);
 // From now on BASS_ChannelGetPosition reports this many played bytes (low 32 bits).
 // Like the real position it never goes back: a smaller value than one already
-// reported since BASS_StreamPlay holds at that one.
+// reported since BASS_StreamPlay holds at that one. BASS_StreamPlay sets it to where
+// the music starts.
 void VirtualAudioFollowClock();
 // Position = (GetTickCount() - tick at BASS_StreamPlay) * byte rate / 1000 (the default),
 // whether or not the stream played; 0 before BASS_StreamPlay, held after BASS_Stop.

@@ -29,12 +29,18 @@ double g_clockStart;   // ms, when positions follow the wall clock
 uint64_t g_lastPosition;
 bool g_stopped;
 uint64_t g_stoppedAt;
+uint64_t g_pendingStart; // bytes: where the next play starts the music
+uint64_t g_startBytes;   // where the playing music started
+bool g_paused;
+uint64_t g_pausedAt;
+double g_pausedSince; // ms
 
 // 1: the page's audio output runs; 0: there is none.
 EM_JS(int, PageAudioInit, (), { return Module.vorlak.audioInit() ? 1 : 0; });
 // 0: decoded and ready; 2: no such file; 6: not music the browser decodes.
 EM_JS(int, PageAudioOpen, (const char* name), { return Module.vorlak.audioOpen(UTF8ToString(name)); });
-EM_JS(int, PageAudioPlay, (), { return Module.vorlak.audioPlay() ? 1 : 0; });
+EM_JS(int, PageAudioPlay, (double fromSeconds), { return Module.vorlak.audioPlay(fromSeconds) ? 1 : 0; });
+EM_JS(void, PageAudioPause, (int paused), { Module.vorlak.audioPause(paused !== 0); });
 // Seconds of music played out since play, latency taken off; below 0 before it sounds.
 EM_JS(double, PageAudioPlayedSeconds, (), { return Module.vorlak.audioPlayedSeconds(); });
 EM_JS(void, PageAudioStop, (), { Module.vorlak.audioStop(); });
@@ -56,8 +62,8 @@ uint64_t CurrentPosition()
     if (WebVirtualTimeline())
         return WebTimelineMusicBytes();
     if (g_playing)
-        return static_cast<uint64_t>(std::max(0.0, PageAudioPlayedSeconds()) * kByteRate);
-    return static_cast<uint64_t>(std::max(0.0, emscripten_get_now() - g_clockStart) * kByteRate / 1000);
+        return g_startBytes + static_cast<uint64_t>(std::max(0.0, PageAudioPlayedSeconds()) * kByteRate);
+    return g_startBytes + static_cast<uint64_t>(std::max(0.0, emscripten_get_now() - g_clockStart) * kByteRate / 1000);
 }
 
 } // namespace
@@ -103,13 +109,16 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
 {
     g_clockStarted = true;
     g_clockStart = emscripten_get_now();
-    g_lastPosition = 0;
+    g_startBytes = g_pendingStart / 4 * 4;
+    g_pendingStart = 0;
+    g_lastPosition = g_startBytes;
+    g_paused = false;
     WebMusicStarted();
     if (stream != kStream || !g_streamOpen)
         return Fail(BASS_ERROR_HANDLE);
     if (!g_initialised)
         return Succeed(); // plays silently, by the clock
-    g_playing = PageAudioPlay() != 0;
+    g_playing = PageAudioPlay(static_cast<double>(g_startBytes) / kByteRate) != 0;
     return g_playing ? Succeed() : Fail(BASS_ERROR_START);
 }
 
@@ -118,9 +127,49 @@ DWORD BASS_ChannelGetPosition(DWORD handle)
     g_error = BASS_OK;
     if (!g_clockStarted)
         return 0;
-    const uint64_t position = g_stopped ? g_stoppedAt : CurrentPosition();
+    const uint64_t position = g_stopped ? g_stoppedAt : g_paused ? g_pausedAt : CurrentPosition();
     g_lastPosition = std::max(g_lastPosition, position);
     return static_cast<DWORD>(g_lastPosition & 0xFFFFFFFFu);
+}
+
+BOOL BASS_ChannelSetPosition(DWORD handle, DWORD position)
+{
+    g_pendingStart = position;
+    return handle == kStream && g_streamOpen ? Succeed() : Fail(BASS_ERROR_HANDLE);
+}
+
+BOOL BASS_ChannelPause(DWORD handle)
+{
+    if (!g_clockStarted || g_paused)
+        return Fail(BASS_ERROR_START);
+    g_pausedAt = std::max(g_lastPosition, CurrentPosition());
+    g_pausedSince = emscripten_get_now();
+    g_paused = true;
+    if (g_playing)
+        PageAudioPause(1);
+    return Succeed();
+}
+
+BOOL BASS_ChannelResume(DWORD handle)
+{
+    if (!g_paused)
+        return Fail(BASS_ERROR_START);
+    g_paused = false;
+    // The page's audio clock stood still while suspended; the wall clock did not.
+    if (g_playing)
+        PageAudioPause(0);
+    else
+        g_clockStart += emscripten_get_now() - g_pausedSince;
+    return Succeed();
+}
+
+BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info)
+{
+    if (handle != kStream || !g_streamOpen || !info)
+        return Fail(BASS_ERROR_HANDLE);
+    info->freq = 44100;
+    info->chans = 2;
+    return Succeed();
 }
 
 int BASS_ErrorGetCode()

@@ -9,6 +9,7 @@
 #include <mmsystem.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,6 +40,13 @@ DWORD g_clockStart = 0;   // GetTickCount at BASS_StreamPlay, for the wall-clock
 bool g_clockRunning = false;
 DWORD g_clockByteRate = kDefaultByteRate;
 DWORD g_lastPosition = 0;
+std::string g_streamPath;  // reopened when the music starts again, or elsewhere
+bool g_streamRead = false; // music was read from the open stream
+DWORD g_pendingStart = 0;  // bytes: where the next BASS_StreamPlay starts the music
+DWORD g_startBytes = 0;    // where the playing music started
+bool g_paused = false;
+DWORD g_pausedAt = 0;
+DWORD g_pausedSince = 0;
 
 BOOL Fail(int code)
 {
@@ -59,6 +67,7 @@ void FillBuffer(int index)
     WAVEHDR& header = g_output.headers[index];
     std::vector<uint8_t>& buffer = g_output.buffers[index];
     const size_t filled = AcmStreamRead(g_streamState, buffer.data(), buffer.size());
+    g_streamRead = true;
     std::memset(buffer.data() + filled, 0, buffer.size() - filled);
     header.dwFlags &= ~WHDR_DONE;
     waveOutWrite(g_output.device, &header, sizeof header);
@@ -140,13 +149,36 @@ DWORD DevicePosition()
     time.wType = TIME_BYTES;
     if (waveOutGetPosition(g_output.device, &time, sizeof time) != MMSYSERR_NOERROR || time.wType != TIME_BYTES)
         return g_lastPosition;
-    return time.u.cb;
+    return g_startBytes + time.u.cb;
 }
 
 DWORD ClockPosition()
 {
     const DWORD elapsed = GetTickCount() - g_clockStart;
-    return static_cast<DWORD>(static_cast<uint64_t>(elapsed) * g_clockByteRate / 1000);
+    return g_startBytes + static_cast<DWORD>(static_cast<uint64_t>(elapsed) * g_clockByteRate / 1000);
+}
+
+// The stream read from its beginning again, then up to bytes into the music: the codec
+// decodes only forwards.
+bool RewindStream(DWORD bytes)
+{
+    if (g_streamRead || bytes > 0) {
+        int error = BASS_OK;
+        AcmStream* again = AcmStreamOpen(g_streamPath.c_str(), &error);
+        if (!again)
+            return false;
+        FreeStream();
+        g_streamState = again;
+        g_streamRead = false;
+    }
+    std::vector<uint8_t> scratch(65536);
+    while (bytes > 0) {
+        const size_t got = AcmStreamRead(g_streamState, scratch.data(), std::min<size_t>(bytes, scratch.size()));
+        if (got == 0)
+            break;
+        bytes -= static_cast<DWORD>(got);
+    }
+    return true;
 }
 
 } // namespace
@@ -175,6 +207,8 @@ HSTREAM BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, D
         return Fail(error), 0;
     FreeStream();
     g_streamState = stream;
+    g_streamPath = static_cast<const char*>(file);
+    g_streamRead = false;
     Succeed();
     return kStreamHandle;
 }
@@ -186,9 +220,18 @@ BOOL BASS_Start()
 
 BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
 {
+    const DWORD frameBytes = g_streamState ? AcmStreamFormat(g_streamState)->nBlockAlign : 4;
+    const DWORD startBytes = g_pendingStart / frameBytes * frameBytes;
+    g_pendingStart = 0;
+    g_paused = false;
+    if (g_deviceOpen && stream == kStreamHandle && g_streamState) {
+        StopOutput();
+        RewindStream(startBytes);
+    }
     g_clockStart = GetTickCount();
     g_clockRunning = true;
-    g_lastPosition = 0;
+    g_startBytes = startBytes;
+    g_lastPosition = startBytes;
     if (stream != kStreamHandle || !g_streamState) {
         g_clockByteRate = kDefaultByteRate;
         return Fail(BASS_ERROR_HANDLE);
@@ -197,14 +240,15 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
     // Without a device the stream plays silently: its position follows the clock.
     if (!g_deviceOpen)
         return Succeed();
-    StopOutput();
     return StartOutput(g_streamState) ? Succeed() : Fail(BASS_ERROR_START);
 }
 
 DWORD BASS_ChannelGetPosition(DWORD handle)
 {
     DWORD position = 0;
-    if (g_output.playing && handle == kStreamHandle)
+    if (g_paused)
+        position = g_pausedAt;
+    else if (g_output.playing && handle == kStreamHandle)
         position = DevicePosition();
     else if (g_clockRunning)
         position = ClockPosition();
@@ -213,6 +257,46 @@ DWORD BASS_ChannelGetPosition(DWORD handle)
         position = g_lastPosition;
     g_lastPosition = position;
     return position;
+}
+
+BOOL BASS_ChannelSetPosition(DWORD handle, DWORD position)
+{
+    g_pendingStart = position;
+    return handle == kStreamHandle && g_streamState ? Succeed() : Fail(BASS_ERROR_HANDLE);
+}
+
+BOOL BASS_ChannelPause(DWORD handle)
+{
+    if (!g_clockRunning || g_paused)
+        return Fail(BASS_ERROR_START);
+    g_pausedAt = BASS_ChannelGetPosition(handle);
+    g_pausedSince = GetTickCount();
+    g_paused = true;
+    if (g_output.device)
+        waveOutPause(g_output.device);
+    return Succeed();
+}
+
+BOOL BASS_ChannelResume(DWORD handle)
+{
+    if (!g_paused)
+        return Fail(BASS_ERROR_START);
+    g_paused = false;
+    // The wall clock's origin moves on by the time paused; the device goes on from where
+    // it paused.
+    g_clockStart += GetTickCount() - g_pausedSince;
+    if (g_output.device)
+        waveOutRestart(g_output.device);
+    return Succeed();
+}
+
+BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info)
+{
+    if (handle != kStreamHandle || !g_streamState || !info)
+        return Fail(BASS_ERROR_HANDLE);
+    info->freq = AcmStreamFormat(g_streamState)->nSamplesPerSec;
+    info->chans = AcmStreamFormat(g_streamState)->nChannels;
+    return Succeed();
 }
 
 int BASS_ErrorGetCode()

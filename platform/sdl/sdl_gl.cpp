@@ -201,7 +201,7 @@ HGLRC wglCreateContext(HDC dc)
         SDL_GL_MakeCurrent(g_current->window->backend->sdlWindow, g_current->context);
     else
         SDL_GL_MakeCurrent(window->backend->sdlWindow, nullptr);
-    HGLRC record = new VqGlContextRecord{context, window, false, false, OffscreenFrame{}};
+    HGLRC record = new VqGlContextRecord{context, window, false, false, FramePacer{}, false, OffscreenFrame{}};
     // Every display but the switched 640x480 mode is drawn off screen and scaled.
     if (!ShowDisplayIsDefault())
         window->backend->framed = true;
@@ -227,7 +227,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
     if (!context->vsyncRequested) {
         // Presenting then waits for the display instead of spinning where it can.
         context->vsyncRequested = true;
-        SDL_GL_SetSwapInterval(1);
+        context->swapWaits = SDL_GL_SetSwapInterval(1) == 0;
     }
     SdlEnsureFrame();
     return TRUE;
@@ -246,11 +246,21 @@ BOOL wglDeleteContext(HGLRC context)
     return TRUE;
 }
 
+// The display's refresh rate, 0 where it does not say.
+int RefreshRate(SDL_Window* window)
+{
+    SDL_DisplayMode mode = {};
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) != 0)
+        return 0;
+    return mode.refresh_rate;
+}
+
 BOOL SwapBuffers(HDC dc)
 {
     const HWND window = dc ? dc->window : NULL;
     if (!g_current || !window || g_current->window != window || !window->backend->sdlWindow)
         return FALSE;
+    PaceFrame(&g_current->pacer, PacedRate(g_current->swapWaits, RefreshRate(window->backend->sdlWindow)));
     if (g_current->frame.drawFrame != 0)
         PresentFrame(g_current);
     else

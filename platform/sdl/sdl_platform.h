@@ -2,6 +2,7 @@
 // context record, and the few calls one file makes into another.
 #pragma once
 
+#include "frame_pacing.h"
 #include "offscreen_frame.h"
 #include "platform_core.h"
 
@@ -17,6 +18,8 @@ struct VqGlContextRecord {
     SDL_GLContext context;
     HWND window;
     bool vsyncRequested;
+    bool swapWaits;   // the swap interval could be set: presenting waits for the display
+    FramePacer pacer; // where it does not, or at --fps-cap
     bool frameFailed;
     OffscreenFrame frame; // drawFrame 0 while there is none
 };

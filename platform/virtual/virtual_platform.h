@@ -57,6 +57,11 @@ void VirtualSetPresentHook(VirtualPresentHook hook);
 // the audio position or keys for the next frame.
 uint64_t VirtualPresentCount();
 
+using VirtualSleepHook = std::function<void(DWORD milliseconds)>;
+void VirtualSetSleepHook(VirtualSleepHook hook);
+// Sleep moves the clock on by its milliseconds, then calls the hook, which may script
+// keys or messages (a paused show waits this way).
+
 void VirtualSetOutput(int width, int height, int samples = 1);
 // The frame the show is drawn into: width x height pixels, with that many samples per
 // pixel when more than 1 (2, 4 or 8, resolved at every present). Takes effect at once

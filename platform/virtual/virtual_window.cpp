@@ -3,6 +3,7 @@
 #include "virtual_internal.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -12,6 +13,7 @@ bool g_cursorShown = true;
 std::vector<VirtualMessageBox> g_boxes;
 bool g_quiet;
 DWORD g_tickCount;
+VirtualSleepHook g_sleepHook;
 bool g_displaySwitched;
 int g_displaySwitchCount;
 int g_displayRestoreCount;
@@ -40,6 +42,7 @@ void VirtualResetWindows()
     g_cursorShown = true;
     g_boxes.clear();
     g_tickCount = 0;
+    g_sleepHook = nullptr;
     g_displaySwitched = false;
     g_displaySwitchCount = 0;
     g_displayRestoreCount = 0;
@@ -131,6 +134,18 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
 DWORD GetTickCount()
 {
     return g_tickCount;
+}
+
+void Sleep(DWORD milliseconds)
+{
+    g_tickCount += milliseconds;
+    if (g_sleepHook)
+        g_sleepHook(milliseconds);
+}
+
+void VirtualSetSleepHook(VirtualSleepHook hook)
+{
+    g_sleepHook = std::move(hook);
 }
 
 // --- Driver side -----------------------------------------------------------------------

@@ -96,6 +96,12 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
     return DISP_CHANGE_SUCCESSFUL;
 }
 
+// The page goes on while the show waits (the program yields, as in SwapBuffers).
+void Sleep(DWORD milliseconds)
+{
+    emscripten_sleep(milliseconds);
+}
+
 DWORD GetTickCount()
 {
     if (WebVirtualTimeline())

@@ -5,6 +5,7 @@
 #include "windows_call_log.h"
 
 #include "call_text.h" // after windows.h, whose names it uses
+#include "frame_pacing.h"
 #include "offscreen_frame.h"
 #include "show_display.h"
 #include "show_output.h"
@@ -215,8 +216,23 @@ BOOL ShowWglMakeCurrent(HDC dc, HGLRC context)
     return made;
 }
 
+namespace {
+
+// The display's refresh rate, 0 where it does not say (0 and 1 mean its default).
+int RefreshRate(HDC dc)
+{
+    const int rate = GetDeviceCaps(dc, VREFRESH);
+    return rate > 1 ? rate : 0;
+}
+
+// The show asks for no swap interval here, so presenting is not known to wait.
+FramePacer g_pacer;
+
+} // namespace
+
 BOOL ShowSwapBuffers(HDC dc)
 {
+    PaceFrame(&g_pacer, PacedRate(false, RefreshRate(dc)));
     if (!Framed() || !g_frame.drawFrame || wglGetCurrentContext() != g_frameContext)
         return SwapBuffers(dc);
     const HWND window = WindowFromDC(dc);

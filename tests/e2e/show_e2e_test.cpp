@@ -365,6 +365,76 @@ TEST_F(ShowEndToEnd, WithoutADisplayItSaysSoAndEnds)
     EXPECT_NE(output.find("Error: Can't set the pixelformat!"), std::string::npos) << output;
 }
 
+// --from 4:12, three seconds before the show's end (4:15.15): the frames before it run
+// unseen, the show is seen from there and ends by itself with status 0.
+TEST_F(ShowEndToEnd, LaterStartShowsTheShowFromThereToItsEnd)
+{
+    Prepare(640, 480, 2.0);
+    StartShow({"--from", "4:12"});
+    ExpectShotOfTheLetterboxedFrame(HoldUpForShot());
+    int status = -1;
+    ASSERT_TRUE(WaitForExit(&show_, 60000, &status)) << "still running three seconds from the end";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ExpectNoErrorBoxes();
+}
+
+// Space five seconds before the end: the show holds, the screen stays still, Up still
+// writes the shot; Space again and it plays its last seconds and ends with status 0.
+TEST_F(ShowEndToEnd, SpacePausesAndResumes)
+{
+    Prepare(640, 480, 2.0);
+    StartShow({"--from", "4:10"});
+    ExpectShotOfTheLetterboxedFrame(HoldUpForShot());
+    RunTool(display_, "xdotool key space");
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    ASSERT_TRUE(ChildRunning(&show_)) << "the paused show went on to its end";
+    const std::string before = folder_ + "/before.rgb", after = folder_ + "/after.rgb";
+    for (const std::string& path : {before, after}) {
+        RunTool(display_, "ffmpeg -loglevel error -y -f x11grab -video_size 640x480 -i " + display_.name +
+                              " -frames:v 1 -f rawvideo -pix_fmt rgb24 " + path);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    EXPECT_EQ(ReadWholeFile(before).size(), 640u * 480u * 3u);
+    EXPECT_TRUE(ReadWholeFile(before) == ReadWholeFile(after)) << "the screen moved while paused";
+    ExpectShotOfTheLetterboxedFrame(HoldUpForShot());
+    RunTool(display_, "xdotool key space");
+    int status = -1;
+    ASSERT_TRUE(WaitForExit(&show_, 60000, &status)) << "still running after the pause";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// --loop from 4:13: every pass ends the show and starts it again; while the frames
+// before 4:13 run unseen the band is black, so each pass shows as the band turning
+// from black to the show's white. Escape ends it with status 0.
+TEST_F(ShowEndToEnd, LoopPassesTheEndAgainAndAgainUntilEscape)
+{
+    Prepare(640, 480, 2.0);
+    StartShow({"--from", "4:13", "--loop"});
+    const std::string capture = folder_ + "/band.gray";
+    int exitCode = -1;
+    RunTool(display_, "ffmpeg -loglevel error -y -f x11grab -framerate 20 -video_size 640x480 -i " +
+                          display_.name + " -t 25 -vf crop=640:280:0:100,scale=16:7 -f rawvideo -pix_fmt gray " +
+                          capture,
+            &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    ASSERT_TRUE(ChildRunning(&show_)) << "the show on repeat ended by itself";
+    const std::string band = ReadWholeFile(capture);
+    const size_t pixels = 16 * 7;
+    int passes = 0;
+    bool wasBlack = true;
+    for (size_t at = 0; at + pixels <= band.size(); at += pixels) {
+        bool black = true;
+        for (size_t i = 0; i < pixels; ++i)
+            black = black && static_cast<uint8_t>(band[at + i]) < 16;
+        passes += wasBlack && !black;
+        wasBlack = black;
+    }
+    EXPECT_GE(passes, 3) << "passes seen in 25 s";
+    PressEscapeAndExpectCleanExit();
+}
+
 TEST_F(ShowEndToEnd, WholeShowPlaysToItsEnd)
 {
     // Three seconds of music; the position goes on past it and the last cue (4500, that

@@ -13,6 +13,7 @@ function(vorlak_fingerprint_program)
     set(root ${PROJECT_SOURCE_DIR})
     set(sources ${showSources}
         ${root}/platform/output/show_output.cpp
+        ${root}/platform/output/frame_pacing.cpp
         ${root}/platform/core/core_keys.cpp
         ${root}/platform/core/core_messages.cpp
         ${root}/platform/core/core_windows.cpp

@@ -346,8 +346,8 @@ TEST_F(RenderProgramTest, InterruptBeforeTheIntervalLeavesNoVideo)
     const pid_t pid = StartProgram({"--assets", assets, "--from", "4400u", "--video", out + "/late.mp4"},
                                    out + "/stderr.txt");
     ASSERT_GT(pid, 0);
-    // Past the checks: ffmpeg waits for the first frame of the video.
-    ASSERT_TRUE(WaitFor([&] { return SomeProcessNames(out + "/late.mp4.vorlak-render-tmp/video.mp4"); }));
+    // Past the checks: the folder of the chunks is made.
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(out + "/late.mp4.vorlak-render-tmp/chunks"); }));
     kill(pid, SIGINT);
     EXPECT_EQ(WaitStatus(pid), 1);
     EXPECT_NE(ReadWholeFile(out + "/stderr.txt").find("no frame was captured"), std::string::npos);

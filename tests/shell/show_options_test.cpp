@@ -79,6 +79,47 @@ TEST_F(ShowOptionsTest, DisplayOptionsChooseHowTheShowMeetsTheScreen)
     }
 }
 
+TEST_F(ShowOptionsTest, ViewingOptionsSetWhereTheShowStartsEndsAndHowItIsPaced)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool hasFrom;
+        bool inUnits;
+        double seconds;
+        uint64_t units;
+        int scene;
+        bool loop;
+        int fpsCap;
+        int audioDelayMs;
+    };
+    const Case cases[] = {
+        {{}, false, false, 0, 0, 0, false, 0, 0},
+        {{"--from", "2:49"}, true, false, 169, 0, 0, false, 0, 0},
+        {{"--from=1:30.25", "--loop"}, true, false, 90.25, 0, 0, true, 0, 0},
+        {{"--from", "12.5"}, true, false, 12.5, 0, 0, false, 0, 0},
+        {{"--from", "4500u"}, true, true, 0, 4500, 0, false, 0, 0},
+        {{"--scene", "8", "--loop"}, false, false, 0, 0, 8, true, 0, 0},
+        {{"--fps-cap", "30"}, false, false, 0, 0, 0, false, 30, 0},
+        {{"--fps-cap=off"}, false, false, 0, 0, 0, false, -1, 0},
+        {{"--audio-delay", "-150"}, false, false, 0, 0, 0, false, 0, -150},
+        {{"--audio-delay=200", "--scene=1"}, false, false, 0, 0, 1, false, 0, 200},
+    };
+    for (const Case& c : cases) {
+        ShowOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseShowOptions(c.args, &options, &error)) << error;
+        const std::string what = c.args.empty() ? "none" : c.args[0];
+        EXPECT_EQ(options.viewing.hasFrom, c.hasFrom) << what;
+        EXPECT_EQ(options.viewing.from.inUnits, c.inUnits) << what;
+        EXPECT_DOUBLE_EQ(options.viewing.from.seconds, c.seconds) << what;
+        EXPECT_EQ(options.viewing.from.units, c.units) << what;
+        EXPECT_EQ(options.viewing.scene, c.scene) << what;
+        EXPECT_EQ(options.viewing.loop, c.loop) << what;
+        EXPECT_EQ(options.fpsCap, c.fpsCap) << what;
+        EXPECT_EQ(options.viewing.audioDelayMs, c.audioDelayMs) << what;
+    }
+}
+
 TEST_F(ShowOptionsTest, BadCommandLinesAreRefusedInOneLine)
 {
     const std::string missing = folder + "/missing";
@@ -103,6 +144,26 @@ TEST_F(ShowOptionsTest, BadCommandLinesAreRefusedInOneLine)
         {"window and size", {"--window", "--size", "native"},
          "--window and --size do not go together (a window is drawn at its own size)"},
         {"window with a value", {"--window=yes"}, "--window takes no value"},
+        {"negative start", {"--from", "-1"},
+         "--from: \"-1\" is not a time from the start (seconds such as 12.5, m:ss.cc such as 1:30 or 2:49.50, "
+         "or music units such as 705u)"},
+        {"start not a time", {"--from", "soon"},
+         "--from: \"soon\" is not a time from the start (seconds such as 12.5, m:ss.cc such as 1:30 or 2:49.50, "
+         "or music units such as 705u)"},
+        {"start past the end", {"--from", "4:16"}, "--from: \"4:16\" is past the end of the show (4500u, 4:15.15)"},
+        {"start at the end", {"--from=4501u"}, "--from: \"4501u\" is past the end of the show (4500u, 4:15.15)"},
+        {"scene 9", {"--scene", "9"}, "--scene: \"9\" is not a scene from 1 to 8"},
+        {"scene 0", {"--scene", "0"}, "--scene: \"0\" is not a scene from 1 to 8"},
+        {"scene and start", {"--scene", "2", "--from", "1:00"},
+         "--from and --scene do not go together (a scene starts at its first cue)"},
+        {"no frames", {"--fps-cap", "0"}, "--fps-cap: \"0\" is not a rate from 1 to 1000 frames a second, or off"},
+        {"rate not whole", {"--fps-cap", "59.94"},
+         "--fps-cap: \"59.94\" is not a rate from 1 to 1000 frames a second, or off"},
+        {"delay not a number", {"--audio-delay", "late"},
+         "--audio-delay: \"late\" is not a whole number of milliseconds from -10000 to 10000"},
+        {"delay too long", {"--audio-delay", "10001"},
+         "--audio-delay: \"10001\" is not a whole number of milliseconds from -10000 to 10000"},
+        {"loop with a value", {"--loop=2"}, "--loop takes no value"},
     };
     for (const RefusedCase& refused : cases) {
         ShowOptions options;

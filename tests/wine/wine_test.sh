@@ -4,7 +4,7 @@
 # into a null sink in real time.
 #
 #   wine_test.sh EXE CASE     CASE: window | music | decode | missing-music | whole-show
-#                                   | options
+#                                   | options | viewing
 #   wine_test.sh EXE calls EXPECTED-CALLS
 #   wine_test.sh EXE fingerprint SHOW-DIR FINGERPRINT-DIR
 #   wine_test.sh ZIP archive
@@ -365,6 +365,64 @@ options)
     focus_show
     press_key Escape 1
     [[ "$(wait_show 20)" == "0" ]] || fail "--window: exit status $(cat "$work/show.status")"
+    ;;
+viewing)
+    # Music that is silent but for one beep at 4:13.50, shortly before the show ends
+    # (4:15.15): each pass through the end of the show from 4:13 plays it once.
+    ffmpeg -loglevel error -y -f lavfi \
+        -i "aevalsrc='if(between(t\,253.5\,253.55)\,0.5*sin(2*PI*1000*t)\,0)|if(between(t\,253.5\,253.55)\,0.5*sin(2*PI*1000*t)\,0)':s=44100:d=256" \
+        -c:a libmp3lame -b:a 64k "$assets/qnd.mp3"
+    # --from: the frames before 4:13 run unseen, then the last two seconds play and the
+    # show ends by itself.
+    start_show --from 4:13
+    wait_for_window >/dev/null
+    [[ "$(wait_show 90)" == "0" ]] || fail "--from 4:13: exit status $(cat "$work/show.status")"
+    # --loop: the end passed again and again, the music from 4:13 each time, until Escape.
+    parec -d vorlak_null.monitor --rate=44100 --channels=2 --format=s16le --latency-msec=20 >"$work/record.raw" &
+    recorder=$!
+    pids+=("$recorder")
+    start_show --from 4:13 --loop
+    wait_for_window >/dev/null
+    sleep 20
+    [[ -e "$work/show.status" ]] && fail "--loop: the show ended by itself: $(cat "$work/show.log")"
+    focus_show
+    press_key Escape
+    [[ "$(wait_show 20)" == "0" ]] || fail "--loop: exit status $(cat "$work/show.status")"
+    kill "$recorder"
+    python3 - "$work/record.raw" <<'PY' || fail "the music did not start again at each pass"
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+samples = struct.unpack('<%dh' % (len(data) // 2), data[:len(data) // 2 * 2])[0::2]
+beeps, quiet = 0, 44100
+for s in samples:
+    if abs(s) > 3000 and quiet > 22050:
+        beeps += 1
+    quiet = 0 if abs(s) > 3000 else quiet + 1
+print("beeps heard", beeps)
+assert beeps >= 2, "fewer than two passes through the end were heard"
+PY
+    # Pause: once the show is live (a shot is written), Space holds it; five seconds from
+    # its end it is still there after eight, Up still writes the shot, and after Space it
+    # ends by itself.
+    start_show --from 4:10
+    wait_for_window >/dev/null
+    rm -f "$assets/shot.tga"
+    for _ in $(seq 100); do
+        focus_show
+        press_key Up 0.2
+        [[ -f "$assets/shot.tga" ]] && break
+    done
+    [[ -f "$assets/shot.tga" ]] || fail "the show never went live"
+    press_key space
+    rm -f "$assets/shot.tga"
+    sleep 8
+    [[ -e "$work/show.status" ]] && fail "the paused show ended: $(cat "$work/show.log")"
+    focus_show
+    press_key Up 0.5
+    for _ in $(seq 30); do [[ -f "$assets/shot.tga" ]] && break; sleep 0.1; done
+    [[ -f "$assets/shot.tga" ]] || fail "Up wrote no shot.tga while paused"
+    press_key space
+    [[ "$(wait_show 20)" == "0" ]] || fail "after the pause: exit status $(cat "$work/show.status")"
     ;;
 calls)
     # The system calls of start-up, the first scene and shutdown, logged by the Windows

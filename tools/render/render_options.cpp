@@ -42,6 +42,15 @@ const char kUsage[] =
     "                       (fewer when the renderer offers fewer; the summary says so)\n"
     "  --jobs N             worker processes sharing the frames to draw (default: one per\n"
     "                       core); the outputs are the same as with --jobs 1\n"
+    "  --chunk T            the length of a chunk (default 4 s, at least 1 s): the frames\n"
+    "                       are drawn and encoded in chunks of this length, each by one\n"
+    "                       process with its own encoder, then joined without encoding\n"
+    "                       again; the outputs depend on it, never on --jobs\n"
+    "  --part K/N --chunks DIR\n"
+    "                       draw and encode only part K of N of the chunks into DIR (for\n"
+    "                       a render farm); a rerun skips the chunks finished there.\n"
+    "                       Then \"vorlak-render join DIR\" with the same options makes\n"
+    "                       the outputs\n"
     "  --frames DIR         write every captured frame as DIR/frame-NNNNNN.png (NNNNNN =\n"
     "                       frame number counted from the first note)\n"
     "  --video FILE         encode the captured frames and the music of the same interval\n"
@@ -59,7 +68,8 @@ const char kUsage[] =
     "                       utvideo, png, and libx264 or libx265 with --crf 0) keep the\n"
     "                       frames' RGB: the video decodes to exactly the PNG frames\n"
     "  --crf N              constant quality (lower is better; x264: 0 to 51, 23 default)\n"
-    "  --bitrate RATE       average video bitrate instead (4M, 2500k)\n"
+    "  --bitrate RATE       average video bitrate instead (4M, 2500k), held in each chunk;\n"
+    "                       two-pass encoding is not offered\n"
     "  --preset NAME        the encoder's speed preset (x264: ultrafast ... veryslow)\n"
     "  --no-audio           a video without the music\n"
     "  --ffmpeg-args \"...\"  further ffmpeg output options, split into words as a shell\n"
@@ -73,9 +83,16 @@ const char kUsage[] =
     "  --shot-at T          hold the Up key for one frame at T, as a viewer would: the\n"
     "                       show writes shot.tga into the current folder\n"
     "  --scene-log FILE     one line per scene routine: its first and last frame\n"
+    "  --discard            draw and read back every captured frame, then drop it (to\n"
+    "                       time the drawing alone)\n"
     "  --verbose            libpng's and ffmpeg's own messages too, as they word them\n"
     "  --version            the program's version\n"
     "  --help               this text\n"
+    "\n"
+    "Usage: vorlak-render join DIR [options]\n"
+    "Makes the outputs from the chunks that --part runs left in DIR, with the options\n"
+    "those runs had (and the outputs to make); fails naming a missing or damaged chunk,\n"
+    "writing nothing.\n"
     "\n"
     "Each option is given once. Options and outputs are checked before any work, ffmpeg's\n"
     "container and codecs included; an output named as another format than it gets is\n"
@@ -198,6 +215,32 @@ bool SetJobs(RenderOptions* options, const std::string& value, std::string* erro
     return true;
 }
 
+bool SetChunk(RenderOptions* options, const std::string& value, std::string* error)
+{
+    Moment moment;
+    if (!ParseMoment(value, &moment) || moment.inUnits || moment.seconds < 1 || moment.seconds > 3600)
+        return Fail(error, "--chunk: \"" + value + "\" is not a length in seconds from 1 to 3600");
+    options->chunkSeconds = moment.seconds;
+    return true;
+}
+
+// "K/N": part K of N, 1 <= K <= N.
+bool SetPart(RenderOptions* options, const std::string& value, std::string* error)
+{
+    unsigned long part = 0, parts = 0;
+    char slash = 0, extra = 0;
+    const int read = std::sscanf(value.c_str(), "%lu%c%lu%c", &part, &slash, &parts, &extra);
+    const bool digits = !value.empty() && std::isdigit(static_cast<unsigned char>(value[0])) &&
+                        value.find_first_not_of("0123456789/") == std::string::npos;
+    if (read != 3 || !digits || slash != '/' || parts < 1 || parts > 100000)
+        return Fail(error, "--part: \"" + value + "\" is not K/N, part K of N parts (such as 3/8)");
+    if (part < 1 || part > parts)
+        return Fail(error, "--part: " + value + " is out of range: K goes from 1 to " + std::to_string(parts));
+    options->part = static_cast<int>(part);
+    options->parts = static_cast<int>(parts);
+    return true;
+}
+
 // "3", or a range of scenes "2-4".
 bool SetScene(RenderOptions* options, const std::string& value, std::string* error)
 {
@@ -229,6 +272,8 @@ bool SetFlag(RenderOptions* options, const std::string& name)
         options->timeline = true;
     else if (name == "--no-audio")
         options->encoder.noAudio = true;
+    else if (name == "--discard")
+        options->discard = true;
     else
         return false;
     return true;
@@ -245,7 +290,7 @@ bool KnownOption(const std::string& name)
     static const char* const kNames[] = {
         "--assets", "--fps", "--from", "--to", "--scene", "--frames", "--video", "--storyboard", "--every",
         "--wav", "--shot-at", "--scene-log", "--video-codec", "--crf", "--bitrate", "--preset",
-        "--video-format", "--ffmpeg-args", "--size", "--msaa", "--jobs"};
+        "--video-format", "--ffmpeg-args", "--size", "--msaa", "--jobs", "--chunk", "--part", "--chunks"};
     for (const char* known : kNames) {
         if (name == known)
             return true;
@@ -308,6 +353,12 @@ bool SetOption(RenderOptions* options, const std::string& name, const std::strin
         return SetMsaa(options, value, error);
     if (name == "--jobs")
         return SetJobs(options, value, error);
+    if (name == "--chunk")
+        return SetChunk(options, value, error);
+    if (name == "--part")
+        return SetPart(options, value, error);
+    if (name == "--chunks")
+        return SetPath(name, value, &options->chunksDir, error);
     if (name == "--frames" || name == "--video" || name == "--storyboard" || name == "--wav" || name == "--scene-log")
         return SetOutput(options, name, value, error);
     return SetEncoderOption(options, name, value, error);
@@ -345,7 +396,8 @@ bool CheckWavName(const RenderOptions& options, std::string* error)
 bool AnyOutput(const RenderOptions& options)
 {
     return !options.framesDir.empty() || !options.videoFile.empty() || !options.storyboardFile.empty() ||
-           !options.wavFile.empty() || !options.sceneLogFile.empty() || options.hasShotAt;
+           !options.wavFile.empty() || !options.sceneLogFile.empty() || options.hasShotAt ||
+           options.discard;
 }
 
 // The first encoder option given, or null.
@@ -401,6 +453,16 @@ bool CheckCombination(const RenderOptions& options, std::string* error)
         return Fail(error, std::string(option) + " needs --video");
     if (!CheckStdout(options, error))
         return false;
+    if (options.part != 0 && options.chunksDir.empty())
+        return Fail(error, "--part needs --chunks DIR, the folder its chunks go to");
+    if (!options.chunksDir.empty() && options.part == 0 && !options.join)
+        return Fail(error, "--chunks needs --part K/N (or \"vorlak-render join DIR\" to join them)");
+    if (options.join && options.part != 0)
+        return Fail(error, "join makes the outputs from the chunks; leave out --part");
+    for (const std::string& word : options.encoder.extraArgs) {
+        if (word == "-pass" || word == "-passlogfile" || word.rfind("-pass:", 0) == 0)
+            return Fail(error, "--ffmpeg-args: two-pass encoding is not offered (the chunks are encoded side by side)");
+    }
     if (!options.timeline && !AnyOutput(options))
         return Fail(error, "nothing to do: ask for --frames, --video, --storyboard, --wav, --scene-log or --shot-at "
                            "(or --timeline; see --help)");
@@ -409,9 +471,25 @@ bool CheckCombination(const RenderOptions& options, std::string* error)
 
 } // namespace
 
-bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions* options,
+bool ParseRenderOptions(const std::vector<std::string>& givenArgs, RenderOptions* options,
                         std::string* error)
 {
+    std::vector<std::string> args = givenArgs;
+    // "join DIR" is a word among the options, not the value of one.
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--", 0) == 0 && args[i].find('=') == std::string::npos && !IsFlag(args[i])) {
+            ++i;
+            continue;
+        }
+        if (args[i] != "join" || options->join)
+            continue;
+        if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0)
+            return Fail(error, "join needs the chunks folder: vorlak-render join DIR [options]");
+        options->join = true;
+        options->chunksDir = args[i + 1];
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        break;
+    }
     std::vector<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];

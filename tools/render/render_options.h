@@ -34,6 +34,12 @@ struct RenderOptions {
     int height = kShowFrameHeight;
     int samples = 1;            // --msaa: samples per pixel (1, 2, 4 or 8)
     int jobs = 0;               // --jobs: worker processes; the cores when not given
+    double chunkSeconds = 4.0;  // --chunk: the length of a chunk
+    int part = 0;               // --part K/N: draw only the chunks of part K (1 ... N) of N
+    int parts = 0;
+    std::string chunksDir;      // --chunks DIR: finished chunks go there, kept
+    bool discard = false;       // --discard: every captured frame drawn and read back, then dropped
+    bool join = false;          // "join DIR": the outputs from the chunks in chunksDir
     bool lenient = false;       // render although the asset check finds faults
     bool verbose = false;       // libpng's and ffmpeg's own messages on stderr
     bool timeline = false;      // print the cues and render nothing

@@ -169,7 +169,8 @@ bool PlanRender(const RenderOptions& options, const MusicFormat& format, int cha
     *plan = RenderPlan{};
     plan->format = format;
     plan->channels = channels;
-    plan->capturing = !options.framesDir.empty() || !options.videoFile.empty() || !options.wavFile.empty();
+    plan->capturing =
+        !options.framesDir.empty() || !options.videoFile.empty() || !options.wavFile.empty() || options.discard;
     plan->musicNeeded = !options.wavFile.empty() || (!options.videoFile.empty() && !options.encoder.noAudio);
     PlanOutputs(options, plan);
     return PlanInterval(options, plan, error) && PlanShot(options, plan, error) &&

@@ -1,9 +1,27 @@
-// The state of one run of the renderer and the steps that the single process, the
-// workers of --jobs and the process that gathers their frames share.
+// The state of one run of the renderer, and the two halves every run is made of: the
+// frame path, which draws chunks into the chunks folder, and the join, which makes the
+// outputs from finished chunks.
+//
+// A captured frame goes one way only, whoever draws it (the single process of --jobs 1,
+// a worker of --jobs N, a part of a farm): DrawChunks runs the show and, for every
+// presented frame, OnFrame does in this order
+//   1. the clock and the scene tracking (every frame, drawn or unseen);
+//   2. if the frame lies in one of this process's chunks: opens the chunk (its folder
+//      under a temporary name, and its own encoder) at the chunk's first needed frame;
+//      captures (the PNG and the encoder's frame), the storyboard tiles, and the shot's
+//      key;
+//   3. closes the chunk after its last frame (the encoder finished, "chunk.txt" written,
+//      the folder renamed to its final name) and calls Drawing::onChunkDone;
+//   4. sizes the next frame (1x1 when nothing is taken from it), sets the clock and the
+//      music position, and stops the show when this process's chunks are done.
+// The chunk folder is the one route by which anything drawn reaches an output: the
+// join (JoinChunk, in chunk order, then FinishJoin) reads only finished chunk folders.
+// To add a kind of output, write its files into the open chunk's folder in step 2,
+// note them in ChunkRecord, and deliver them in JoinChunk/FinishJoin.
 #pragma once
 
 #include "render_audio.h"
-#include "render_jobs.h"
+#include "render_chunks.h"
 #include "render_options.h"
 #include "render_plan.h"
 #include "render_progress.h"
@@ -14,6 +32,7 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,95 +42,117 @@ void InstallSignals();
 // The first of those signals sets g_signal (a clean stop at the next frame), a second
 // one ends the process at once; SIGPIPE is ignored.
 
-struct SceneSpan {
-    uint64_t firstFrame;
-    uint64_t lastFrame;
+// What this process draws, and where it stands.
+struct Drawing {
+    std::vector<int> mine;      // indices into RenderRun::chunks, in frame order
+    size_t next = 0;            // the first of mine not yet finished
+    bool open = false;          // chunk mine[next] is being written
+    std::string temporary;      // its folder while it is written
+    ChunkRecord record;
+    VideoPipe encoder;
+    bool encoding = false;
+    bool ownsShot = false;      // holds Up for the shot
+    bool drawsLast = false;     // has the last chunk, so runs on to the end as the show does
+    bool fullSize = true;       // the frame being drawn is at the output's size
+    std::function<void(bool frame)> onNeededDone; // a frame captured (true) or a tile taken
+    std::function<void(int index)> onChunkDone; // a chunk is finished in its folder
 };
 
-// What a worker process of --jobs draws and where it reports; unused in a single process.
-struct WorkerRole {
-    bool active = false;
-    JobShare share;
-    bool last = false;        // runs on to the end, as a single process would
-    bool ownsShot = false;    // holds Up for the shot
-    int notesFd = -1;
-    FrameSpool spool;
-    bool fullSize = false;    // the frame being drawn is at the output's size
+// What the join has made of the chunks so far.
+struct Joining {
+    size_t next = 0;                 // chunks joined, in order
+    bool copyFiles = false;          // copy out of the chunks folder (it is kept) instead of moving
+    std::vector<std::string> videos; // each joined chunk's video, and its frames
+    std::vector<uint64_t> videoFrames;
+    uint64_t capturedEnd = 0;        // one past the last captured frame joined
+    uint64_t captured = 0;
+    MusicReader music{};             // read straight on, chunk after chunk
+    bool musicOpen = false;
+    WavFile wav{};
+    bool wavOpen = false;
+    std::string musicPath;           // the WAV in the temporary folder
+    StoryboardSheet sheet;
+    size_t tilesPlaced = 0;
+    bool shotHeld = false;           // a joined chunk held Up for the shot
+    bool recorded = false;           // a chunk was joined, and last is its record
+    ChunkRecord last;
 };
 
-// Everything one run keeps between frames.
+// Everything one run keeps.
 struct RenderRun {
     RenderOptions options;
     RenderPlan plan;
     Workspace workspace;
+    std::vector<Chunk> chunks;
+    std::string chunksFolder;  // where finished chunks are
+    Drawing drawing;
+    Joining joining;
     bool shotPressed;
     bool shotHeld;
-    MusicReader music;
-    bool writingWav;
-    std::string wavPath;   // where the WAV is written: the temporary folder, or "-"
-    WavFile wav;
-    bool writingVideo;
-    std::string videoPath; // where ffmpeg writes: the temporary folder, or standard output
-    VideoPipe video;
-    size_t nextShot;       // storyboard shots passed
-    size_t tilesPlaced;
-    StoryboardSheet sheet;
-    std::vector<SceneSpan> scenes;
+    size_t nextShot;           // storyboard shots passed
+    std::vector<uint64_t> sceneStarts;
     int lastDcCount;
-    int samplesUsed;       // the renderer's, which may offer fewer than asked
-    uint64_t frames;       // presented
-    uint64_t captured;
-    uint64_t ordered;      // captured frames whose music and video are written, in order
-    int jobs;              // processes that drew frames
+    int samplesUsed;           // the renderer's, which may offer fewer than asked
+    uint64_t frames;           // presented
+    uint64_t captured;         // drawn by this process, or reported by its workers
+    size_t tilesTaken;         // likewise
+    int jobs;                  // processes that drew frames
     bool failed;
     std::string failure;
     std::vector<uint8_t> frame;
-    std::vector<int16_t> pcm;
     Progress progress;
-    WorkerRole worker;
 };
 
 void Fail(RenderRun* run, const std::string& why);
 // Keeps the first reason; the run stops at the next frame and exits 1.
 uint64_t Sample(const RenderRun& run, uint64_t frame);
 // The music sample frame at which frame is presented.
-void ReadFrameOnce(RenderRun* run, bool* read);
-// The presented frame into run->frame, once per frame.
-std::string FramePath(const RenderRun& run, uint64_t frame);
-// Where the --frames PNG of that frame goes.
-void WriteFramePng(RenderRun* run, uint64_t frame);
-// run->frame as the --frames PNG of that frame.
-void WriteInOrder(RenderRun* run, uint64_t frame, const uint8_t* rgb);
-// The captured frame's music to the WAV and the video, and the frame (when rgb) to the
-// video; frames come in order.
+VideoStreams Streams(const RenderRun& run);
+// The video's streams as the options and the music give them.
 std::string TileCaption(const RenderRun& run, uint64_t frame);
 // "f2400 0:40.00 705u": a storyboard tile's frame, time and music position.
-void TrackScenes(RenderRun* run, uint64_t frame);
-// Notes the scene routine that presented frame (a new one with each GetDC).
-void ScriptShot(RenderRun* run, uint64_t nextFrame);
-// Holds Up for the shot's frame and lets go after it.
+std::string FramePath(const RenderRun& run, uint64_t frame);
+// Where the --frames PNG of that frame goes.
 bool Finished(const RenderRun& run, uint64_t nextFrame);
 // Everything asked for is captured once the frames before nextFrame are.
-bool OpenOutputs(RenderRun* run);
-// Opens the music, the WAV and the encoder as asked; false (run failed) when one fails.
-void FinishOutputs(RenderRun* run);
-// Completes and delivers every output from what was captured.
+std::vector<uint64_t> NeededFrames(const RenderRun& run);
+// The frames something is taken from: the captured ones, the storyboard's, and the one
+// the shot reads back.
+void PlanRunChunks(RenderRun* run);
+// run->chunks from the needed frames and the options.
+std::string ChunkWords(const RenderRun& run, int index);
+// "chunk 3 (frames 480 to 719)".
+
+// The frame path.
 bool StartHeadlessShow(bool quiet, int width, int height, int samples);
 // Start-up as the show does it, drawn at that output, its message boxes on stderr
 // unless quiet; the clock at 0.
-bool CheckOutputMade(RenderRun* run);
-// The frame has the size asked for; else names the fault on stderr, false.
 void SetShowClock(const RenderRun& run, uint64_t frame);
 // The virtual tick counter and music position of frame n on the run's fixed-rate clock.
-void RunShowUnderTimeline(RenderRun* run, const std::function<void(RenderRun*, uint64_t)>& onFrame);
-// Runs the scenes, calling onFrame after every presented frame (numbered from the first
-// after start-up's own), then ends the show.
+bool DrawChunks(RenderRun* run, bool quiet);
+// Runs the show and draws the chunks of run->drawing.mine into run->chunksFolder as
+// above. Those already finished there are skipped (a rerun goes on where one stopped).
+// False (run failed, the reason kept) when the show does not start or a chunk cannot be
+// written; a chunk not finished leaves nothing behind. Stops at the next frame on a
+// signal.
+void SkipFinishedChunks(RenderRun* run);
+// Drops from run->drawing.mine the chunks finished in the chunks folder, and removes
+// unfinished folders of the others.
 
+// The join.
+bool JoinReady(const RenderRun& run, int index);
+// Whether chunk index is finished in the chunks folder.
+bool JoinChunk(RenderRun* run);
+// Joins chunk run->joining.next (finished): its frames into place, its tiles onto the
+// sheet, its video and music noted. False (run failed, naming the chunk) when it is
+// missing or damaged.
+void FinishJoin(RenderRun* run);
+// Completes and delivers every output from the chunks joined.
+std::string Summary(const RenderRun& run);
+// The closing line.
 int FinishRun(RenderRun* run);
-// Completes the outputs and prints the summary; the exit status as RunRender gives it.
-int RunInProcess(RenderRun* run);
-// The whole run in this process, frame after frame (--jobs 1); the exit status.
+// The join finished and the summary printed; the exit status as RunRender gives it.
+
 int RunWithWorkers(RenderRun* run);
-// The captured frames, storyboard tiles and shot drawn by run->options.jobs worker
-// processes, gathered in order into every output; the exit status as RunRender gives it.
-// Runs in this process alone (as --jobs 1) when there is no frame to share.
+// run->options.jobs worker processes draw the chunks, shared out by ShareChunks, while
+// this process joins them in order as they are finished; the exit status.

@@ -18,11 +18,16 @@
 #include "virtual_audio.h"
 #include "virtual_platform.h"
 
+#include "version.h"
+
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 volatile std::sig_atomic_t g_signal;
 
@@ -60,12 +65,6 @@ std::string Absolute(const std::string& path)
     return std::filesystem::absolute(path, ignored).lexically_normal().string();
 }
 
-VideoStreams Streams(const RenderRun& run)
-{
-    return VideoStreams{run.options.fps, run.plan.format.sampleRate, run.plan.channels, run.options.width,
-                        run.options.height};
-}
-
 bool CheckVideoOutput(const RenderOptions& options, std::string* error)
 {
     if (options.videoFile.empty())
@@ -90,6 +89,79 @@ std::string VideoFileName(const RenderOptions& options, const std::string& stem)
     return stem + extension;
 }
 
+// The options that decide what the chunks hold, one per line: a folder of chunks made
+// with other ones cannot be joined.
+std::string ChunksKey(const RenderRun& run)
+{
+    const RenderOptions& options = run.options;
+    const RenderPlan& plan = run.plan;
+    std::string key = "vorlak-render " + std::string(VORLAK_VERSION) + "\n";
+    key += "size " + std::to_string(options.width) + "x" + std::to_string(options.height) + "\n";
+    key += "msaa " + std::to_string(options.samples) + "\n";
+    key += "fps " + FormatFrameRate(options.fps) + "\n";
+    key += "interval " + std::to_string(plan.firstFrame) + " " + std::to_string(plan.endFrame) + " " +
+           std::to_string(plan.fromSample) + " " + std::to_string(plan.toSample) + (plan.capturing ? "" : " none") + "\n";
+    key += "chunk " + std::to_string(ChunkFrames(options.fps, options.chunkSeconds)) + " frames\n";
+    key += "frames " + std::string(options.framesDir.empty() ? "no" : "yes") + "\n";
+    std::string video = "no";
+    if (!options.videoFile.empty()) {
+        video = "yes";
+        for (const std::string& word : VideoCodingArgs(options.encoder, Streams(run)))
+            video += " " + word;
+        for (const std::string& word : options.encoder.extraArgs)
+            video += " " + word;
+    }
+    key += "video " + video + "\n";
+    key += "storyboard " + std::to_string(plan.shots.size()) + " tiles" +
+           (plan.shots.empty() ? "" : " from " + std::to_string(plan.shots.front().sample) + " to " +
+                                          std::to_string(plan.shots.back().sample)) + "\n";
+    key += "shot " + (plan.hasShot ? std::to_string(plan.shotFrame) : std::string("none")) + "\n";
+    return key;
+}
+
+// The chunks folder belongs to these options: made (with its key) by the first part,
+// and checked by every later part and by the join. "" when all is well.
+std::string CheckChunksFolder(RenderRun* run, bool make)
+{
+    const std::string& folder = run->options.chunksDir;
+    const std::string keyPath = folder + "/chunks.txt";
+    const std::string key = ChunksKey(*run);
+    std::error_code failure;
+    const bool exists = std::filesystem::is_directory(folder, failure);
+    if (!exists && run->options.join)
+        return "join: \"" + folder + "\" is not a folder of chunks";
+    std::ifstream in(keyPath, std::ios::binary);
+    if (!in && run->options.join)
+        return "join: \"" + folder + "\" holds no chunks (it has no chunks.txt)";
+    if (in) {
+        const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (held == key)
+            return "";
+        std::istringstream mine(key), theirs(held);
+        std::string ours, other;
+        while (std::getline(mine, ours) && std::getline(theirs, other) && ours == other) {
+        }
+        const std::string option = run->options.join ? "join" : "--chunks";
+        if (other.rfind("vorlak-render ", 0) == 0 && ours != other)
+            return option + ": \"" + folder + "\" holds chunks of another version (" + other + ", this is " + ours + ")";
+        return option + ": \"" + folder + "\" holds chunks made with other options (" + other + ", not " + ours + ")";
+    }
+    if (!make)
+        return "";
+    if (!exists && !std::filesystem::create_directories(folder, failure))
+        return "--chunks: cannot make \"" + folder + "\": " + failure.message();
+    const std::string temporary = keyPath + ".tmp-" + std::to_string(getpid());
+    std::ofstream out(temporary, std::ios::binary);
+    out << key;
+    out.close();
+    std::filesystem::rename(temporary, keyPath, failure);
+    if (!out || failure) {
+        std::filesystem::remove(temporary, failure);
+        return "--chunks: cannot write " + keyPath;
+    }
+    return "";
+}
+
 // Everything about the command line checked before any work; "" when it can go ahead.
 std::string CheckOptions(RenderRun* run)
 {
@@ -98,33 +170,45 @@ std::string CheckOptions(RenderRun* run)
     if (!std::filesystem::is_directory(options.assetsDir, ignored))
         return "--assets: \"" + options.assetsDir + "\" is not a folder";
     for (std::string* path : {&options.assetsDir, &options.framesDir, &options.videoFile, &options.storyboardFile,
-                              &options.wavFile, &options.sceneLogFile})
+                              &options.wavFile, &options.sceneLogFile, &options.chunksDir})
         *path = Absolute(*path);
+    run->chunksFolder = options.chunksDir;
     MusicFormat format;
     int channels = 2;
     ProbeMusic(options.assetsDir + "/qnd.mp3", &format, &channels);
     std::string error;
     if (!PlanRender(options, format, channels, &run->plan, &error) ||
         !CheckOutputClashes(run->plan, options.assetsDir, &error) || !CheckVideoOutput(options, &error) ||
-        !CheckOutputsWritable(run->plan, &error))
+        (options.part == 0 && !CheckOutputsWritable(run->plan, &error)))
         return error;
+    PlanRunChunks(run);
     return "";
 }
 
 // The places files are made, and ffmpeg asked about the container; "" when all is well.
+// A part of a farm makes only its chunks, and asks ffmpeg in the chunks folder.
 std::string PrepareOutputs(RenderRun* run)
 {
-    const RenderOptions& options = run->options;
+    RenderOptions& options = run->options;
     std::string error;
-    if (!options.framesDir.empty() && !MakeOutputFolder(&run->workspace, options.framesDir, &error))
+    const bool part = options.part != 0;
+    if (!part && !options.framesDir.empty() && !MakeOutputFolder(&run->workspace, options.framesDir, &error))
         return error;
-    if (!OpenWorkspace(&run->workspace, run->plan, &error))
+    if (!part && !OpenWorkspace(&run->workspace, run->plan, &error))
         return error;
-    if (!options.videoFile.empty() &&
-        !CheckVideoSettings(options.encoder, Streams(*run), options.videoFile,
-                            WorkspaceFile(run->workspace, VideoFileName(options, "container-check")),
-                            options.videoFile == "-", &error))
-        return error;
+    if (!options.videoFile.empty()) {
+        const std::string trial =
+            part ? (std::filesystem::temp_directory_path() / VideoFileName(options, "vorlak-render-check-" + std::to_string(getpid()))).string()
+                 : WorkspaceFile(run->workspace, VideoFileName(options, "container-check"));
+        if (!CheckVideoSettings(options.encoder, Streams(*run), options.videoFile, trial,
+                                !part && options.videoFile == "-", &error))
+            return error;
+        // The chunks are NUT files: they name the codec the container would choose.
+        if (options.encoder.codec.empty())
+            options.encoder.codec = ContainerVideoCodec(options.encoder, Streams(*run), trial);
+    }
+    if (!options.chunksDir.empty())
+        return CheckChunksFolder(run, part);
     return "";
 }
 
@@ -166,150 +250,6 @@ int CheckAssets(const RenderRun& run)
     return 1;
 }
 
-bool OpenWav(RenderRun* run)
-{
-    const RenderOptions& options = run->options;
-    run->wavPath = options.wavFile == "-" ? "-" : WorkspaceFile(run->workspace, "music.wav");
-    const uint64_t samples = Sample(*run, run->plan.endFrame) - Sample(*run, run->plan.firstFrame);
-    const uint64_t planned = samples * static_cast<uint64_t>(run->music.channels) * 2;
-    if (WavCreate(&run->wav, run->wavPath, run->music.format.sampleRate, run->music.channels, planned))
-        return true;
-    Fail(run, "cannot write " + options.wavFile + ": " + WavFailure(run->wav));
-    return false;
-}
-
-void CaptureFrame(RenderRun* run, uint64_t frame, bool* read)
-{
-    ++run->captured;
-    if (!run->options.framesDir.empty() || run->writingVideo)
-        ReadFrameOnce(run, read);
-    if (!run->options.framesDir.empty())
-        WriteFramePng(run, frame);
-    WriteInOrder(run, frame, run->frame.data());
-}
-
-void PlaceShots(RenderRun* run, uint64_t frame, bool* read)
-{
-    const uint64_t sample = Sample(*run, frame);
-    while (run->nextShot < run->plan.shots.size() && sample >= run->plan.shots[run->nextShot].sample) {
-        ReadFrameOnce(run, read);
-        PlaceStoryboardTile(&run->sheet, run->plan.shots[run->nextShot],
-                            StoryboardTile(run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight()),
-                            TileCaption(*run, frame));
-        ++run->nextShot;
-        ++run->tilesPlaced;
-    }
-}
-
-void OnFrame(RenderRun* run, uint64_t frame)
-{
-    run->frames = frame + 1;
-    TrackScenes(run, frame);
-    const uint64_t sample = Sample(*run, frame);
-    bool read = false;
-    if (run->plan.capturing && sample >= run->plan.fromSample && sample < run->plan.toSample)
-        CaptureFrame(run, frame, &read);
-    PlaceShots(run, frame, &read);
-    ScriptShot(run, frame + 1);
-    UpdateProgress(&run->progress, run->frames, FrameMilliseconds(frame, run->options.fps));
-    SetShowClock(*run, frame + 1);
-    if (g_signal || run->failed || Finished(*run, frame + 1))
-        VirtualPostMessage(WM_QUIT, 0, 0);
-}
-
-// The scene log at path; "" when written, else the system's reason.
-std::string WriteSceneLog(const RenderRun& run, const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file)
-        return std::strerror(errno);
-    bool written = true;
-    for (size_t i = 0; i < run.scenes.size() && written; ++i) {
-        written = std::fprintf(file, "scene %zu frames %llu %llu\n", i + 1,
-                               static_cast<unsigned long long>(run.scenes[i].firstFrame),
-                               static_cast<unsigned long long>(run.scenes[i].lastFrame)) > 0;
-    }
-    const int writeError = written ? 0 : errno;
-    if (std::fclose(file) != 0 || !written)
-        return std::strerror(writeError != 0 ? writeError : errno);
-    return "";
-}
-
-// Moves a finished file from the temporary folder to where it was asked for.
-void Deliver(RenderRun* run, const std::string& temporary, const std::string& path)
-{
-    std::string error;
-    if (path != "-" && !MoveIntoPlace(temporary, path, &error))
-        Fail(run, error);
-}
-
-void FinishWav(RenderRun* run)
-{
-    const std::string& wavFile = run->options.wavFile;
-    if (!WavFinish(&run->wav))
-        Fail(run, "cannot write " + wavFile + ": " + WavFailure(run->wav));
-    else if (run->ordered == 0 && wavFile != "-")
-        Fail(run, "no frame was captured, so " + wavFile + " was not written");
-    else
-        Deliver(run, run->wavPath, wavFile);
-}
-
-void FinishVideo(RenderRun* run)
-{
-    std::string error;
-    if (run->video.frames == 0) {
-        VideoAbandon(&run->video);
-        Fail(run, "no frame was captured, so " + run->options.videoFile + " was not written");
-    } else if (!VideoFinish(&run->video, &error)) {
-        Fail(run, "cannot write " + run->options.videoFile + ": " + error);
-    } else {
-        Deliver(run, run->videoPath, run->options.videoFile);
-    }
-}
-
-const char* SignalWords()
-{
-    return g_signal == SIGTERM ? "; terminated" : g_signal ? "; interrupted" : "";
-}
-
-// "1920x1080, 4 samples per pixel", and what was asked when the renderer offered fewer.
-std::string OutputWords(const RenderRun& run)
-{
-    std::string words = std::to_string(run.options.width) + "x" + std::to_string(run.options.height) + ", " +
-                        std::to_string(run.samplesUsed) + (run.samplesUsed == 1 ? " sample" : " samples") + " per pixel";
-    if (run.samplesUsed < run.options.samples)
-        words += " (" + std::to_string(run.options.samples) + " asked; the renderer offers " +
-                 std::to_string(run.samplesUsed) + ")";
-    return words;
-}
-
-// "1 frame", "2 frames".
-std::string Counted(uint64_t count, const char* noun)
-{
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-std::string Summary(const RenderRun& run)
-{
-    const double seconds = ProgressSeconds(run.progress);
-    const uint64_t showMilliseconds = FrameMilliseconds(run.frames, run.options.fps);
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "vorlak-render: %s to %s of music at %s fps, %s, %llu captured, %zu of %s, in %.1f s "
-                  "(%.0f frames/s, %.2fx real time) with %s%s",
-                  Counted(run.frames, "frame").c_str(), FormatClock(showMilliseconds).c_str(),
-                  FormatFrameRate(run.options.fps).c_str(), OutputWords(run).c_str(),
-                  static_cast<unsigned long long>(run.captured), run.tilesPlaced,
-                  Counted(run.plan.shots.size(), "storyboard tile").c_str(), seconds,
-                  static_cast<double>(run.frames) / std::max(seconds, 1e-3),
-                  static_cast<double>(showMilliseconds) / 1000 / std::max(seconds, 1e-3),
-                  Counted(static_cast<uint64_t>(run.jobs), "job").c_str(), SignalWords());
-    std::string summary = text;
-    if (run.shotPressed)
-        summary += "; Up held in frame " + std::to_string(run.plan.shotFrame) + " (shot.tga in the current folder)";
-    return summary;
-}
-
 int PrintTimeline(const RenderOptions& options)
 {
     std::error_code ignored;
@@ -335,128 +275,115 @@ int Prepare(RenderRun* run)
     return g_signal ? 128 + g_signal : -1;
 }
 
+void CountProgress(RenderRun* run, uint64_t* done)
+{
+    ++*done;
+    UpdateProgress(&run->progress, *done, FrameMilliseconds(run->frames, run->options.fps));
+}
+
+uint64_t ProgressTotal(const RenderRun& run)
+{
+    uint64_t total = 0;
+    for (int index : run.drawing.mine) {
+        const Chunk& chunk = run.chunks[index];
+        for (uint64_t frame = chunk.firstNeeded; frame <= chunk.lastNeeded && frame >= chunk.firstNeeded; ++frame) {
+            const uint64_t sample = Sample(run, frame);
+            total += run.plan.capturing && sample >= run.plan.fromSample && sample < run.plan.toSample ? 1 : 0;
+        }
+    }
+    for (const StoryboardShot& shot : run.plan.shots) {
+        const uint64_t frame = FirstFrameAtSample(shot.sample, run.options.fps, run.plan.format.sampleRate);
+        for (int index : run.drawing.mine)
+            total += frame >= run.chunks[index].firstNeeded && frame <= run.chunks[index].lastNeeded ? 1 : 0;
+    }
+    return total;
+}
+
+// The chunks of this process drawn here, one after the other; in a local run, each
+// joined as soon as it is finished.
+int DrawHere(RenderRun* run, bool join)
+{
+    run->jobs = 1;
+    uint64_t done = 0;
+    run->drawing.onNeededDone = [run, &done](bool) { CountProgress(run, &done); };
+    run->drawing.onChunkDone = [run, join](int) {
+        while (join && !run->failed && run->joining.next < run->chunks.size() &&
+               JoinReady(*run, static_cast<int>(run->joining.next)))
+            JoinChunk(run);
+    };
+    run->progress = StartProgress(ProgressTotal(*run));
+    DrawChunks(run, false);
+    while (join && !run->failed && run->joining.next < run->chunks.size() &&
+           JoinReady(*run, static_cast<int>(run->joining.next)))
+        JoinChunk(run);
+    return FinishRun(run);
+}
+
+// The whole run on this machine: the chunks drawn into the temporary folder by one
+// process or several, and joined into the outputs as they are finished.
+int RunLocally(RenderRun* run)
+{
+    run->chunksFolder = WorkspaceFile(run->workspace, "chunks");
+    std::error_code failure;
+    std::filesystem::create_directory(run->chunksFolder, failure);
+    if (failure)
+        return OptionError("cannot make " + run->chunksFolder + ": " + failure.message());
+    for (size_t i = 0; i < run->chunks.size(); ++i)
+        run->drawing.mine.push_back(static_cast<int>(i));
+    if (run->options.jobs > 1 && run->chunks.size() > 1)
+        return RunWithWorkers(run);
+    return DrawHere(run, true);
+}
+
+// --part K/N: this part's chunks into the chunks folder, those finished there skipped.
+int RunPart(RenderRun* run)
+{
+    const std::vector<std::vector<int>> shares = ShareChunks(run->chunks, run->options.parts);
+    run->drawing.mine = shares[static_cast<size_t>(run->options.part - 1)];
+    const size_t owned = run->drawing.mine.size();
+    SkipFinishedChunks(run);
+    const size_t finished = owned - run->drawing.mine.size();
+    if (finished > 0)
+        std::fprintf(stderr, "vorlak-render: part %d of %d: %zu of its %zu chunks are finished already\n",
+                     run->options.part, run->options.parts, finished, owned);
+    if (run->drawing.mine.empty()) {
+        std::fprintf(stderr, "vorlak-render: part %d of %d: nothing left to draw\n", run->options.part, run->options.parts);
+        return 0;
+    }
+    if (run->options.jobs > 1 && run->drawing.mine.size() > 1)
+        return RunWithWorkers(run);
+    return DrawHere(run, false);
+}
+
+// join DIR: every chunk there checked before anything is written, then the outputs.
+int RunJoin(RenderRun* run)
+{
+    for (size_t i = 0; i < run->chunks.size(); ++i) {
+        const std::string folder = run->chunksFolder + "/" + ChunkName(run->chunks[i].number);
+        ChunkRecord record;
+        std::string why;
+        std::error_code ignored;
+        if (!std::filesystem::exists(folder, ignored)) {
+            std::fprintf(stderr, "vorlak-render: join: %s is missing: %s does not exist\n",
+                         ChunkWords(*run, static_cast<int>(i)).c_str(), folder.c_str());
+            return 1;
+        }
+        if (!ReadChunkRecord(folder, &record, &why)) {
+            std::fprintf(stderr, "vorlak-render: join: %s is damaged: %s %s\n", ChunkWords(*run, static_cast<int>(i)).c_str(),
+                         folder.c_str(), why.c_str());
+            return 1;
+        }
+    }
+    run->jobs = 0;
+    run->joining.copyFiles = true;
+    run->progress = StartProgress(run->chunks.size());
+    while (!run->failed && run->joining.next < run->chunks.size() && JoinChunk(run))
+        UpdateProgress(&run->progress, run->joining.next, FrameMilliseconds(run->joining.capturedEnd, run->options.fps));
+    return FinishRun(run);
+}
+
+
 } // namespace
-
-void Fail(RenderRun* run, const std::string& why)
-{
-    if (!run->failed)
-        run->failure = why;
-    run->failed = true;
-}
-
-uint64_t Sample(const RenderRun& run, uint64_t frame)
-{
-    return FrameSample(frame, run.options.fps, run.plan.format.sampleRate);
-}
-
-bool OpenOutputs(RenderRun* run)
-{
-    const RenderOptions& options = run->options;
-    run->writingVideo = !options.videoFile.empty();
-    run->writingWav = !options.wavFile.empty();
-    if (run->plan.musicNeeded)
-        run->music = OpenMusic(AssetPath("qnd.mp3"));
-    if (run->writingWav && !OpenWav(run))
-        return false;
-    std::string error;
-    run->videoPath = options.videoFile == "-" ? VideoStdoutName() : WorkspaceFile(run->workspace, VideoFileName(options, "video"));
-    if (run->writingVideo &&
-        !VideoStart(&run->video, options.encoder, Streams(*run), run->videoPath, options.verbose, &error)) {
-        Fail(run, error);
-        return false;
-    }
-    return true;
-}
-
-void ReadFrameOnce(RenderRun* run, bool* read)
-{
-    if (*read)
-        return;
-    run->frame.resize(static_cast<size_t>(VirtualOutputWidth()) * VirtualOutputHeight() * 3);
-    VirtualReadFrame(run->frame.data());
-    *read = true;
-}
-
-std::string FramePath(const RenderRun& run, uint64_t frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
-    return (std::filesystem::path(run.options.framesDir) / name).string();
-}
-
-void WriteFramePng(RenderRun* run, uint64_t frame)
-{
-    const std::string path = FramePath(*run, frame);
-    const std::string temporary = WorkspaceFile(run->workspace, std::filesystem::path(path).filename().string());
-    std::string error;
-    if (!WriteRgbPng(temporary, run->frame.data(), VirtualOutputWidth(), VirtualOutputHeight(), true, &error))
-        Fail(run, "cannot write " + path + ": " + error);
-    else if (!MoveIntoPlace(temporary, path, &error))
-        Fail(run, error);
-}
-
-// Each scene routine takes its device context on its first run: a new GetDC is a new
-// scene beginning with this frame.
-void TrackScenes(RenderRun* run, uint64_t frame)
-{
-    const int count = VirtualGetDcCount();
-    if (count > run->lastDcCount && run->worker.active)
-        SendNote(run->worker.notesFd, WorkerNote{NoteKind::Scene, 0, frame, 0, 0, ""});
-    if (count > run->lastDcCount && !run->scenes.empty())
-        run->scenes.back().lastFrame = frame - 1;
-    if (count > run->lastDcCount)
-        run->scenes.push_back({frame, frame});
-    run->lastDcCount = count;
-    run->scenes.back().lastFrame = frame;
-}
-
-// The Up key goes down for the shot's frame and up again after it.
-void ScriptShot(RenderRun* run, uint64_t nextFrame)
-{
-    if (run->shotHeld) {
-        VirtualKeyUp(VK_UP);
-        run->shotHeld = false;
-        return;
-    }
-    if (run->plan.hasShot && !run->shotPressed && nextFrame >= run->plan.shotFrame) {
-        VirtualKeyDown(VK_UP);
-        run->shotPressed = true;
-        run->shotHeld = true;
-    }
-}
-
-bool Finished(const RenderRun& run, uint64_t nextFrame)
-{
-    const bool captureDone = !run.plan.capturing || Sample(run, nextFrame) >= run.plan.toSample;
-    const bool shotsDone = run.nextShot >= run.plan.shots.size();
-    const bool shotDone = !run.plan.hasShot || (run.shotPressed && !run.shotHeld);
-    const bool sceneLogOnly = !run.plan.capturing && run.plan.shots.empty() && !run.plan.hasShot;
-    if (sceneLogOnly)
-        return Sample(run, nextFrame) >= run.plan.toSample;
-    return captureDone && shotsDone && shotDone;
-}
-
-void FinishOutputs(RenderRun* run)
-{
-    if (run->writingWav)
-        FinishWav(run);
-    CloseMusic(&run->music);
-    if (run->writingVideo)
-        FinishVideo(run);
-    const std::string storyboard = WorkspaceFile(run->workspace, "storyboard.png");
-    std::string why;
-    if (run->tilesPlaced > 0 && !SaveStoryboard(run->sheet, storyboard, &why))
-        Fail(run, "cannot write " + run->options.storyboardFile + ": " + why);
-    else if (run->tilesPlaced > 0)
-        Deliver(run, storyboard, run->options.storyboardFile);
-    const std::string sceneLog = WorkspaceFile(run->workspace, "scene-log.txt");
-    if (!run->options.sceneLogFile.empty())
-        why = WriteSceneLog(*run, sceneLog);
-    if (!run->options.sceneLogFile.empty() && !why.empty())
-        Fail(run, "cannot write " + run->options.sceneLogFile + ": " + why);
-    else if (!run->options.sceneLogFile.empty())
-        Deliver(run, sceneLog, run->options.sceneLogFile);
-}
 
 void InstallSignals()
 {
@@ -467,101 +394,6 @@ void InstallSignals()
     for (int number : {SIGINT, SIGTERM, SIGHUP})
         sigaction(number, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
-}
-
-bool StartHeadlessShow(bool quiet, int width, int height, int samples)
-{
-    VirtualReset();
-    VirtualAudioReset();
-    VirtualSetQuiet(quiet);
-    VirtualSetOutput(width, height, samples);
-    return StartShow(GetModuleHandleA(NULL)) == 1;
-}
-
-// The frame has the size asked for (the renderer may lack the memory for a large one).
-bool CheckOutputMade(RenderRun* run)
-{
-    run->samplesUsed = VirtualOutputSamples();
-    if (VirtualOutputWidth() == run->options.width && VirtualOutputHeight() == run->options.height)
-        return true;
-    std::fprintf(stderr, "vorlak-render: the renderer could not make a %dx%d frame (see the message above)\n",
-                 run->options.width, run->options.height);
-    return false;
-}
-
-void SetShowClock(const RenderRun& run, uint64_t frame)
-{
-    VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(frame, run.options.fps)));
-    VirtualAudioSetPosition(FrameMusicBytes(frame, run.options.fps, run.plan.format));
-}
-
-void RunShowUnderTimeline(RenderRun* run, const std::function<void(RenderRun*, uint64_t)>& onFrame)
-{
-    run->lastDcCount = VirtualGetDcCount();
-    if (!run->plan.shots.empty())
-        run->sheet = NewStoryboardSheet(run->plan.shots, run->plan.cueSheet);
-    SetShowClock(*run, 0);
-    // Frames count from the first present after start-up's own.
-    const uint64_t startUpPresents = VirtualPresentCount();
-    VirtualSetPresentHook([run, startUpPresents, &onFrame](uint64_t present) { onFrame(run, present - startUpPresents); });
-    RunShow();
-    VirtualSetPresentHook(nullptr);
-    EndShow();
-}
-
-void WriteInOrder(RenderRun* run, uint64_t frame, const uint8_t* rgb)
-{
-    ++run->ordered;
-    if (run->plan.musicNeeded)
-        ReadMusic(&run->music, Sample(*run, frame), Sample(*run, frame + 1), &run->pcm);
-    // An output that fails is given up at once, and never moved to its name.
-    if (run->writingVideo && !VideoWriteFrame(&run->video, rgb, run->pcm)) {
-        const std::string why = VideoAbandon(&run->video);
-        Fail(run, "cannot write " + run->options.videoFile + ": " + (why.empty() ? "ffmpeg stopped taking frames" : why));
-        run->writingVideo = false;
-    }
-    if (run->writingWav && !WavAppend(&run->wav, run->pcm)) {
-        Fail(run, "cannot write " + run->options.wavFile + ": " + WavFailure(run->wav));
-        WavFinish(&run->wav);
-        run->writingWav = false;
-    }
-}
-
-std::string TileCaption(const RenderRun& run, uint64_t frame)
-{
-    // Built in steps: GCC 12 warns falsely about one long concatenation here.
-    std::string caption = "f";
-    caption += std::to_string(frame) + " " + FormatClock(FrameMilliseconds(frame, run.options.fps)) + " " +
-               std::to_string(SampleMusicPos(Sample(run, frame), run.plan.format)) + "u";
-    return caption;
-}
-
-int FinishRun(RenderRun* run)
-{
-    FinishOutputs(run);
-    EndProgress(&run->progress, Summary(*run));
-    if (run->failed) {
-        std::fprintf(stderr, "vorlak-render: %s\n", run->failure.c_str());
-        return 1;
-    }
-    return g_signal ? 128 + g_signal : 0;
-}
-
-int RunInProcess(RenderRun* run)
-{
-    run->jobs = 1;
-    if (!StartHeadlessShow(false, run->options.width, run->options.height, run->options.samples)) {
-        std::fprintf(stderr, "vorlak-render: the show did not start (see the message above)\n");
-        return 1;
-    }
-    if (!CheckOutputMade(run)) {
-        EndShow();
-        return 1;
-    }
-    run->progress = StartProgress(run->plan.endFrame);
-    if (OpenOutputs(run))
-        RunShowUnderTimeline(run, OnFrame);
-    return FinishRun(run);
 }
 
 int RunRender(const RenderOptions& options)
@@ -577,5 +409,9 @@ int RunRender(const RenderOptions& options)
     if (const int status = Prepare(&run); status >= 0)
         return status;
     SetAssetFolder(run.options.assetsDir);
-    return run.options.jobs > 1 ? RunWithWorkers(&run) : RunInProcess(&run);
+    if (run.options.join)
+        return RunJoin(&run);
+    if (run.options.part != 0)
+        return RunPart(&run);
+    return RunLocally(&run);
 }

@@ -204,6 +204,14 @@ void Append(std::vector<std::string>* args, std::initializer_list<std::string> w
     args->insert(args->end(), words);
 }
 
+// Raw RGB frames, top row first, from the child's fd 3.
+void AppendFrameInput(std::vector<std::string>* args, const VideoStreams& streams)
+{
+    const std::string size = std::to_string(streams.width) + "x" + std::to_string(streams.height);
+    Append(args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate",
+                  FormatFrameRate(streams.rate), "-i", "pipe:3"});
+}
+
 // How the frames are coded: their RGB kept as it is by a lossless codec, or turned into
 // YUV 4:2:0 with the matrix a player assumes for their size; either way tagged.
 struct VideoColour {
@@ -333,12 +341,12 @@ bool MakeWritePipe(int fds[2])
 
 // ffmpeg reading frames (and the music) through pipes whose write ends are kept here,
 // never waiting on them; its other descriptors as child says.
-bool StartEncoder(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
-                  const std::string& output, ChildFds child, std::string* error)
+bool StartEncoder(VideoPipe* video, const std::vector<std::string>& args, bool music, const VideoStreams& streams,
+                  ChildFds child, std::string* error)
 {
     *video = VideoPipe{};
     int frames[2], audio[2] = {-1, -1};
-    if (!MakeWritePipe(frames) || (!settings.noAudio && !MakeWritePipe(audio))) {
+    if (!MakeWritePipe(frames) || (music && !MakeWritePipe(audio))) {
         *error = "cannot make a pipe for ffmpeg";
         return false;
     }
@@ -346,7 +354,7 @@ bool StartEncoder(VideoPipe* video, const EncoderSettings& settings, const Video
     child.audio = audio[0];
     video->width = streams.width;
     video->height = streams.height;
-    const int spawned = Spawn(VideoEncoderArgs(settings, streams, output), child, &video->encoder);
+    const int spawned = Spawn(args, child, &video->encoder);
     CloseFd(&frames[0]);
     CloseFd(&audio[0]);
     video->frameFd = frames[1];
@@ -362,7 +370,7 @@ bool StartEncoder(VideoPipe* video, const EncoderSettings& settings, const Video
 // Encodes one black frame and its music with the real command line; "" when ffmpeg
 // took it, else its first complaint.
 std::string TryEncode(const EncoderSettings& settings, const VideoStreams& streams, const std::string& output,
-                      bool outputIsPipe)
+                      bool outputIsPipe, std::string* codec = nullptr)
 {
     int errors[2], data[2] = {-1, -1};
     if (pipe2(errors, O_CLOEXEC) != 0)
@@ -377,7 +385,8 @@ std::string TryEncode(const EncoderSettings& settings, const VideoStreams& strea
     child.output = outputIsPipe ? data[1] : errors[1];
     VideoPipe video;
     std::string error;
-    const bool started = StartEncoder(&video, settings, streams, outputIsPipe ? "pipe:1" : output, child, &error);
+    const bool started = StartEncoder(&video, VideoEncoderArgs(settings, streams, outputIsPipe ? "pipe:1" : output),
+                                      !settings.noAudio, streams, child, &error);
     CloseFd(&errors[1]);
     CloseFd(&data[1]);
     std::string said;
@@ -396,6 +405,14 @@ std::string TryEncode(const EncoderSettings& settings, const VideoStreams& strea
     CloseFd(&errors[0]);
     CloseFd(&data[0]);
     if (!outputIsPipe) {
+        if (codec && encoded) {
+            std::string name = RunQuery({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                         "stream=codec_name", "-of", "csv=p=0", output})
+                                   .output;
+            while (!name.empty() && (name.back() == '\n' || name.back() == '\r' || name.back() == ' '))
+                name.pop_back();
+            *codec = name;
+        }
         std::error_code ignored;
         std::filesystem::remove(output, ignored);
     }
@@ -533,8 +550,8 @@ std::vector<std::string> VideoCodingArgs(const EncoderSettings& settings, const 
     else
         Append(&args, {"-vf", std::string("scale=out_color_matrix=") + colour.conversion + ":out_range=tv,format=" +
                                   colour.pixelFormat});
-    Append(&args, {"-colorspace", colour.matrix, "-color_primaries", colour.primaries, "-color_trc",
-                   colour.transfer, "-color_range", colour.range});
+    const std::vector<std::string> tags = VideoColourTags(settings, streams);
+    args.insert(args.end(), tags.begin(), tags.end());
     if (!colour.encoder.empty())
         Append(&args, {"-c:v", colour.encoder});
     if (!settings.crf.empty())
@@ -545,7 +562,23 @@ std::vector<std::string> VideoCodingArgs(const EncoderSettings& settings, const 
         Append(&args, {"-b:v", settings.bitrate});
     if (!settings.preset.empty())
         Append(&args, {"-preset", settings.preset});
+    // Encoders such as x264 give other bytes with other thread counts: the count follows
+    // from the frame's size alone, never from the machine or --jobs.
+    Append(&args, {"-threads", std::to_string(EncoderThreads(streams))});
     return args;
+}
+
+int EncoderThreads(const VideoStreams& streams)
+{
+    const long pixels = static_cast<long>(streams.width) * streams.height;
+    return static_cast<int>(std::clamp(pixels / (1280L * 720L) + 1, 1L, 4L));
+}
+
+std::vector<std::string> VideoColourTags(const EncoderSettings& settings, const VideoStreams& streams)
+{
+    const VideoColour colour = ColourOf(settings, streams.height);
+    return {"-colorspace", colour.matrix, "-color_primaries", colour.primaries, "-color_trc", colour.transfer,
+            "-color_range", colour.range};
 }
 
 std::vector<std::string> VideoContainerArgs(const EncoderSettings& settings, const std::string& output)
@@ -562,9 +595,7 @@ std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const
                                           const std::string& output)
 {
     std::vector<std::string> args = FfmpegStart();
-    const std::string size = std::to_string(streams.width) + "x" + std::to_string(streams.height);
-    Append(&args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate",
-                   FormatFrameRate(streams.rate), "-i", "pipe:3"});
+    AppendFrameInput(&args, streams);
     // ffmpeg opens its inputs one after the other, and would read seconds of music before
     // taking frames again; the music's format is given, so it need hardly look at it.
     if (!settings.noAudio)
@@ -579,6 +610,41 @@ std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const
     args.insert(args.end(), container.begin(), container.end());
     args.insert(args.end(), settings.extraArgs.begin(), settings.extraArgs.end());
     args.push_back(output);
+    return args;
+}
+
+std::vector<std::string> ChunkEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,
+                                          const std::string& output)
+{
+    std::vector<std::string> args = FfmpegStart();
+    AppendFrameInput(&args, streams);
+    Append(&args, {"-map", "0:v:0"});
+    const std::vector<std::string> coding = VideoCodingArgs(settings, streams);
+    args.insert(args.end(), coding.begin(), coding.end());
+    args.insert(args.end(), settings.extraArgs.begin(), settings.extraArgs.end());
+    // NUT keeps the frame rate as its time base, so the chunks join without rounding.
+    Append(&args, {"-an", "-f", "nut", output});
+    return args;
+}
+
+std::vector<std::string> JoinArgs(const EncoderSettings& settings, const VideoStreams& streams,
+                                  const std::string& chunkList, const std::string& music, const std::string& output)
+{
+    std::vector<std::string> args = FfmpegStart();
+    Append(&args, {"-f", "concat", "-safe", "0", "-i", chunkList});
+    if (!settings.noAudio)
+        Append(&args, {"-i", music, "-map", "0:v:0", "-map", "1:a:0"});
+    else
+        Append(&args, {"-map", "0:v:0"});
+    // Some codecs carry no colour in their stream, and NUT none for them: the container
+    // of the joined file is tagged as the chunks were.
+    const std::vector<std::string> tags = VideoColourTags(settings, streams);
+    args.insert(args.end(), tags.begin(), tags.end());
+    const std::vector<std::string> container = VideoContainerArgs(settings, output);
+    args.insert(args.end(), container.begin(), container.end());
+    args.insert(args.end(), settings.extraArgs.begin(), settings.extraArgs.end());
+    // Last, so that no extra word can ask for the video to be encoded again.
+    Append(&args, {"-c:v", "copy", output});
     return args;
 }
 
@@ -601,6 +667,14 @@ bool CheckVideoSettings(const EncoderSettings& settings, const VideoStreams& str
     return false;
 }
 
+std::string ContainerVideoCodec(const EncoderSettings& settings, const VideoStreams& streams,
+                                const std::string& trialPath)
+{
+    std::string codec;
+    TryEncode(settings, streams, trialPath, false, &codec);
+    return codec;
+}
+
 std::string VideoStdoutName()
 {
     return OutputIsPipe(true) ? "pipe:1" : "/dev/stdout";
@@ -615,11 +689,42 @@ bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoSt
     // in one line when it fails.
     const int messages = passMessages ? -1 : memfd_create("ffmpeg-messages", MFD_CLOEXEC);
     child.errors = messages;
-    const bool started = StartEncoder(video, settings, streams, output, child, error);
+    const bool started =
+        StartEncoder(video, VideoEncoderArgs(settings, streams, output), !settings.noAudio, streams, child, error);
     video->messagesFd = messages;
     if (!started)
         CloseFd(&video->messagesFd);
     return started;
+}
+
+bool ChunkVideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
+                     const std::string& output, bool passMessages, std::string* error)
+{
+    ChildFds child;
+    const int messages = passMessages ? -1 : memfd_create("ffmpeg-messages", MFD_CLOEXEC);
+    child.errors = messages;
+    const bool started = StartEncoder(video, ChunkEncoderArgs(settings, streams, output), false, streams, child, error);
+    video->messagesFd = messages;
+    if (!started)
+        CloseFd(&video->messagesFd);
+    return started;
+}
+
+bool VideoJoin(const EncoderSettings& settings, const VideoStreams& streams, const std::string& chunkList,
+               const std::string& music, const std::string& output, bool passMessages, std::string* error)
+{
+    ChildFds child;
+    child.keepStdout = output == VideoStdoutName();
+    const int messages = passMessages ? -1 : memfd_create("ffmpeg-messages", MFD_CLOEXEC);
+    child.errors = messages;
+    pid_t pid = -1;
+    const int spawned = Spawn(JoinArgs(settings, streams, chunkList, music, output), child, &pid);
+    const bool joined = spawned == 0 && WaitFor(pid) == 0;
+    if (!joined)
+        *error = spawned != 0 ? "cannot start ffmpeg (Debian package \"ffmpeg\")" : EncoderReason(messages);
+    if (messages >= 0)
+        close(messages);
+    return joined;
 }
 
 bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp, const std::vector<int16_t>& pcm)

@@ -49,6 +49,27 @@ std::vector<std::string> VideoCodingArgs(const EncoderSettings& settings, const 
 std::vector<std::string> VideoContainerArgs(const EncoderSettings& settings, const std::string& output);
 // What the container needs: MP4 and QuickTime files get their index at the front (not
 // possible into a pipe), and --video-format names the container.
+int EncoderThreads(const VideoStreams& streams);
+// The encoder's threads, in VideoCodingArgs: from the frame size alone (1 at 640x480 up
+// to 4 at 4K), so the bytes are the same on every machine and with any --jobs.
+std::vector<std::string> ChunkEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,
+                                          const std::string& output);
+// One chunk's encoder: frames from fd 3, VideoCodingArgs and the extra words, no music,
+// written as NUT (exact time base, any codec) to output.
+std::vector<std::string> VideoColourTags(const EncoderSettings& settings, const VideoStreams& streams);
+// The colour tags (matrix, primaries, transfer, range) of VideoCodingArgs, which the
+// join gives the container again.
+std::vector<std::string> JoinArgs(const EncoderSettings& settings, const VideoStreams& streams,
+                                  const std::string& chunkList, const std::string& music, const std::string& output);
+// The join: the chunks named in chunkList (an ffmpeg concat list) copied, not encoded
+// again; the music read from the WAV file music and encoded once (unless
+// settings.noAudio); VideoContainerArgs and the extra words; into output. The chunks
+// and the joined file thus take their words from the same two functions.
+std::string ContainerVideoCodec(const EncoderSettings& settings, const VideoStreams& streams,
+                                const std::string& trialPath);
+// The video codec ffmpeg chooses for the container when none is named ("h264" for
+// .mp4), found by encoding one frame into trialPath (a file, removed again); "" when it
+// cannot tell. Chunks are encoded into another container, so they name it.
 bool VideoKeepsRgb(const EncoderSettings& settings);
 // Whether the video is coded losslessly in RGB, so its frames decode to the PNGs'.
 bool CheckVideoSettings(const EncoderSettings& settings, const VideoStreams& streams,
@@ -80,6 +101,12 @@ bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoSt
 // Starts ffmpeg in its own process group (Ctrl+C reaches only the renderer) writing
 // output, or standard output for a VideoStdoutName(). Its own messages go to stderr
 // when passMessages, else they are kept for the one line VideoFinish gives.
+bool ChunkVideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
+                     const std::string& output, bool passMessages, std::string* error);
+// As VideoStart, with the chunk encoder's command line; frames only.
+bool VideoJoin(const EncoderSettings& settings, const VideoStreams& streams, const std::string& chunkList,
+               const std::string& music, const std::string& output, bool passMessages, std::string* error);
+// Runs the join and waits for it; false with the reason as VideoFinish gives it.
 bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp, const std::vector<int16_t>& pcm);
 // Sends one frame, bottom row first as GL reads it, and the music that lasts as long;
 // false when ffmpeg has gone.

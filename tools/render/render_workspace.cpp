@@ -117,12 +117,15 @@ bool OwnerRuns(pid_t pid)
     return !std::getline(comm, name) || name == "vorlak-render";
 }
 
-// Removes a folder this program left, file by file (it makes no subfolders).
+// Removes a folder this program left: its files, and the chunks folder of files in
+// folders it makes (links are removed, never followed).
 bool RemoveLeftFolder(const fs::path& folder, std::string* error)
 {
     std::error_code failure;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
-        if (entry.is_regular_file(failure) || entry.is_symlink(failure))
+        if (entry.is_directory(failure) && !entry.is_symlink(failure) && entry.path().filename() == "chunks")
+            fs::remove_all(entry.path(), failure);
+        else if (entry.is_regular_file(failure) || entry.is_symlink(failure))
             fs::remove(entry.path(), failure);
     }
     fs::remove(folder, failure);

@@ -103,15 +103,24 @@ const vorlak = {
             return 2; // the file could not be opened
         return audio.buffer || !audio.context ? 0 : 6; // decoded, or not music the browser decodes
     },
-    audioPlay() {
+    audioPlay(fromSeconds) {
         if (!audio.context || !audio.buffer)
             return false;
+        if (audio.source)
+            audio.source.stop();
         audio.source = audio.context.createBufferSource();
         audio.source.buffer = audio.buffer;
         audio.source.connect(audio.context.destination);
         audio.startTime = audio.context.currentTime + 0.05;
-        audio.source.start(audio.startTime);
+        audio.source.start(audio.startTime, fromSeconds);
         return true;
+    },
+    // The context's clock stands still while it is suspended, and the position with it.
+    audioPause(paused) {
+        if (paused)
+            audio.context.suspend();
+        else
+            audio.context.resume();
     },
     audioPlayedSeconds() {
         const latency = audio.context.outputLatency || audio.context.baseLatency || 0;
