@@ -12,7 +12,7 @@ set(VORLAK_PACKAGE_MAINTAINER "Vorlak Quendral 2000 developers <vorlak@example.o
 install(TARGETS vorlak vorlak-render vorlak-assets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(showFiles)
-foreach(name 1.ase 2.ase 3.ase 4.ase 5.ase 6.ase data qnd.mp3)
+foreach(name IN LISTS VORLAK_SHOW_FILES)
     list(APPEND showFiles ${CMAKE_BINARY_DIR}/show/${name})
 endforeach()
 install(FILES ${showFiles} DESTINATION ${VORLAK_SHOW_INSTALL_DIR})

@@ -19,7 +19,7 @@ if(WIN32)
     install(TARGETS vorlak RUNTIME DESTINATION .)
     install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
     install(CODE "
-        foreach(name 1.ase 2.ase 3.ase 4.ase 5.ase 6.ase data qnd.mp3)
+        foreach(name ${VORLAK_SHOW_FILES})
             if(NOT EXISTS \"${VORLAK_DEFAULT_SET_DIR}/\${name}\")
                 message(FATAL_ERROR \"No default set in ${VORLAK_DEFAULT_SET_DIR}: build the Linux \"
                     \"build first (cmake --preset linux && cmake --build --preset linux), or point \"

@@ -22,7 +22,7 @@ bool g_freed;
 int g_error = BASS_OK;
 bool g_streamOpen;
 uint32_t g_byteRate = kDefaultByteRate;
-uint32_t g_sampleRate = 44100;
+uint32_t g_sampleRate = kMusicSampleRate;
 bool g_playStarted; // BASS_StreamPlay was called, with or without a stream
 bool g_playing;     // and succeeded, and output was not stopped since
 DWORD g_playTick;
@@ -54,7 +54,7 @@ void CloseStream()
 {
     g_streamOpen = false;
     g_byteRate = kDefaultByteRate;
-    g_sampleRate = 44100;
+    g_sampleRate = kMusicSampleRate;
 }
 
 // The music's format from its frames; BASS_OK, or the error a real backend would give.
@@ -131,7 +131,7 @@ HSTREAM BASS_StreamCreateFile(BOOL fromMemory, const void* file, DWORD offset, D
         return Fail(BASS_ERROR_FILEOPEN);
     CloseStream();
     uint32_t byteRate = kDefaultByteRate;
-    uint32_t sampleRate = 44100;
+    uint32_t sampleRate = kMusicSampleRate;
     const int error = ProbeMusicFile(static_cast<const char*>(file), &byteRate, &sampleRate);
     if (error != BASS_OK)
         return Fail(error);

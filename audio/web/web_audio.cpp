@@ -167,7 +167,7 @@ BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info)
 {
     if (handle != kStream || !g_streamOpen || !info)
         return Fail(BASS_ERROR_HANDLE);
-    info->freq = 44100;
+    info->freq = kMusicSampleRate;
     info->chans = 2;
     return Succeed();
 }

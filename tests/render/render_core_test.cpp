@@ -171,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--video", "v.mkv", "--ffmpeg-args", "-g 5", "--ffmpeg-args", "-bf 0"},
                     "--ffmpeg-args is given twice"},
         OptionsCase{{"--verbose", "--lenient", "--frames", "f"}, nullptr},
+        OptionsCase{{"--force", "--frames", "f"}, nullptr}, OptionsCase{{"--force", "--wav", "w.wav"}, "--force needs --frames"},
         // Scenes as ranges.
         OptionsCase{{"--scene", "2-4", "--frames", "f"}, nullptr}, OptionsCase{{"--scene", "5-5", "--frames", "f"}, nullptr},
         OptionsCase{{"--scene", "4-2", "--frames", "f"}, "ends before it begins; give the earlier scene first (2-4)"},

@@ -392,6 +392,25 @@ TEST_F(RenderProgramTest, KilledEncoderLeavesItsChunkUnfinishedAndARerunRedoesOn
     EXPECT_TRUE(ReadWholeFile(video) == ReadWholeFile(local));
 }
 
+// Runs that write no file of their own (frames drawn and dropped, the show's shot) keep
+// their chunks in the system's temporary folder: nothing is left where they ran.
+TEST_F(RenderProgramTest, RunsWithoutAFileOutputLeaveNothingWhereTheyRan)
+{
+    const std::string folder = out + "/here";
+    std::filesystem::create_directory(folder);
+    const std::string previous = EnterFolder(folder);
+    const ProgramRun discard = Render({"--fps", "30", "--from", "39", "--to", "42", "--chunk", "1", "--jobs", "2", "--discard"});
+    const ProgramRun shot = Render({"--fps", "30", "--shot-at", "2", "--jobs", "2"});
+    LeaveFolder(previous);
+    EXPECT_EQ(discard.status, 0) << discard.errors;
+    EXPECT_NE(discard.errors.find(", 90 captured (3.00 s of the show) and 1170 run through unseen"), std::string::npos)
+        << discard.errors;
+    EXPECT_EQ(shot.status, 0) << shot.errors;
+    const std::map<std::string, std::string> left = FolderContents(folder);
+    ASSERT_EQ(left.size(), 1u) << left.begin()->first;
+    EXPECT_EQ(left.begin()->first, "shot.tga");
+}
+
 struct FarmFault {
     const char* name;
     std::function<void(const std::string& chunks)> damage; // done to a finished chunks folder

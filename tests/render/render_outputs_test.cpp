@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -144,7 +149,26 @@ struct OutputCase {
     std::function<void(const Outcome&)> check;
     size_t diskBytes = 0;          // a tmpfs of that size at OUT/disk, which the args name
     bool readOnlyDisk = false;
+    std::function<void(const std::string& out)> prepare = nullptr; // what the folder holds before
 };
+
+// A frame file left by an earlier run, and a file beside it that is not a frame.
+void LeaveOldFrames(const std::string& out)
+{
+    fs::create_directories(out + "/f");
+    WriteTextFile(out + "/f/frame-000001.png", "an old frame");
+    WriteTextFile(out + "/f/notes.txt", "the user's");
+}
+
+// A WAV, a storyboard and a scene log named through symbolic links to files elsewhere.
+void LinkOutputs(const std::string& out)
+{
+    fs::create_directories(out + "/real");
+    for (const char* name : {"a.wav", "b.png", "log.txt"}) {
+        WriteTextFile(out + "/real/" + name, "older");
+        fs::create_symlink(out + "/real/" + name, out + "/" + name);
+    }
+}
 
 // The video's colour tags as ffprobe reads them, and its flat colour patches as a player
 // decodes them by those tags, within 2 levels of the PNG frame; decoded with the other
@@ -251,6 +275,47 @@ const OutputCase kOutputCases[] = {
      1 << 20},
     {"ReadOnlyFolder", {"--fps", "10", "--from", "20", "--to", "21", "--video", "OUT/disk/v.mp4"}, 2,
      "cannot write --video \"OUT/disk/v.mp4\": Read-only file system", ExpectNothingLeft, 1 << 20, true},
+    // One output failing leaves the others of the run absent too: none is cut short.
+    {"FailedFrameLeavesNoVideoNorWav",
+     {"--fps", "10", "--from", "20", "--to", "40", "--size", "1280x720", "--video", "OUT/v.mkv", "--wav", "OUT/a.wav",
+      "--frames", "OUT/disk/f", "--jobs", "1"},
+     1, ": No space left on device",
+     [](const Outcome& o) {
+         EXPECT_FALSE(fs::exists(o.out + "/v.mkv"));
+         EXPECT_FALSE(fs::exists(o.out + "/a.wav"));
+         for (const auto& [name, bytes] : FolderContents(o.out + "/disk/f")) {
+             int width = 0, height = 0;
+             EXPECT_FALSE(LoadPng(o.out + "/disk/f/" + name, &width, &height).empty()) << name;
+         }
+     },
+     1 << 20},
+    // Frame files in the --frames folder are another run's: refused, or replaced with --force.
+    {"FramesOfAnotherRun", With({"--frames", "OUT/f"}), 2,
+     "--frames: \"OUT/f\" holds frames of another run; --force replaces them",
+     [](const Outcome& o) {
+         EXPECT_EQ(ReadWholeFile(o.out + "/f/frame-000001.png"), "an old frame");
+         EXPECT_EQ(CountFiles(o.out + "/f"), 2u);
+     },
+     0, false, LeaveOldFrames},
+    {"ForceReplacesTheFramesOfAnotherRun", With({"--frames", "OUT/f", "--force"}), 0, "3 captured",
+     [](const Outcome& o) {
+         EXPECT_FALSE(fs::exists(o.out + "/f/frame-000001.png"));
+         EXPECT_EQ(ReadWholeFile(o.out + "/f/notes.txt"), "the user's");
+         EXPECT_EQ(CountFiles(o.out + "/f"), 4u);
+     },
+     0, false, LeaveOldFrames},
+    // Through a symbolic link the target is written; the link stays.
+    {"OutputsThroughSymbolicLinks",
+     With({"--wav", "OUT/a.wav", "--storyboard", "OUT/b.png", "--every", "0.1", "--scene-log", "OUT/log.txt"}), 0,
+     "3 captured",
+     [](const Outcome& o) {
+         for (const char* name : {"a.wav", "b.png", "log.txt"})
+             EXPECT_TRUE(fs::is_symlink(o.out + "/" + name)) << name;
+         EXPECT_EQ(ReadWholeFile(o.out + "/real/a.wav").substr(0, 4), "RIFF");
+         EXPECT_EQ(ReadWholeFile(o.out + "/real/b.png").substr(1, 3), "PNG");
+         EXPECT_EQ(ReadWholeFile(o.out + "/real/log.txt").substr(0, 6), "scene ");
+     },
+     0, false, LinkOutputs},
 };
 
 void PrintTo(const OutputCase& test, std::ostream* os)
@@ -269,6 +334,8 @@ TEST_P(RenderOutputTest, StatusLastLineAndOutputs)
         if (!disk->Mounted())
             GTEST_SKIP() << "mounting a small tmpfs needs root";
     }
+    if (test.prepare)
+        test.prepare(out);
     auto expand = [&](std::string text) {
         for (size_t at; (at = text.find("OUT")) != std::string::npos;)
             text.replace(at, 3, out);
@@ -293,6 +360,97 @@ TEST_P(RenderOutputTest, StatusLastLineAndOutputs)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderOutputTest, ::testing::ValuesIn(kOutputCases),
                          [](const ::testing::TestParamInfo<OutputCase>& param) { return std::string(param.param.name); });
+
+// A run that cannot finish (its video goes into a pipe nobody reads) ignores the first
+// Ctrl+C while it waits; the second ends it at once, and its temporary folder goes too.
+TEST_F(RenderProgramTest, SecondInterruptStillRemovesTheTemporaryFolder)
+{
+    const std::string fifo = out + "/unread.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened for reading first, so that the program's opening it for writing goes through.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const pid_t pid = StartProgram({"--assets", assets, "--fps", "30", "--size", "1280x720", "--video", "-",
+                                    "--video-format", "nut", "--wav", out + "/a.wav", "--jobs", "1"},
+                                   out + "/stderr.txt", {}, fifo);
+    ASSERT_GT(pid, 0);
+    const std::string temporary = out + "/a.wav.vorlak-render-tmp";
+    // Well into the run, the pipe full: the WAV grows no more.
+    uintmax_t size = 0, before = 1;
+    ASSERT_TRUE(WaitFor([&] {
+        std::error_code ignored;
+        before = size;
+        size = fs::file_size(temporary + "/music.wav", ignored);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return size != static_cast<uintmax_t>(-1) && size > 44 && size == before;
+    }));
+    kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(fs::is_directory(temporary)) << "the first Ctrl+C waits for the pipe";
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitStatus(pid), 128 + SIGINT);
+    close(reader);
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(fs::exists(out + "/a.wav"));
+}
+
+// Stopped with Ctrl+C, a storyboard holds the tiles from the first up to the first one
+// missing, each as the whole run draws it, on a sheet sized for just those.
+TEST_F(RenderProgramTest, InterruptedStoryboardEndsAtTheFirstMissingTile)
+{
+    const std::vector<std::string> args = {"--fps", "10", "--every", "1", "--jobs", "1", "--chunk", "1"};
+    std::vector<std::string> whole = args;
+    whole.insert(whole.end(), {"--storyboard", out + "/whole.png"});
+    ASSERT_EQ(Render(whole).status, 0);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> reference = LoadPng(out + "/whole.png", &width, &height);
+    ASSERT_EQ(width, 12 + 6 * 330 - 10 + 12);
+    const int referenceWidth = width;
+    std::vector<std::string> cut = {"--assets", assets};
+    cut.insert(cut.end(), args.begin(), args.end());
+    cut.insert(cut.end(), {"--storyboard", out + "/cut.png"});
+    const pid_t pid = StartProgram(cut, out + "/stderr.txt");
+    ASSERT_GT(pid, 0);
+    // Some chunks finished, most not yet.
+    const std::string chunks = out + "/cut.png.vorlak-render-tmp/chunks";
+    ASSERT_TRUE(WaitFor([&] {
+        std::error_code ignored;
+        int finished = 0;
+        for (const auto& entry : fs::directory_iterator(chunks, ignored))
+            finished += entry.path().filename().string().find(".tmp") == std::string::npos;
+        return finished >= 2;
+    }));
+    kill(pid, SIGINT);
+    ASSERT_EQ(WaitStatus(pid), 130);
+    const std::string errors = ReadWholeFile(out + "/stderr.txt");
+    unsigned held = 0, all = 0;
+    const size_t at = errors.find(" storyboard tiles");
+    ASSERT_NE(at, std::string::npos) << errors;
+    ASSERT_EQ(std::sscanf(errors.c_str() + errors.rfind(", ", at) + 2, "%u of %u", &held, &all), 2) << errors;
+    ASSERT_GT(held, 0u);
+    ASSERT_LT(held, all) << "stopped too late to show anything";
+    const std::vector<uint8_t> sheet = LoadPng(out + "/cut.png", &width, &height);
+    const unsigned rows = (held + 5) / 6, columns = std::min(held, 6u);
+    ASSERT_EQ(width, static_cast<int>(12 + columns * 330 - 10 + 12));
+    ASSERT_EQ(height, static_cast<int>(12 + rows * 192 - 10 + 12));
+    // Every held tile with its caption as the whole run has it; the rest of the last row
+    // empty.
+    for (unsigned tile = 0; tile < rows * columns; ++tile) {
+        const int left = 12 + static_cast<int>(tile % 6) * 330, top = 12 + static_cast<int>(tile / 6) * 192;
+        size_t differing = 0, marked = 0;
+        for (int y = top; y < top + 182; ++y) {
+            for (int x = left * 3; x < (left + 320) * 3; ++x) {
+                const uint8_t got = sheet[static_cast<size_t>(y) * width * 3 + x];
+                differing += got != reference[static_cast<size_t>(y) * referenceWidth * 3 + x];
+                marked += got != 24;
+            }
+        }
+        if (tile < held)
+            EXPECT_EQ(differing, 0u) << "tile " << tile;
+        else
+            EXPECT_EQ(marked, 0u) << "slot " << tile << " should be empty";
+    }
+}
 
 // With --verbose, ffmpeg's own lines come through as well.
 TEST_F(RenderProgramTest, VerboseLetsFfmpegSpeak)

@@ -106,11 +106,12 @@ std::string WriteSceneLog(const std::vector<uint64_t>& starts, uint64_t presente
     return "";
 }
 
-// Moves a finished file from the temporary folder to where it was asked for.
+// Moves a finished file from the temporary folder to where it was asked for; after a
+// failure nothing more is, so that no output cut short stands at its name.
 void Deliver(RenderRun* run, const std::string& temporary, const std::string& path)
 {
     std::string error;
-    if (path != "-" && !MoveIntoPlace(temporary, path, &error))
+    if (path != "-" && !run->failed && !MoveIntoPlace(temporary, path, &error))
         Fail(run, error);
 }
 
@@ -273,6 +274,10 @@ void FinishJoin(RenderRun* run)
             Deliver(run, joining.musicPath, options.wavFile);
     }
     const std::string storyboard = WorkspaceFile(run->workspace, "storyboard.png");
+    // A run that stopped early holds the tiles up to the first missing one.
+    if (joining.tilesPlaced > 0 && joining.tilesPlaced < run->plan.shots.size())
+        TrimStoryboard(&joining.sheet, std::vector<StoryboardShot>(run->plan.shots.begin(),
+                                                                   run->plan.shots.begin() + joining.tilesPlaced));
     std::string why;
     if (joining.tilesPlaced > 0 && !SaveStoryboard(joining.sheet, storyboard, &why))
         Fail(run, "cannot write " + options.storyboardFile + ": " + why);

@@ -52,7 +52,9 @@ const char kUsage[] =
     "                       Then \"vorlak-render join DIR\" with the same options makes\n"
     "                       the outputs\n"
     "  --frames DIR         write every captured frame as DIR/frame-NNNNNN.png (NNNNNN =\n"
-    "                       frame number counted from the first note)\n"
+    "                       frame number counted from the first note). A folder that\n"
+    "                       holds frames of another run is refused unless --force\n"
+    "  --force              with --frames: replace the frames another run left there\n"
     "  --video FILE         encode the captured frames and the music of the same interval\n"
     "                       with ffmpeg (container from the file name, e.g. .mp4 or .mkv;\n"
     "                       \"-\" is standard output, with --video-format). By default a\n"
@@ -102,7 +104,8 @@ const char kUsage[] =
     "finishes every output. Exit status: 0 done, 1 an asset file, the show or an output\n"
     "failed, 2 bad command line or unusable output, 130 interrupted, 143 terminated.\n";
 
-bool Fail(std::string* error, const std::string& text)
+// The reason a check refuses, in *error; false.
+bool Refuse(std::string* error, const std::string& text)
 {
     *error = text;
     return false;
@@ -112,7 +115,7 @@ bool SetMoment(const std::string& name, const std::string& value, Moment* moment
                std::string* error)
 {
     if (!ParseMoment(value, moment))
-        return Fail(error, name + ": \"" + value +
+        return Refuse(error, name + ": \"" + value +
                                "\" is not a time (seconds such as 12.5, m:ss.cc such as 1:30 or 4:15.15, or music units such as 705u)");
     *has = true;
     return true;
@@ -123,14 +126,14 @@ bool SetEvery(RenderOptions* options, const std::string& value, std::string* err
     if (!SetMoment("--every", value, &options->every, &options->hasEvery, error))
         return false;
     if (options->every.inUnits ? options->every.units == 0 : options->every.seconds <= 0)
-        return Fail(error, "--every: \"" + value + "\" is no time at all; give a length of one frame or more");
+        return Refuse(error, "--every: \"" + value + "\" is no time at all; give a length of one frame or more");
     return true;
 }
 
 bool SetPath(const std::string& name, const std::string& value, std::string* path, std::string* error)
 {
     if (value.empty())
-        return Fail(error, name + " needs a file or folder name");
+        return Refuse(error, name + " needs a file or folder name");
     *path = value;
     return true;
 }
@@ -142,7 +145,7 @@ bool SetName(const std::string& name, const std::string& value, std::string* fie
     for (char c : value)
         plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.');
     if (!plain)
-        return Fail(error, name + ": \"" + value + "\" is not a name ffmpeg uses");
+        return Refuse(error, name + ": \"" + value + "\" is not a name ffmpeg uses");
     *field = value;
     return true;
 }
@@ -152,7 +155,7 @@ bool SetCrf(RenderOptions* options, const std::string& value, std::string* error
     char* end = nullptr;
     const double crf = std::strtod(value.c_str(), &end);
     if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || *end != '\0' || crf > 63)
-        return Fail(error, "--crf: \"" + value + "\" is not a quality from 0 to 63");
+        return Refuse(error, "--crf: \"" + value + "\" is not a quality from 0 to 63");
     options->encoder.crf = value;
     return true;
 }
@@ -164,7 +167,7 @@ bool SetBitrate(RenderOptions* options, const std::string& value, std::string* e
     const std::string suffix = end ? end : "";
     const bool suffixOk = suffix.empty() || suffix == "k" || suffix == "K" || suffix == "M" || suffix == "G";
     if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || !suffixOk || !(rate > 0))
-        return Fail(error, "--bitrate: \"" + value + "\" is not a bitrate such as 4M or 2500k");
+        return Refuse(error, "--bitrate: \"" + value + "\" is not a bitrate such as 4M or 2500k");
     options->encoder.bitrate = value;
     return true;
 }
@@ -180,7 +183,7 @@ bool SetFfmpegArgs(RenderOptions* options, const std::string& value, std::string
     if (!g_shell_parse_argv(value.c_str(), &count, &words, &failure)) {
         const std::string why = failure ? failure->message : "cannot be split into words";
         g_clear_error(&failure);
-        return Fail(error, "--ffmpeg-args: " + why);
+        return Refuse(error, "--ffmpeg-args: " + why);
     }
     for (gint i = 0; i < count; ++i)
         options->encoder.extraArgs.push_back(words[i]);
@@ -192,7 +195,7 @@ bool SetFfmpegArgs(RenderOptions* options, const std::string& value, std::string
 bool SetSize(RenderOptions* options, const std::string& value, std::string* error)
 {
     if (!ParseOutputSize(value, &options->width, &options->height))
-        return Fail(error, "--size: \"" + value + "\" is not a size from 16x16 to " + std::to_string(kMaxOutputSide) +
+        return Refuse(error, "--size: \"" + value + "\" is not a size from 16x16 to " + std::to_string(kMaxOutputSide) +
                                "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 1080p or 4k");
     return true;
 }
@@ -200,7 +203,7 @@ bool SetSize(RenderOptions* options, const std::string& value, std::string* erro
 bool SetMsaa(RenderOptions* options, const std::string& value, std::string* error)
 {
     if (!ParseSampleCount(value, &options->samples))
-        return Fail(error, "--msaa: \"" + value + "\" is not 1, 2, 4 or 8 samples per pixel");
+        return Refuse(error, "--msaa: \"" + value + "\" is not 1, 2, 4 or 8 samples per pixel");
     return true;
 }
 
@@ -210,7 +213,7 @@ bool SetJobs(RenderOptions* options, const std::string& value, std::string* erro
     const long jobs = std::strtol(value.c_str(), &end, 10);
     if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || *end != '\0' || jobs < 1 ||
         jobs > kMaxJobs)
-        return Fail(error, "--jobs: \"" + value + "\" is not a number of processes from 1 to " + std::to_string(kMaxJobs));
+        return Refuse(error, "--jobs: \"" + value + "\" is not a number of processes from 1 to " + std::to_string(kMaxJobs));
     options->jobs = static_cast<int>(jobs);
     return true;
 }
@@ -219,7 +222,7 @@ bool SetChunk(RenderOptions* options, const std::string& value, std::string* err
 {
     Moment moment;
     if (!ParseMoment(value, &moment) || moment.inUnits || moment.seconds < 1 || moment.seconds > 3600)
-        return Fail(error, "--chunk: \"" + value + "\" is not a length in seconds from 1 to 3600");
+        return Refuse(error, "--chunk: \"" + value + "\" is not a length in seconds from 1 to 3600");
     options->chunkSeconds = moment.seconds;
     return true;
 }
@@ -233,9 +236,9 @@ bool SetPart(RenderOptions* options, const std::string& value, std::string* erro
     const bool digits = !value.empty() && std::isdigit(static_cast<unsigned char>(value[0])) &&
                         value.find_first_not_of("0123456789/") == std::string::npos;
     if (read != 3 || !digits || slash != '/' || parts < 1 || parts > 100000)
-        return Fail(error, "--part: \"" + value + "\" is not K/N, part K of N parts (such as 3/8)");
+        return Refuse(error, "--part: \"" + value + "\" is not K/N, part K of N parts (such as 3/8)");
     if (part < 1 || part > parts)
-        return Fail(error, "--part: " + value + " is out of range: K goes from 1 to " + std::to_string(parts));
+        return Refuse(error, "--part: " + value + " is out of range: K goes from 1 to " + std::to_string(parts));
     options->part = static_cast<int>(part);
     options->parts = static_cast<int>(parts);
     return true;
@@ -249,12 +252,12 @@ bool SetScene(RenderOptions* options, const std::string& value, std::string* err
     const bool single = value.size() == 1 && scene(value[0]);
     const bool range = value.size() == 3 && scene(value[0]) && value[1] == '-' && scene(value[2]);
     if (!single && !range)
-        return Fail(error, "--scene: \"" + value + "\" is not a scene from 1 to " + std::to_string(kSceneCount) +
+        return Refuse(error, "--scene: \"" + value + "\" is not a scene from 1 to " + std::to_string(kSceneCount) +
                                " or a range of them such as 2-4");
     options->scene = value[0] - '0';
     options->lastScene = value.back() - '0';
     if (options->lastScene < options->scene)
-        return Fail(error, "--scene: \"" + value + "\" ends before it begins; give the earlier scene first (" +
+        return Refuse(error, "--scene: \"" + value + "\" ends before it begins; give the earlier scene first (" +
                                value.substr(2) + "-" + value.substr(0, 1) + ")");
     return true;
 }
@@ -268,6 +271,8 @@ bool SetFlag(RenderOptions* options, const std::string& name)
         options->lenient = true;
     else if (name == "--verbose")
         options->verbose = true;
+    else if (name == "--force")
+        options->force = true;
     else if (name == "--timeline")
         options->timeline = true;
     else if (name == "--no-audio")
@@ -334,7 +339,7 @@ bool SetOption(RenderOptions* options, const std::string& name, const std::strin
         return SetPath(name, value, &options->assetsDir, error);
     if (name == "--fps") {
         if (!ParseFrameRate(value, &options->fps))
-            return Fail(error, "--fps: \"" + value + "\" is not a frame rate from 1 to 1000 (e.g. 60, 60000/1001 or 29.97)");
+            return Refuse(error, "--fps: \"" + value + "\" is not a frame rate from 1 to 1000 (e.g. 60, 60000/1001 or 29.97)");
         return true;
     }
     if (name == "--from")
@@ -389,7 +394,7 @@ bool CheckWavName(const RenderOptions& options, std::string* error)
     const std::string extension = Extension(options.wavFile);
     if (options.wavFile.empty() || options.wavFile == "-" || extension.empty() || extension == ".wav")
         return true;
-    return Fail(error, "--wav: \"" + options.wavFile + "\" ends in " + extension +
+    return Refuse(error, "--wav: \"" + options.wavFile + "\" ends in " + extension +
                            ", but --wav writes WAV (16-bit PCM); name it .wav");
 }
 
@@ -425,12 +430,12 @@ bool CheckStdout(const RenderOptions& options, std::string* error)
         {"--frames", &options.framesDir}, {"--storyboard", &options.storyboardFile}, {"--scene-log", &options.sceneLogFile}};
     for (const auto& [name, path] : files) {
         if (*path == "-")
-            return Fail(error, std::string(name) + ": \"-\" (standard output) is only for --wav and --video; name a file");
+            return Refuse(error, std::string(name) + ": \"-\" (standard output) is only for --wav and --video; name a file");
     }
     if (options.wavFile == "-" && options.videoFile == "-")
-        return Fail(error, "--wav and --video cannot both go to standard output");
+        return Refuse(error, "--wav and --video cannot both go to standard output");
     if (options.videoFile == "-" && options.encoder.format.empty())
-        return Fail(error, "--video -: name the container with --video-format (matroska, nut, mpegts, ...)");
+        return Refuse(error, "--video -: name the container with --video-format (matroska, nut, mpegts, ...)");
     return true;
 }
 
@@ -438,33 +443,35 @@ bool CheckStdout(const RenderOptions& options, std::string* error)
 bool CheckCombination(const RenderOptions& options, std::string* error)
 {
     if (options.timeline && (AnyOutput(options) || options.hasFrom || options.hasTo || options.scene != 0))
-        return Fail(error, "--timeline prints the cues and renders nothing; give it with --assets and --fps only");
+        return Refuse(error, "--timeline prints the cues and renders nothing; give it with --assets and --fps only");
+    if (options.force && options.framesDir.empty())
+        return Refuse(error, "--force needs --frames");
     if (options.hasEvery && options.storyboardFile.empty())
-        return Fail(error, "--every needs --storyboard");
+        return Refuse(error, "--every needs --storyboard");
     if (!options.storyboardFile.empty() && !EndsWithPng(options.storyboardFile))
-        return Fail(error, "--storyboard: \"" + options.storyboardFile + "\" must be a .png file");
+        return Refuse(error, "--storyboard: \"" + options.storyboardFile + "\" must be a .png file");
     if (!CheckWavName(options, error))
         return false;
     if (options.scene != 0 && (options.hasFrom || options.hasTo))
-        return Fail(error, "--scene sets the interval itself; leave out --from and --to");
+        return Refuse(error, "--scene sets the interval itself; leave out --from and --to");
     if (!options.encoder.crf.empty() && !options.encoder.bitrate.empty())
-        return Fail(error, "--crf and --bitrate both set the video's quality; give one of them");
+        return Refuse(error, "--crf and --bitrate both set the video's quality; give one of them");
     if (const char* option = EncoderOptionGiven(options.encoder); option && options.videoFile.empty())
-        return Fail(error, std::string(option) + " needs --video");
+        return Refuse(error, std::string(option) + " needs --video");
     if (!CheckStdout(options, error))
         return false;
     if (options.part != 0 && options.chunksDir.empty())
-        return Fail(error, "--part needs --chunks DIR, the folder its chunks go to");
+        return Refuse(error, "--part needs --chunks DIR, the folder its chunks go to");
     if (!options.chunksDir.empty() && options.part == 0 && !options.join)
-        return Fail(error, "--chunks needs --part K/N (or \"vorlak-render join DIR\" to join them)");
+        return Refuse(error, "--chunks needs --part K/N (or \"vorlak-render join DIR\" to join them)");
     if (options.join && options.part != 0)
-        return Fail(error, "join makes the outputs from the chunks; leave out --part");
+        return Refuse(error, "join makes the outputs from the chunks; leave out --part");
     for (const std::string& word : options.encoder.extraArgs) {
         if (word == "-pass" || word == "-passlogfile" || word.rfind("-pass:", 0) == 0)
-            return Fail(error, "--ffmpeg-args: two-pass encoding is not offered (the chunks are encoded side by side)");
+            return Refuse(error, "--ffmpeg-args: two-pass encoding is not offered (the chunks are encoded side by side)");
     }
     if (!options.timeline && !AnyOutput(options))
-        return Fail(error, "nothing to do: ask for --frames, --video, --storyboard, --wav, --scene-log or --shot-at "
+        return Refuse(error, "nothing to do: ask for --frames, --video, --storyboard, --wav, --scene-log or --shot-at "
                            "(or --timeline; see --help)");
     return true;
 }
@@ -484,7 +491,7 @@ bool ParseRenderOptions(const std::vector<std::string>& givenArgs, RenderOptions
         if (args[i] != "join" || options->join)
             continue;
         if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0)
-            return Fail(error, "join needs the chunks folder: vorlak-render join DIR [options]");
+            return Refuse(error, "join needs the chunks folder: vorlak-render join DIR [options]");
         options->join = true;
         options->chunksDir = args[i + 1];
         args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
@@ -494,7 +501,7 @@ bool ParseRenderOptions(const std::vector<std::string>& givenArgs, RenderOptions
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         if (name.rfind("--", 0) != 0 && name != "-h")
-            return Fail(error, "unexpected argument \"" + name + "\" (see --help)");
+            return Refuse(error, "unexpected argument \"" + name + "\" (see --help)");
         std::string value;
         const size_t equals = name.find('=');
         if (equals != std::string::npos) {
@@ -503,19 +510,19 @@ bool ParseRenderOptions(const std::vector<std::string>& givenArgs, RenderOptions
         }
         if (IsFlag(name)) {
             if (equals != std::string::npos)
-                return Fail(error, name + " takes no value");
+                return Refuse(error, name + " takes no value");
             SetFlag(options, name);
             continue;
         }
         if (!KnownOption(name))
-            return Fail(error, "unknown option " + name + " (see --help)");
+            return Refuse(error, "unknown option " + name + " (see --help)");
         // A second value would silently replace the first.
         if (std::find(given.begin(), given.end(), name) != given.end())
-            return Fail(error, name + " is given twice; give it once");
+            return Refuse(error, name + " is given twice; give it once");
         given.push_back(name);
         if (equals == std::string::npos) {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
-                return Fail(error, name + " needs a value (see --help)");
+                return Refuse(error, name + " needs a value (see --help)");
             value = args[++i];
         }
         if (!SetOption(options, name, value, error))

@@ -42,6 +42,7 @@ struct RenderOptions {
     bool join = false;          // "join DIR": the outputs from the chunks in chunksDir
     bool lenient = false;       // render although the asset check finds faults
     bool verbose = false;       // libpng's and ffmpeg's own messages on stderr
+    bool force = false;         // replace the frames another run left in the --frames folder
     bool timeline = false;      // print the cues and render nothing
     bool help = false;
 };

@@ -14,7 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Fail(std::string* error, const std::string& text)
+// The reason a check refuses, in *error; false.
+bool Refuse(std::string* error, const std::string& text)
 {
     *error = text;
     return false;
@@ -41,14 +42,14 @@ bool PlanInterval(const RenderOptions& options, RenderPlan* plan, std::string* e
         plan->toSample = CuePassedSample(SceneEndCue(options.lastScene), plan->format);
     }
     if (plan->fromSample >= plan->toSample)
-        return Fail(error, "--from must be earlier than --to");
+        return Refuse(error, "--from must be earlier than --to");
     if (plan->fromSample >= showEnd)
-        return Fail(error, "--from is past the end of the show (" + Clock(showEnd, plan->format) + ")");
+        return Refuse(error, "--from is past the end of the show (" + Clock(showEnd, plan->format) + ")");
     plan->showFrames = FrameAt(*plan, showEnd, options.fps);
     plan->firstFrame = FrameAt(*plan, plan->fromSample, options.fps);
     plan->endFrame = FrameAt(*plan, std::min(plan->toSample, showEnd), options.fps);
     if (plan->capturing && plan->firstFrame >= plan->endFrame)
-        return Fail(error, "no frame at " + FormatFrameRate(options.fps) + " fps lies between --from and --to");
+        return Refuse(error, "no frame at " + FormatFrameRate(options.fps) + " fps lies between --from and --to");
     return true;
 }
 
@@ -63,10 +64,10 @@ bool PlanShot(const RenderOptions& options, RenderPlan* plan, std::string* error
     plan->shotFrame = std::max<uint64_t>(1, FrameAt(*plan, sample, options.fps));
     const std::string at = "--shot-at " + Clock(sample, plan->format);
     if (plan->shotFrame >= plan->showFrames)
-        return Fail(error, at + " is past the end of the show (" + Clock(ShowEndSample(plan->format), plan->format) + ")");
+        return Refuse(error, at + " is past the end of the show (" + Clock(ShowEndSample(plan->format), plan->format) + ")");
     const bool bounded = options.hasFrom || options.hasTo || options.scene != 0;
     if (bounded && (plan->shotFrame < plan->firstFrame || plan->shotFrame >= plan->endFrame))
-        return Fail(error, at + " lies outside the interval from " + Clock(plan->fromSample, plan->format) +
+        return Refuse(error, at + " lies outside the interval from " + Clock(plan->fromSample, plan->format) +
                                " to " + Clock(std::min(plan->toSample, ShowEndSample(plan->format)), plan->format));
     return true;
 }
@@ -85,7 +86,7 @@ bool PlanStoryboard(const RenderOptions& options, RenderPlan* plan, std::string*
             char shortest[32];
             std::snprintf(shortest, sizeof shortest, "%.4g",
                           static_cast<double>(options.fps.denominator) / static_cast<double>(options.fps.numerator));
-            return Fail(error, "--every is shorter than one frame at " + FormatFrameRate(options.fps) + " fps (" +
+            return Refuse(error, "--every is shorter than one frame at " + FormatFrameRate(options.fps) + " fps (" +
                                    shortest + " s); give a length of one frame or more");
         }
         shots = EvenStoryboard(plan->fromSample, end, every);
@@ -97,7 +98,7 @@ bool PlanStoryboard(const RenderOptions& options, RenderPlan* plan, std::string*
             plan->shots.push_back(shot);
     }
     if (plan->shots.empty())
-        return Fail(error, "--storyboard: no storyboard moment lies between --from and --to");
+        return Refuse(error, "--storyboard: no storyboard moment lies between --from and --to");
     return true;
 }
 
@@ -151,12 +152,12 @@ bool CheckFramesFolderClash(const RenderPlan& plan, const PlannedOutput& frames,
                             std::string* error)
 {
     if (SameFile(frames.path, file.path))
-        return Fail(error, Described(file) + " and --frames both name \"" + file.path + "\"; give each its own");
+        return Refuse(error, Described(file) + " and --frames both name \"" + file.path + "\"; give each its own");
     if (Resolved(file.path).parent_path() != Resolved(frames.path))
         return true;
     const long long frame = FrameNumber(fs::path(file.path).filename().string());
     if (frame >= static_cast<long long>(plan.firstFrame) && frame < static_cast<long long>(plan.endFrame))
-        return Fail(error, Described(file) + " \"" + file.path + "\" would be overwritten by --frames (frame " +
+        return Refuse(error, Described(file) + " \"" + file.path + "\" would be overwritten by --frames (frame " +
                                std::to_string(frame) + " is captured)");
     return true;
 }
@@ -187,14 +188,14 @@ bool CheckOutputClashes(const RenderPlan& plan, const std::string& assetsDir, st
         for (size_t j = i + 1; j < plan.outputs.size(); ++j) {
             const PlannedOutput& other = plan.outputs[j];
             if (other.path != "-" && other.kind != OutputKind::Frames && SameFile(output.path, other.path))
-                return Fail(error, Described(output) + " and " + Described(other) + " both name \"" + output.path +
+                return Refuse(error, Described(output) + " and " + Described(other) + " both name \"" + output.path +
                                        "\"; give each output its own file");
         }
         if (frames && !CheckFramesFolderClash(plan, *frames, output, error))
             return false;
         for (const char* name : {"1.ase", "2.ase", "3.ase", "4.ase", "5.ase", "6.ase", "data", "qnd.mp3"}) {
             if (SameFile(output.path, (fs::path(assetsDir) / name).string()))
-                return Fail(error, Described(output) + " \"" + output.path + "\" would replace the show's own " + name);
+                return Refuse(error, Described(output) + " \"" + output.path + "\" would replace the show's own " + name);
         }
     }
     return true;

@@ -41,6 +41,7 @@ void OnSignal(int number)
         g_signal = number;
         return;
     }
+    RemoveWorkspaceNow();
     std::signal(number, SIG_DFL);
     std::raise(number);
 }
@@ -181,7 +182,13 @@ std::string CheckOptions(RenderRun* run)
         !CheckOutputClashes(run->plan, options.assetsDir, &error) || !CheckVideoOutput(options, &error) ||
         (options.part == 0 && !CheckOutputsWritable(run->plan, &error)))
         return error;
+    if (options.part == 0 && !options.framesDir.empty() && !CheckFramesFolder(options.framesDir, options.force, &error))
+        return error;
     PlanRunChunks(run);
+    // A scene log alone is no drawing to share out: the show runs through in one process.
+    if ((options.part != 0 || options.join) && run->chunks.empty())
+        return std::string(options.join ? "join" : "--part") +
+               ": nothing here is drawn in chunks (a scene log alone); run it without --part";
     return "";
 }
 
@@ -193,6 +200,8 @@ std::string PrepareOutputs(RenderRun* run)
     std::string error;
     const bool part = options.part != 0;
     if (!part && !options.framesDir.empty() && !MakeOutputFolder(&run->workspace, options.framesDir, &error))
+        return error;
+    if (!part && options.force && !ClearFramesFolder(options.framesDir, &error))
         return error;
     if (!part && !OpenWorkspace(&run->workspace, run->plan, &error))
         return error;
@@ -323,6 +332,8 @@ int DrawHere(RenderRun* run, bool join)
 // process or several, and joined into the outputs as they are finished.
 int RunLocally(RenderRun* run)
 {
+    if (run->workspace.folder.empty())
+        return OptionError("no temporary folder for the chunks");
     run->chunksFolder = WorkspaceFile(run->workspace, "chunks");
     std::error_code failure;
     std::filesystem::create_directory(run->chunksFolder, failure);

@@ -149,6 +149,16 @@ void PlaceStoryboardTile(StoryboardSheet* sheet, const StoryboardShot& shot, con
         DrawText(sheet, left, top + kTileHeight + 4 + kLineHeight, caption, 160);
 }
 
+void TrimStoryboard(StoryboardSheet* sheet, const std::vector<StoryboardShot>& held)
+{
+    StoryboardSheet trimmed = NewStoryboardSheet(held, !sheet->rowTitles.empty());
+    // The layout is the same from the top left, so the held part is a corner of the sheet.
+    for (int y = 0; y < trimmed.height; ++y)
+        std::copy_n(sheet->rgb.begin() + static_cast<size_t>(y) * sheet->width * 3, trimmed.width * 3,
+                    trimmed.rgb.begin() + static_cast<size_t>(y) * trimmed.width * 3);
+    *sheet = std::move(trimmed);
+}
+
 bool SaveStoryboard(const StoryboardSheet& sheet, const std::string& path, std::string* why)
 {
     return WriteRgbPng(path, sheet.rgb.data(), sheet.width, sheet.height, false, why);

@@ -42,5 +42,8 @@ std::vector<uint8_t> StoryboardTile(const uint8_t* rgbBottomUp, int width, int h
 void PlaceStoryboardTile(StoryboardSheet* sheet, const StoryboardShot& shot, const std::vector<uint8_t>& tile,
                          const std::string& caption);
 // Draws the tile into the shot's place, with the shot's heading and the caption beneath.
+void TrimStoryboard(StoryboardSheet* sheet, const std::vector<StoryboardShot>& held);
+// Cuts the sheet down to the rows and columns that the held shots (those placed, from
+// the first on) take, for a run that stopped before its last tile.
 bool SaveStoryboard(const StoryboardSheet& sheet, const std::string& path, std::string* why = nullptr);
 // Writes the sheet as PNG; false on failure, with the reason as WriteRgbPng gives it.

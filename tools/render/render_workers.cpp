@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -22,6 +24,40 @@ void ShareRendererThreads(int jobs)
     const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
     const std::string threads = std::to_string(std::max(1L, cores / jobs));
     setenv("LP_NUM_THREADS", threads.c_str(), 0);
+}
+
+// What one worker and its encoder are expected to hold at the output's size: x264 keeps
+// some forty frames in several planes each (about 1.9 GB at 4K, 0.5 GB at 1080p).
+uint64_t WorkerBytes(const RenderOptions& options)
+{
+    const uint64_t pixels = static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height);
+    return (options.videoFile.empty() ? 30 : 230) * pixels + (64u << 20);
+}
+
+// The memory free for new work, from the kernel; 0 when it cannot tell.
+uint64_t AvailableBytes()
+{
+    std::ifstream info("/proc/meminfo");
+    std::string key;
+    uint64_t kilobytes = 0;
+    std::string unit;
+    while (info >> key >> kilobytes >> unit) {
+        if (key == "MemAvailable:")
+            return kilobytes * 1024;
+    }
+    return 0;
+}
+
+// Workers that fit into 60% of the free memory (at least one): more cores than memory for
+// large frames would leave the machine swapping or its processes killed. The outputs do
+// not depend on the number.
+int WorkersThatFit(const RenderOptions& options, int wanted)
+{
+    const uint64_t available = AvailableBytes();
+    if (available == 0)
+        return wanted;
+    const uint64_t fit = std::max<uint64_t>(1, available / 10 * 6 / WorkerBytes(options));
+    return static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(wanted), fit));
 }
 
 sigset_t StoppingSignals()
@@ -223,7 +259,13 @@ int RunWithWorkers(RenderRun* run)
 {
     // This process's chunks (all of them, or a part's) shared out between the workers.
     const std::vector<int>& mine = run->drawing.mine;
-    const int workers = std::min(run->options.jobs, static_cast<int>(mine.size()));
+    const int wanted = std::min(run->options.jobs, static_cast<int>(mine.size()));
+    const int workers = WorkersThatFit(run->options, wanted);
+    if (workers < wanted)
+        std::fprintf(stderr,
+                     "vorlak-render: %d jobs instead of %d: each needs about %.1f GB at %dx%d, and %.1f GB are free\n",
+                     workers, wanted, WorkerBytes(run->options) / 1e9, run->options.width, run->options.height,
+                     AvailableBytes() / 1e9);
     std::vector<Chunk> drawn;
     for (int index : mine)
         drawn.push_back(run->chunks[static_cast<size_t>(index)]);

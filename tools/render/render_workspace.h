@@ -24,15 +24,23 @@ bool MakeOutputFolder(Workspace* workspace, const std::string& path, std::string
 // Creates the folder and its missing parents, remembering which it created.
 bool OpenWorkspace(Workspace* workspace, const RenderPlan& plan, std::string* error);
 // Creates the temporary folder beside the first file output ("clip.mp4" gets
-// "clip.mp4.vorlak-render-tmp"; standard output alone, one in the system's temporary
+// "clip.mp4.vorlak-render-tmp"; without a file output, one in the system's temporary
 // folder), with a note of its owner. A stale one left by a run that is gone is removed
-// first; one whose owner still runs is refused. Nothing is made when the plan writes no
-// file and no video.
+// first; one whose owner still runs is refused.
 std::string WorkspaceFile(const Workspace& workspace, const std::string& name);
 // The path of a file named name inside the temporary folder.
+bool CheckFramesFolder(const std::string& folder, bool force, std::string* error);
+// False with one line when the --frames folder already holds frame files (of another
+// run) and force is not given. Creates nothing.
+bool ClearFramesFolder(const std::string& folder, std::string* error);
+// Removes the frame files the folder holds (what --force replaces).
 bool MoveIntoPlace(const std::string& from, const std::string& to, std::string* error);
 // Renames the finished file over to, copying where the two lie on different file
-// systems; false with the reason.
+// systems; false with the reason. Where to is a symbolic link, its target is written
+// and the link stays.
+void RemoveWorkspaceNow();
+// From a signal handler: removes the temporary folder of the open workspace and what it
+// holds, with system calls only (safe where nothing else is).
 void CloseWorkspace(Workspace* workspace);
 // Removes the temporary folder with what is left in it, and every output folder the
 // run created that is still empty. Safe to call twice.
