@@ -249,11 +249,22 @@ inline bool InRange(int64_t index, int64_t count)
     return index >= 0 && index < count;
 }
 
-void ReadCount(AseText& text, int64_t* count)
+// A count, and where its keyword stood when the caller keeps track.
+void ReadCount(AseText& text, int64_t* count, size_t* offsets = nullptr, int kind = 0, size_t offset = 0)
 {
     int64_t value = 0;
-    if (ReadInteger(text, &value) == Scan::Ok)
-        *count = value;
+    if (ReadInteger(text, &value) != Scan::Ok)
+        return;
+    *count = value;
+    if (offsets)
+        offsets[kind] = offset;
+}
+
+// Marks index as given by a whole record, when a tally is kept.
+inline void Tally(std::vector<bool>* given, int64_t index)
+{
+    if (given && InRange(index, static_cast<int64_t>(given->size())))
+        (*given)[static_cast<size_t>(index)] = true;
 }
 
 // Steps to the next token; false at the end of the text.
@@ -273,18 +284,20 @@ inline bool MayBeKeyword(const AseText& text, const char (&prefix)[N])
 
 // First pass: the four counts (the last of each wins) and the normals flag. A token
 // over 255 characters matches no keyword, like any other unknown token.
-MeshCounts ScanMeshCounts(AseText text)
+MeshCounts ScanMeshCounts(AseText text, size_t* countOffsets)
 {
     MeshCounts counts = {};
+    const char* start = text.at;
     while (NextToken(text)) {
+        const size_t offset = static_cast<size_t>(text.at - start);
         if (!MayBeKeyword(text, "*MESH_N"))
             SkipUnmatchedToken(text);
         else if (TakeKeyword(text, "*MESH_NUMVERTEX"))
-            ReadCount(text, &counts.vertexCount);
+            ReadCount(text, &counts.vertexCount, countOffsets, kVertexRecords, offset);
         else if (TakeKeyword(text, "*MESH_NUMFACES"))
-            ReadCount(text, &counts.faceCount);
+            ReadCount(text, &counts.faceCount, countOffsets, kFaceRecords, offset);
         else if (TakeKeyword(text, "*MESH_NUMTVERTEX"))
-            ReadCount(text, &counts.texVertexCount);
+            ReadCount(text, &counts.texVertexCount, countOffsets, kTexVertexRecords, offset);
         else if (TakeKeyword(text, "*MESH_NUMTVFACES"))
             ReadCount(text, &counts.texFaceCount);
         else if (TakeKeyword(text, "*MESH_NORMALS"))
@@ -360,7 +373,7 @@ void FreeScratch(MeshScratch* scratch)
 
 // "%d" then "%f %f %f": X, Z, Y of the file into x, z, y, then z negated, so that the
 // file's Z axis becomes y. A record cut off by the end, or outside the array, is skipped.
-void ReadVec3Record(AseText& text, Vec3* array, int32_t count)
+void ReadVec3Record(AseText& text, Vec3* array, int32_t count, std::vector<bool>* given)
 {
     int64_t index = 0;
     if (ReadInteger(text, &index) != Scan::Ok)
@@ -369,6 +382,8 @@ void ReadVec3Record(AseText& text, Vec3* array, int32_t count)
     int read = ReadFloats(text, values, 3);
     if (read < 0 || !array || !InRange(index, count))
         return;
+    if (read == 3)
+        Tally(given, index);
     Vec3& v = array[index];
     if (read > 0)
         v.x = values[0];
@@ -380,7 +395,7 @@ void ReadVec3Record(AseText& text, Vec3* array, int32_t count)
 }
 
 // "%d" then "%f %f": u and v; the third number is left for the token loop.
-void ReadTexVertexRecord(AseText& text, const Mesh& mesh, MeshScratch& scratch)
+void ReadTexVertexRecord(AseText& text, const Mesh& mesh, MeshScratch& scratch, std::vector<bool>* given)
 {
     int64_t index = 0;
     if (ReadInteger(text, &index) != Scan::Ok)
@@ -389,6 +404,8 @@ void ReadTexVertexRecord(AseText& text, const Mesh& mesh, MeshScratch& scratch)
     int read = ReadFloats(text, values, 2);
     if (read < 0 || !InRange(index, mesh.texVertexCount))
         return;
+    if (read == 2)
+        Tally(given, index);
     TexCoord& t = scratch.texVertices[index];
     if (read > 0)
         t.u = values[0];
@@ -421,13 +438,17 @@ void StoreCorners(Face& face, const int64_t* corners, int read, int64_t count)
 }
 
 // "%d:" then "\tA:\t%d B:\t%d C:\t%d"; the rest of the line is left for the token loop.
-void ReadFaceRecord(AseText& text, Mesh& mesh)
+// A face whose corners lie outside the vertex count still counts as given: that fault
+// is the check's own.
+void ReadFaceRecord(AseText& text, Mesh& mesh, std::vector<bool>* given)
 {
     int64_t index = 0;
     int64_t corners[3];
     int read = ReadIndexedCorners(text, "ABC", &index, corners);
     if (read >= 0 && InRange(index, mesh.faceCount))
         StoreCorners(mesh.faces[index], corners, read, mesh.vertexCount);
+    if (read == 3)
+        Tally(given, index);
 }
 
 // "%d:" then "%d %d %d", texture-vertex indices of the face with that index.
@@ -441,21 +462,26 @@ void ReadTexFaceRecord(AseText& text, const Mesh& mesh, MeshScratch& scratch)
 }
 
 // Second pass: every record stored by the index it carries.
-void ReadMeshData(AseText text, Mesh& mesh, MeshScratch& scratch)
+void ReadMeshData(AseText text, Mesh& mesh, MeshScratch& scratch, MeshRecordTally* tally)
 {
+    std::vector<bool>* given[kMeshRecordKinds] = {};
+    if (tally) {
+        for (int kind = 0; kind < kMeshRecordKinds; ++kind)
+            given[kind] = &tally->given[kind];
+    }
     while (NextToken(text)) {
         if (!MayBeKeyword(text, "*MESH_"))
             SkipUnmatchedToken(text);
         else if (TakeKeyword(text, "*MESH_VERTEX"))
-            ReadVec3Record(text, mesh.vertices, mesh.vertexCount);
+            ReadVec3Record(text, mesh.vertices, mesh.vertexCount, given[kVertexRecords]);
         else if (TakeKeyword(text, "*MESH_FACE"))
-            ReadFaceRecord(text, mesh);
+            ReadFaceRecord(text, mesh, given[kFaceRecords]);
         else if (TakeKeyword(text, "*MESH_TVERT"))
-            ReadTexVertexRecord(text, mesh, scratch);
+            ReadTexVertexRecord(text, mesh, scratch, given[kTexVertexRecords]);
         else if (TakeKeyword(text, "*MESH_TFACE"))
             ReadTexFaceRecord(text, mesh, scratch);
         else if (TakeKeyword(text, "*MESH_VERTEXNORMAL"))
-            ReadVec3Record(text, mesh.normals, mesh.vertexCount);
+            ReadVec3Record(text, mesh.normals, mesh.vertexCount, nullptr);
         else
             SkipUnmatchedToken(text);
     }
@@ -487,12 +513,20 @@ void ScaleVertices(Mesh& mesh, float scale)
 
 } // namespace
 
-int LoadAseMeshFromMemory(const char* text, size_t length, Mesh* mesh, float scale)
+int LoadAseMeshFromMemory(const char* text, size_t length, Mesh* mesh, float scale, MeshRecordTally* tally)
 {
     AseText whole = {text, text + length};
-    MeshCounts counts = ScanMeshCounts(whole);
+    size_t countOffsets[kMeshRecordKinds] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    MeshCounts counts = ScanMeshCounts(whole, countOffsets);
     if (!CountsPlausible(counts, length))
         return 0;
+    if (tally) {
+        const int64_t sizes[kMeshRecordKinds] = {counts.vertexCount, counts.faceCount, counts.texVertexCount};
+        for (int kind = 0; kind < kMeshRecordKinds; ++kind) {
+            tally->countOffset[kind] = countOffsets[kind];
+            tally->given[kind].assign(static_cast<size_t>(sizes[kind]), false);
+        }
+    }
     Mesh loaded = {};
     loaded.vertexCount = static_cast<int32_t>(counts.vertexCount);
     loaded.faceCount = static_cast<int32_t>(counts.faceCount);
@@ -507,7 +541,7 @@ int LoadAseMeshFromMemory(const char* text, size_t length, Mesh* mesh, float sca
         ReleaseMeshArrays(&loaded);
         return 0;
     }
-    ReadMeshData(whole, loaded, scratch);
+    ReadMeshData(whole, loaded, scratch, tally);
     MoveTexCoordsToVertices(loaded, scratch);
     FreeScratch(&scratch);
     ScaleVertices(loaded, scale);

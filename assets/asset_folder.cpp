@@ -12,6 +12,11 @@ void SetAssetFolder(const std::string& folder)
     g_assetFolder = folder;
 }
 
+const std::string& AssetFolder()
+{
+    return g_assetFolder;
+}
+
 std::string AssetPath(const char* fileName)
 {
     if (g_assetFolder.empty())

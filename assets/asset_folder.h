@@ -7,6 +7,8 @@
 
 void SetAssetFolder(const std::string& folder);
 // Every later AssetPath is inside folder; "" (the start) is the current folder.
+const std::string& AssetFolder();
+// The folder set last; "" for the current folder.
 std::string AssetPath(const char* fileName);
 // The name to open fileName by: fileName itself while the folder is "", otherwise
 // folder/fileName.

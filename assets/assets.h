@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct Vec3 {
     float x, y, z;
@@ -120,8 +121,18 @@ int LoadAseMesh(const char* fileName, Mesh* mesh, float scale);
 // Records outside their counts, and faces naming vertices outside theirs, are skipped,
 // so every face corner lies inside the vertex array; every array but the normals has
 // at least one zeroed entry, even for a count of 0.
-int LoadAseMeshFromMemory(const char* text, size_t length, Mesh* mesh, float scale);
-// The same reader over text already in memory.
+// What the reader met on its way, for the asset check: where the count of each kind
+// that holds was declared, and which indices below it a whole record gave.
+enum MeshRecordKind { kVertexRecords, kFaceRecords, kTexVertexRecords, kMeshRecordKinds };
+struct MeshRecordTally {
+    size_t countOffset[kMeshRecordKinds];      // of the count's keyword in the text; SIZE_MAX when none
+    std::vector<bool> given[kMeshRecordKinds]; // one entry per index below the count
+};
+
+int LoadAseMeshFromMemory(const char* text, size_t length, Mesh* mesh, float scale,
+                          MeshRecordTally* tally = nullptr);
+// The same reader over text already in memory; with a tally, also fills it (the mesh
+// is read exactly as without).
 void FreeMesh(Mesh* mesh);
 // Releases the arrays of a mesh that tools or tests loaded, and zeroes it.
 

@@ -22,10 +22,12 @@ extern uint8_t g_keys[256];      // 1 while the virtual key is down
 extern HSTREAM g_stream;         // the music stream, 0 when it failed
 extern uint32_t g_startTick;     // GetTickCount() when the music started
 extern uint32_t g_musicPos;      // playback position / kMusicUnitBytes, refreshed every frame
+extern bool g_windowSetUpFailed; // WM_CREATE met a failure: the show stops at its first pump
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 // Loads the meshes, creates the window and its GL resources, starts the music, runs
-// the eight scenes and shuts down. Returns 0 on every path.
+// the eight scenes and shuts down. Returns 0 when the show ended (its end, Escape, a
+// close from outside); 1 when start-up stopped or the window's set-up failed.
 
 int StartShow(HINSTANCE instance);
 // Start-up: meshes, window and render resources, display mode, audio, the letterboxed

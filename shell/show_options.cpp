@@ -23,8 +23,9 @@ const char kUsage[] =
     "                 (default: the current folder)\n"
     "  --window       in a resizable window instead, the display left as it is; the show\n"
     "                 is drawn at the window's size as it changes\n"
-    "  --size WxH     drawn at that size (such as 1920x1080, or 1080p, 4k) and shown full\n"
-    "                 screen without switching the display\n"
+    "  --window WxH   the same, the window opening at that size (such as 1280x720, 720p)\n"
+    "  --size WxH     drawn at that size (such as 1920x1080, or 720p, 1080p, 1440p, 4k)\n"
+    "                 and shown full screen without switching the display\n"
     "  --size native  drawn at the desktop's own size, full screen, no display switch\n"
     "  --msaa N       antialiasing: 1 (default), 2, 4 or 8 samples per pixel\n"
     "  --from T       starts at that moment: seconds (12.5), m:ss or m:ss.cc (1:30, 2:49.50)\n"
@@ -43,7 +44,9 @@ const char kUsage[] =
     "where that mode is not offered, the 640x480 frame is shown scaled), as the show\n"
     "always has. At any size the picture keeps its proportions, black around it.\n"
     "\n"
-    "Exit status: 0 when the show has ended, 2 for a bad command line.\n";
+    "Exit status: 0 when the show has ended (played to its end, or Escape), 1 when it\n"
+    "cannot start or stops on a fault, 2 for a bad command line, 130 and 143 after\n"
+    "SIGINT and SIGTERM.\n";
 
 bool Fail(std::string* error, const std::string& text)
 {
@@ -68,8 +71,18 @@ bool SetSizeOption(const std::string& value, ShowOptions* options, std::string* 
     }
     if (!ParseOutputSize(value, &options->display.width, &options->display.height))
         return Fail(error, "--size: \"" + value + "\" is not a size from 16x16 to " + std::to_string(kMaxOutputSide) +
-                               "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 1080p, 4k or native");
+                               "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 720p, 1080p, 1440p, 4k or native");
     options->display.kind = ShowDisplayKind::FixedSize;
+    return true;
+}
+
+// The size a window opens at; the window itself is chosen by the flag.
+bool SetWindowSizeOption(const std::string& value, ShowOptions* options, std::string* error)
+{
+    options->window = true;
+    if (!ParseOutputSize(value, &options->display.width, &options->display.height))
+        return Fail(error, "--window: \"" + value + "\" is not a size from 16x16 to " + std::to_string(kMaxOutputSide) +
+                               "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 720p, 1080p, 1440p or 4k");
     return true;
 }
 
@@ -148,9 +161,11 @@ bool SetAudioDelayOption(const std::string& value, ShowOptions* options, std::st
     return true;
 }
 
-// Options that take a value.
-bool TakesValue(const std::string& name)
+// Options that take a value; --window takes one when a word that is no option follows.
+bool TakesValue(const std::string& name, const std::string* next = nullptr)
 {
+    if (name == "--window")
+        return next && next->rfind("--", 0) != 0;
     return name == "--assets" || name == "--size" || name == "--msaa" || name == "--from" || name == "--scene" ||
            name == "--fps-cap" || name == "--audio-delay";
 }
@@ -164,6 +179,8 @@ bool SetValueOption(const std::string& name, const std::string& value, ShowOptio
         return SetSizeOption(value, options, error);
     if (name == "--msaa")
         return SetSamplesOption(value, options, error);
+    if (name == "--window")
+        return SetWindowSizeOption(value, options, error);
     if (name == "--from")
         return SetFromOption(value, options, error);
     if (name == "--scene")
@@ -178,7 +195,7 @@ bool SetValueOption(const std::string& name, const std::string& value, ShowOptio
 // Options that stand alone.
 bool IsFlag(const std::string& name)
 {
-    return name == "--help" || name == "--version" || name == "--window" || name == "--loop";
+    return name == "--help" || name == "--version" || name == "--loop";
 }
 
 bool SetFlag(const std::string& name, ShowOptions* options, std::string* error)
@@ -211,7 +228,7 @@ bool ParseEachOption(const std::vector<std::string>& args, ShowOptions* options,
                 return Fail(error, name + " takes no value");
             if (!SetValueOption(name, arg.substr(equals + 1), options, error))
                 return false;
-        } else if (TakesValue(arg) && i + 1 < args.size()) {
+        } else if (i + 1 < args.size() && TakesValue(arg, &args[i + 1])) {
             if (!SetValueOption(arg, args[++i], options, error))
                 return false;
         } else if (!SetFlag(arg, options, error)) {

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr DWORD kPauseNapMs = 10; // how often a paused show looks at its keys
+constexpr DWORD kPauseNapMs = 10;           // how often a paused show looks at its keys
+constexpr uint64_t kUnseenFramesAtOnce = 240; // then the system (a browser page) has a turn
 
 // The frames before a later start, run unseen on the fixed-rate clock.
 struct CatchUp {
@@ -29,6 +30,8 @@ MusicFormat g_format = kShowMusicFormat;
 CatchUpHook g_catchUpHook;
 bool g_spaceDown;
 bool g_spacePressed;
+bool g_escapeDown;
+bool g_escapePressed;
 
 MusicFormat StreamFormat()
 {
@@ -112,6 +115,7 @@ void StartShowMusic()
 {
     BASS_Start();
     g_spacePressed = false;
+    g_escapePressed = false;
     // The default viewing asks the audio library nothing more than the show always has.
     const bool shifted = ViewingStartsLater(g_viewing) || g_viewing.audioDelayMs != 0;
     g_format = shifted ? StreamFormat() : kShowMusicFormat;
@@ -184,6 +188,8 @@ bool PresentViewedFrame(HDC dc)
     }
     if (++g_catchUp.frame >= g_catchUp.liveFrame)
         GoLive();
+    else if (g_catchUp.frame % kUnseenFramesAtOnce == 0)
+        Sleep(0);
     return false;
 }
 
@@ -193,10 +199,18 @@ void NoteSpaceKey()
     if (down && !g_spaceDown)
         g_spacePressed = true;
     g_spaceDown = down;
+    const bool escape = g_keys[VK_ESCAPE] != 0;
+    if (escape && !g_escapeDown)
+        g_escapePressed = true;
+    g_escapeDown = escape;
 }
 
 int PauseIfAsked()
 {
+    // Unseen frames run in batches between the system's turns, so a press of Escape may
+    // come and go within one: it is remembered.
+    if (std::exchange(g_escapePressed, false) && g_catchUp.active)
+        return 0;
     if (!std::exchange(g_spacePressed, false) || g_catchUp.active)
         return 1;
     BASS_ChannelPause(g_stream);

@@ -58,9 +58,10 @@ int PauseIfAsked();
 // Called by the frame loop after its message pump: when Space was pressed, holds the
 // show (music and tick clock stopped, Up still writing shot.tga, messages pumped) until
 // Space is pressed again (1) or Escape or the quit message ends it (0). 1 at once
-// when Space was not pressed, or while frames run unseen.
+// when Space was not pressed, or while frames run unseen (0 then when Escape was
+// pressed during the pump, however briefly).
 void NoteSpaceKey();
-// Called after each message the pump dispatched: remembers a press of Space.
+// Called after each message the pump dispatched: remembers a press of Space or Escape.
 
 using CatchUpHook = std::function<void(uint64_t firstShownFrame)>;
 void SetCatchUpHook(CatchUpHook hook);

@@ -38,6 +38,7 @@ HGLRC g_hglrc;
 uint8_t g_keys[256];
 HSTREAM g_stream;
 uint32_t g_startTick;
+bool g_windowSetUpFailed;
 
 namespace {
 
@@ -236,13 +237,15 @@ void EndShow()
     SendMessageA(g_hwnd, WM_CLOSE, 0, 0);
 }
 
+// 1 when start-up stopped or the window's GL set-up failed (its box already shown), so
+// that a script can tell a failure from the end of the show; 0 otherwise.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
 {
-    if (StartShow(instance)) {
-        RunViewedShow();
-        EndShow();
-    }
-    return 0;
+    if (!StartShow(instance))
+        return 1;
+    RunViewedShow();
+    EndShow();
+    return g_windowSetUpFailed ? 1 : 0;
 }
 
 void ReportAudioError(const char* text)

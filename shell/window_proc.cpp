@@ -24,6 +24,7 @@ void CreateGlResources(HWND window)
     else if (!wglMakeCurrent(g_hdc, g_hglrc))
         failure = "Can't activate GLRC!";
     if (failure) {
+        g_windowSetUpFailed = true;
         MessageBoxA(NULL, failure, "Error", MB_ICONERROR);
         PostQuitMessage(0);
         return;

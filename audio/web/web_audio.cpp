@@ -60,7 +60,7 @@ BOOL Succeed()
 uint64_t CurrentPosition()
 {
     if (WebVirtualTimeline())
-        return WebTimelineMusicBytes();
+        return g_startBytes + WebTimelineMusicBytes();
     if (g_playing)
         return g_startBytes + static_cast<uint64_t>(std::max(0.0, PageAudioPlayedSeconds()) * kByteRate);
     return g_startBytes + static_cast<uint64_t>(std::max(0.0, emscripten_get_now() - g_clockStart) * kByteRate / 1000);

@@ -15,7 +15,7 @@ enum class ShowDisplayKind {
 
 struct ShowDisplay {
     ShowDisplayKind kind = ShowDisplayKind::SwitchedMode;
-    int width = 0, height = 0; // FixedSize only
+    int width = 0, height = 0; // FixedSize; for a Window the size it opens at (0: its own choice)
     int samples = 1;           // per pixel; more than 1 draws multisampled
 };
 
@@ -30,7 +30,8 @@ constexpr int kMinOutputSide = 16;
 constexpr int kMaxOutputSide = 16384; // the largest frame Mesa's software renderer makes
 
 bool ParseOutputSize(const std::string& text, int* width, int* height);
-// "WxH" with each side from kMinOutputSide to kMaxOutputSide, or the names 1080p
-// (1920x1080) and 4k (3840x2160), in any case. False for anything else.
+// "WxH" with each side from kMinOutputSide to kMaxOutputSide, or the names 720p
+// (1280x720), 1080p (1920x1080), 1440p (2560x1440) and 4k (3840x2160), in any case.
+// False for anything else.
 bool ParseSampleCount(const std::string& text, int* samples);
 // "1", "2", "4" or "8". False for anything else.

@@ -148,13 +148,20 @@ bool ShowDisplayIsDefault()
 
 bool ParseOutputSize(const std::string& text, int* width, int* height)
 {
+    struct NamedSize {
+        const char* name;
+        int width, height;
+    };
+    static const NamedSize names[] = {{"720p", 1280, 720}, {"1080p", 1920, 1080}, {"1440p", 2560, 1440}, {"4k", 3840, 2160}};
     std::string lower = text;
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "1080p" || lower == "4k") {
-        *width = lower == "4k" ? 3840 : 1920;
-        *height = lower == "4k" ? 2160 : 1080;
-        return true;
+    for (const NamedSize& named : names) {
+        if (lower == named.name) {
+            *width = named.width;
+            *height = named.height;
+            return true;
+        }
     }
     unsigned w = 0, h = 0;
     int length = 0;
@@ -179,6 +186,11 @@ bool ParseSampleCount(const std::string& text, int* samples)
 
 void FirstWindowSize(int usableWidth, int usableHeight, int* width, int* height)
 {
+    if (g_display.kind == ShowDisplayKind::Window && g_display.width > 0 && g_display.height > 0) {
+        *width = g_display.width;
+        *height = g_display.height;
+        return;
+    }
     int scale = 1;
     while (kShowBandWidth * (scale + 1) <= usableWidth * 9 / 10 &&
            kShowBandHeight * (scale + 1) <= usableHeight * 9 / 10)

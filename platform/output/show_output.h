@@ -22,8 +22,9 @@ constexpr int kShowBandBottom = (kShowFrameHeight - kShowBandHeight) / 2; // the
 
 void FirstWindowSize(int usableWidth, int usableHeight, int* width, int* height);
 // A window's first size on a desktop whose usable area is usableWidth x usableHeight:
-// the band at the largest whole scale (at least 1) that fits within nine tenths of it,
-// so the window opens without bars.
+// the size the command line asked for (--window WxH), else the band at the largest
+// whole scale (at least 1) that fits within nine tenths of it, so the window opens
+// without bars.
 
 ShowOutput ShowOutputOfSize(int width, int height);
 // The scale rule for a width x height output (640 x 480 gives s = 1 and the band at

@@ -8,10 +8,12 @@
 namespace {
 
 volatile std::sig_atomic_t g_closeSignalled;
+volatile std::sig_atomic_t g_closeSignal; // the last one that came, kept for the exit status
 
-// Signal handlers may only set a flag; the pump turns it into WM_CLOSE.
-void OnCloseSignal(int)
+// Signal handlers may only set flags; the pump turns the first into WM_CLOSE.
+void OnCloseSignal(int signal)
 {
+    g_closeSignal = signal;
     g_closeSignalled = 1;
 }
 
@@ -50,6 +52,11 @@ void SdlInstallCloseSignals()
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+int SdlCloseSignal()
+{
+    return g_closeSignal;
 }
 
 void BackendCollectInput()

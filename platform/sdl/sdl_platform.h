@@ -34,6 +34,8 @@ void SdlAttachWindow(HWND window);
 // Lets SdlWindowFromSdlId find the window by its SDL window, once that is made.
 void SdlInstallCloseSignals();
 // From now on SIGINT and SIGTERM post WM_CLOSE to the main window at the next pump.
+int SdlCloseSignal();
+// The last SIGINT or SIGTERM that came since then; 0 when none did.
 
 HGLRC SdlCurrentContext();
 // The context made current through wglMakeCurrent, NULL when none.

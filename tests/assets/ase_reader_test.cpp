@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,33 @@ TEST_F(AseReader, RecordCutOffByTheEndIsIgnored)
         EXPECT_EQ(mesh.faces[0].a, 0u) << cut;
         EXPECT_EQ(mesh.texCoords[0].u, 0.0f) << cut;
     }
+}
+
+// The tally the asset check reads: which indices a whole record gave, and where each
+// count that holds stands; keeping it reads the mesh exactly as without.
+TEST_F(AseReader, TallyNamesTheWholeRecordsAndLeavesTheMeshAsItIs)
+{
+    const std::string text = "*MESH_NUMVERTEX 9\n*MESH_NUMVERTEX 3\n*MESH_NUMFACES 2\n*MESH_NUMTVERTEX 2\n"
+                             "*MESH_VERTEX 0 1 1 1\n*MESH_VERTEX 2 1 1 oops\n*MESH_VERTEX 5 1 1 1\n"
+                             "*MESH_FACE 1: A: 0 B: 9 C: 1\n*MESH_FACE 0: A: 0 B: 1\n"
+                             "*MESH_TVERT 1 0.5 0.5 0\n*MESH_TFACE 1 1 1 1\n*MESH_TVERT 0 0.5";
+    ASSERT_EQ(Load(text), 1);
+    Mesh tallied = {};
+    MeshRecordTally tally = {};
+    ASSERT_EQ(LoadAseMeshFromMemory(text.data(), text.size(), &tallied, 1.0f, &tally), 1);
+    EXPECT_EQ(std::memcmp(tallied.vertices, mesh.vertices, sizeof(Vec3) * 3), 0);
+    EXPECT_EQ(std::memcmp(tallied.faces, mesh.faces, sizeof(Face) * 2), 0);
+    EXPECT_EQ(std::memcmp(tallied.texCoords, mesh.texCoords, sizeof(TexCoord) * 3), 0);
+    FreeMesh(&tallied);
+    // Vertex 2 stops at "oops" and 5 is past the count; face 0 lacks a corner while face
+    // 1's corner outside the vertices is the check's own fault; texture vertex 0 is cut
+    // off by the end.
+    EXPECT_EQ(tally.given[kVertexRecords], (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(tally.given[kFaceRecords], (std::vector<bool>{false, true}));
+    EXPECT_EQ(tally.given[kTexVertexRecords], (std::vector<bool>{false, true}));
+    EXPECT_EQ(tally.countOffset[kVertexRecords], text.find("*MESH_NUMVERTEX 3"));
+    EXPECT_EQ(tally.countOffset[kFaceRecords], text.find("*MESH_NUMFACES"));
+    EXPECT_EQ(tally.countOffset[kTexVertexRecords], text.find("*MESH_NUMTVERTEX"));
 }
 
 TEST_F(AseReader, ImpossibleCountsFailAndLeaveTheMeshAlone)

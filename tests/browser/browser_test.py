@@ -16,6 +16,9 @@ the page served from build-web/ on a free loopback port.
                  server gone the show plays again; with no sound server or card: the
                  show starts all the same, silently on the wall clock; with music the
                  browser cannot decode, the two error boxes show and it runs silently.
+  viewing        the URL's viewing options: ?from=4:13&loop=1 starts there, Space holds
+                 and releases it, it passes the end and starts again, Escape ends it;
+                 ?scene=9 is refused on the page.
   page           what the page says and does before and around the show: no WebGL
                  (the words, no Play), opened as a file (the words), every failing load
                  naming its file, a double click starting one show, a tap starting it,
@@ -380,6 +383,48 @@ def unpacked(zip_path, checks):
     return folder
 
 
+def music_pos(browser):
+    return browser.evaluate("window.vorlakState === 'running' ? Module._VorlakMusicPos() : -1")
+
+
+def viewing(engine, web_dir):
+    """The URL's viewing options: from 4:13 on repeat, Space holding and releasing the
+    show, the end passed and the show from 4:13 again; a bad option refused on the page.
+    While the frames before the start run unseen the position read climbs to it (4473u)."""
+    checks = Checks()
+    server = engines.PageServer(web_dir)
+    scratch = tempfile.mkdtemp(prefix="vorlak-browser-")
+    browser = engines.start_engine(engine, folder=scratch)
+    try:
+        if checks.check(browser.open(server.url("?from=4:13&loop=1")) == "ready", "the page loads with from and loop"):
+            click_play(browser)
+            live = browser.wait_for("window.vorlakState === 'running' && Module._VorlakMusicPos() >= 4473", 200)
+            checks.check(live, "the show reaches 4:13 (at %su)" % music_pos(browser))
+            browser.press(" ")
+            time.sleep(0.5)
+            held = music_pos(browser)
+            time.sleep(1.5)
+            checks.check(live and 4473 <= held <= 4500 and music_pos(browser) == held,
+                         "Space holds the show (at %su)" % held)
+            browser.press(" ")
+            checks.check(browser.wait_for("Module._VorlakMusicPos() !== %d" % held, 20), "Space again and it goes on")
+            again = browser.wait_for("Module._VorlakMusicPos() < 4000", 60)
+            checks.check(again and browser.evaluate("window.vorlakState") == "running",
+                         "on repeat it passes the end and starts again (at %su)" % music_pos(browser))
+            browser.press("Escape")
+            checks.check(browser.wait_for("window.vorlakState === 'ended'", 200), "Escape ends it")
+        if checks.check(browser.open(server.url("?scene=9")) == "ready", "the page loads with scene=9"):
+            click_play(browser)
+            checks.check(browser.wait_for("window.vorlakState === 'ended'", 30), "the show does not start")
+            text = browser.evaluate("document.getElementById('messages').textContent") or ""
+            checks.check('--scene: "9" is not a scene from 1 to 8' in text, "the page says why (%r)" % text)
+    finally:
+        browser.close()
+        server.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+    return checks.finish()
+
+
 def page(engine, web_dir, zip_path):
     checks = Checks()
     scratch = tempfile.mkdtemp(prefix="vorlak-browser-")
@@ -417,7 +462,8 @@ def page(engine, web_dir, zip_path):
 
 
 def main(argv):
-    modes = {("deterministic", 7): deterministic, ("realtime", 4): realtime, ("page", 5): page}
+    modes = {("deterministic", 7): deterministic, ("realtime", 4): realtime, ("page", 5): page,
+             ("viewing", 4): viewing}
     mode = modes.get((argv[1] if len(argv) > 1 else "", len(argv)))
     if not mode or argv[2] not in engines.ENGINES:
         print(__doc__, file=sys.stderr)

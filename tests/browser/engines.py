@@ -214,7 +214,7 @@ class Engine:
 
 class Chromium(Engine):
     name = "chromium"
-    keys = {"Escape": 27, "ArrowUp": 38}
+    keys = {"Escape": 27, "ArrowUp": 38, " ": 32}
 
     def __init__(self, env=None, flags=()):
         super().__init__()
@@ -318,7 +318,7 @@ def from_remote(value):
 
 class Firefox(Engine):
     name = "firefox"
-    keys = {"Escape": "\ue00c", "ArrowUp": "\ue013"}
+    keys = {"Escape": "\ue00c", "ArrowUp": "\ue013", " ": " "}
 
     def __init__(self, env=None, prefs=None):
         super().__init__()

@@ -1,6 +1,8 @@
 // The real vorlak program under Xvfb with SDL's dummy audio driver, tried as a person
-// would: the window appears, holding Up writes shot.tga, Escape or a signal ends it with
-// status 0, and left alone the whole show plays to its end.
+// would: the window appears, holding Up writes shot.tga, Escape ends it with status 0,
+// SIGINT and SIGTERM with 130 and 143, a show that cannot start with 1, damaged assets
+// are named on stderr while the show plays, and left alone the whole show plays to its
+// end.
 #include "test_support.h"
 #include "version.h"
 #include "x_session.h"
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <cstdint>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -261,6 +264,19 @@ TEST_F(ShowEndToEnd, WindowFollowsItsSizeAndKeepsTheBandsShape)
     ExpectNoErrorBoxes();
 }
 
+// --window WxH: the window opens at that size, the band 1000x438 centred in 1000x700.
+TEST_F(ShowEndToEnd, WindowOpensAtTheSizeAskedFor)
+{
+    Prepare(1920, 1080, 2.0);
+    StartShow({"--window", "1000x700"});
+    const WindowGeometry opened = QueryGeometry(display_, window_);
+    EXPECT_EQ(opened.width, 1000);
+    EXPECT_EQ(opened.height, 700);
+    ExpectShotWithBand(HoldUpForShotOfSize(1000, 700, 131, 438), 1000, 700, 131, 438);
+    PressEscapeAndExpectCleanExit();
+    ExpectNoErrorBoxes();
+}
+
 TEST_F(ShowEndToEnd, WideScreenShowsTheFrameScaledWithBlackBorders)
 {
     // 1600x900 has no 640x480 mode: the frame is scaled to 1200x900 at x = 200, and the
@@ -335,18 +351,99 @@ TEST_F(ShowEndToEnd, BadCommandLineIsRefusedInOneLineAndVersionIsPrinted)
     }
 }
 
-TEST_F(ShowEndToEnd, TerminationSignalEndsTheShowCleanly)
+// SIGINT and SIGTERM close the show as a close from outside does, and its status is
+// the shell's for that signal, so a script can tell them from the show's end.
+TEST_F(ShowEndToEnd, CloseSignalsEndTheShowWithTheirOwnStatus)
 {
     Prepare(640, 480, 2.0);
-    StartShow();
-    ASSERT_EQ(kill(show_.pid, SIGTERM), 0);
-    int status = -1;
-    ASSERT_TRUE(WaitForExit(&show_, 20000, &status)) << "still running after SIGTERM";
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& [signal, expected] : cases) {
+        StartShow();
+        ASSERT_EQ(kill(show_.pid, signal), 0);
+        int status = -1;
+        ASSERT_TRUE(WaitForExit(&show_, 20000, &status)) << "still running after signal " << signal;
+        EXPECT_TRUE(WIFEXITED(status)) << signal;
+        EXPECT_EQ(WEXITSTATUS(status), expected) << signal;
+        ExpectNoErrorBoxes();
+    }
 }
 
-TEST_F(ShowEndToEnd, WithoutADisplayItSaysSoAndEnds)
+// The lines "vorlak: warning: NAME: FAULT" the show should print: one per fault line
+// "  NAME: FAULT" that vorlak-assets check prints for the folder.
+std::vector<std::string> WarningsAsTheCheckWordsThem(const std::string& folder)
+{
+    std::FILE* pipe = popen((std::string(VORLAK_ASSETS_TOOL) + " check " + folder + " 2>/dev/null").c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    size_t count;
+    while (pipe && (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, count);
+    if (pipe)
+        pclose(pipe);
+    std::vector<std::string> warnings;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) == 0)
+            warnings.push_back("vorlak: warning: " + folder + "/" + line.substr(2));
+    }
+    return warnings;
+}
+
+std::vector<std::string> WarningLines(const std::string& output)
+{
+    std::vector<std::string> warnings;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("vorlak: warning: ", 0) == 0)
+            warnings.push_back(line);
+    }
+    return warnings;
+}
+
+// No archive, a mesh whose counts promise a vertex it lacks: each fault one line on
+// stderr as the check words it, and the show plays as it always has.
+TEST_F(ShowEndToEnd, DamagedAssetsAreNamedAndTheShowPlays)
+{
+    Prepare(640, 480, 2.0);
+    std::string cut = kTriangleAse;
+    cut.erase(cut.find("\t\t\t*MESH_VERTEX    2"), cut.find("\t\t}\n\t\t*MESH_FACE_LIST") - cut.find("\t\t\t*MESH_VERTEX    2"));
+    ASSERT_TRUE(WriteTextFile(folder_ + "/4.ase", cut));
+    const std::vector<std::string> expected = WarningsAsTheCheckWordsThem(folder_);
+    ASSERT_EQ(expected.size(), 2u) << "the check should find the missing archive and the cut mesh";
+    StartShow({"--assets", folder_});
+    ExpectShotOfTheLetterboxedFrame(HoldUpForShot());
+    PressEscapeAndExpectCleanExit();
+    EXPECT_EQ(WarningLines(ReadWholeFile(outputPath_)), expected) << ReadWholeFile(outputPath_);
+    ExpectNoErrorBoxes();
+}
+
+// A show that cannot start says why in its box (also on stderr) and ends with status 1.
+TEST_F(ShowEndToEnd, MissingMeshShowsItsBoxAndFails)
+{
+    Prepare(640, 480, 2.0);
+    std::remove((folder_ + "/3.ase").c_str());
+    outputPath_ = folder_ + "/output.txt";
+    show_ = StartChild({VORLAK_BINARY}, {"DISPLAY=" + display_.name, "SDL_AUDIODRIVER=dummy"}, folder_, outputPath_);
+    ASSERT_GT(show_.pid, 0);
+    // Where SDL can draw its box (it needs the server's fonts) it waits for a key; where
+    // it cannot, the text is on stderr alone and the program goes on at once.
+    int status = -1;
+    bool ended = false;
+    for (int round = 0; round < 100 && !(ended = WaitForExit(&show_, 200, &status)); ++round) {
+        EXPECT_TRUE(FindWindowByTitle(display_, kTitle, 1).empty()) << "a show window was made";
+        const std::string box = FindWindowByTitle(display_, "Error", 1);
+        if (!box.empty())
+            RunTool(display_, "xdotool windowfocus --sync " + box + " key Return");
+    }
+    ASSERT_TRUE(ended) << "still running";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string output = ReadWholeFile(outputPath_);
+    EXPECT_NE(output.find("vorlak: warning: 3.ase: is missing\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Error: Can't open file\n"), std::string::npos) << output;
+}
+
+TEST_F(ShowEndToEnd, WithoutADisplayItSaysSoAndFails)
 {
     folder_ = MakeTempFolder("e2e");
     ASSERT_FALSE(folder_.empty());
@@ -359,7 +456,7 @@ TEST_F(ShowEndToEnd, WithoutADisplayItSaysSoAndEnds)
     int status = -1;
     ASSERT_TRUE(WaitForExit(&show_, 20000, &status)) << "runs on without a display";
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string output = ReadWholeFile(outputPath_);
     EXPECT_NE(output.find("cannot open the display"), std::string::npos) << output;
     EXPECT_NE(output.find("Error: Can't set the pixelformat!"), std::string::npos) << output;
@@ -412,26 +509,30 @@ TEST_F(ShowEndToEnd, LoopPassesTheEndAgainAndAgainUntilEscape)
 {
     Prepare(640, 480, 2.0);
     StartShow({"--from", "4:13", "--loop"});
+    // Ten seconds of the band at a time, until three passes were seen (the unseen frames
+    // take longer on a busy machine) or for at most eighty seconds.
     const std::string capture = folder_ + "/band.gray";
-    int exitCode = -1;
-    RunTool(display_, "ffmpeg -loglevel error -y -f x11grab -framerate 20 -video_size 640x480 -i " +
-                          display_.name + " -t 25 -vf crop=640:280:0:100,scale=16:7 -f rawvideo -pix_fmt gray " +
-                          capture,
-            &exitCode);
-    ASSERT_EQ(exitCode, 0);
-    ASSERT_TRUE(ChildRunning(&show_)) << "the show on repeat ended by itself";
-    const std::string band = ReadWholeFile(capture);
     const size_t pixels = 16 * 7;
     int passes = 0;
     bool wasBlack = true;
-    for (size_t at = 0; at + pixels <= band.size(); at += pixels) {
-        bool black = true;
-        for (size_t i = 0; i < pixels; ++i)
-            black = black && static_cast<uint8_t>(band[at + i]) < 16;
-        passes += wasBlack && !black;
-        wasBlack = black;
+    for (int stretch = 0; stretch < 8 && passes < 3; ++stretch) {
+        int exitCode = -1;
+        RunTool(display_, "ffmpeg -loglevel error -y -f x11grab -framerate 20 -video_size 640x480 -i " +
+                              display_.name + " -t 10 -vf crop=640:280:0:100,scale=16:7 -f rawvideo -pix_fmt gray " +
+                              capture,
+                &exitCode);
+        ASSERT_EQ(exitCode, 0);
+        ASSERT_TRUE(ChildRunning(&show_)) << "the show on repeat ended by itself";
+        const std::string band = ReadWholeFile(capture);
+        for (size_t at = 0; at + pixels <= band.size(); at += pixels) {
+            bool black = true;
+            for (size_t i = 0; i < pixels; ++i)
+                black = black && static_cast<uint8_t>(band[at + i]) < 16;
+            passes += wasBlack && !black;
+            wasBlack = black;
+        }
     }
-    EXPECT_GE(passes, 3) << "passes seen in 25 s";
+    EXPECT_GE(passes, 3) << "passes seen in 80 s";
     PressEscapeAndExpectCleanExit();
 }
 

@@ -81,6 +81,12 @@ const RefusalCase kRefusals[] = {
      [](const std::string& a) { WriteTextFile(a + "/3.ase", "just some words\nand more of them\n"); }},
     {"MeshWithoutFaces", {"--frames", "OUT/f"}, 1, "/6.ase: has no faces",
      [](const std::string& a) { WriteTextFile(a + "/6.ase", WithoutFaces(6)); }},
+    {"MeshCutShort", {"--frames", "OUT/f"}, 1,
+     "/1.ase: line 7: *MESH_NUMVERTEX says 8 vertices, but only 5 have a *MESH_VERTEX record",
+     [](const std::string& a) {
+         const std::string text = ReadWholeFile(a + "/1.ase");
+         WriteTextFile(a + "/1.ase", text.substr(0, text.find("*MESH_VERTEX 5")));
+     }},
     {"UnreadableMesh", {"--frames", "OUT/f"}, 1, "/5.ase: is a folder, not a file",
      [](const std::string& a) {
          Remove(a + "/5.ase");

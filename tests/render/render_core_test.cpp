@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +70,38 @@ TEST(MomentTest, SecondsClockTimesOrUnits)
     for (const char* bad : {"", "u", "1.5u", "-1", "x", "3s", "1e3", "1:5", "1:60", "1:75", ":30", "1:", "1:30:",
                             "1:60:00", "a:30", "1:3x", "1::30"})
         EXPECT_FALSE(ParseMoment(bad, &moment)) << bad;
+}
+
+// Each scene's first cue (0 for scene 1) and the cues that begin its later phases.
+struct PhaseRow {
+    int scene;
+    std::vector<uint32_t> starts;
+};
+
+TEST(ShowTimelineTest, EachSceneAndPhaseBeginsInTheFramePastItsCue)
+{
+    const PhaseRow rows[] = {
+        {1, {0, 60, 310, 500, 650}},   {2, {705, 770, 1150, 1270}}, {3, {1300, 1350, 1680, 1730}},
+        {4, {1780, 1900, 2200}},       {5, {2300, 2350, 2700, 2850}}, {6, {2980, 3000, 3300}},
+        {7, {3400, 3600, 3750}},       {8, {3900, 4000, 4250}},
+    };
+    for (const PhaseRow& row : rows) {
+        SCOPED_TRACE("scene " + std::to_string(row.scene));
+        if (row.scene > 1) {
+            EXPECT_EQ(SceneAt(row.starts[0]), row.scene - 1); // the end cue's own frame is the scene before
+        }
+        EXPECT_EQ(SceneAt(row.starts[0] + 1), row.scene);
+        EXPECT_EQ(PhaseAt(row.scene, row.starts[0] + 1), 0);
+        for (size_t k = 1; k < row.starts.size(); ++k) {
+            EXPECT_EQ(PhaseAt(row.scene, row.starts[k]), static_cast<int>(k) - 1) << row.starts[k];
+            EXPECT_EQ(PhaseAt(row.scene, row.starts[k] + 1), static_cast<int>(k)) << row.starts[k];
+        }
+    }
+    EXPECT_EQ(SceneAt(0), 1);
+    EXPECT_EQ(SceneAt(4500), 8);
+    EXPECT_EQ(SceneAt(4501), 9); // past the end of the show
+    EXPECT_EQ(PhaseAt(0, 100), -1);
+    EXPECT_EQ(PhaseAt(9, 100), -1);
 }
 
 TEST(ShowCuesTest, ScenesBeginTheMomentThePositionPassesTheirCue)
@@ -163,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--size", "4K", "--frames", "f"}, nullptr}, OptionsCase{{"--size", "16x16", "--frames", "f"}, nullptr},
         OptionsCase{{"--size", "0x0", "--frames", "f"}, "--size"}, OptionsCase{{"--size", "x480", "--frames", "f"}, "--size"},
         OptionsCase{{"--size", "640x480x3", "--frames", "f"}, "--size"},
-        OptionsCase{{"--size", "720p", "--frames", "f"}, "--size"}, OptionsCase{{"--msaa", "16", "--frames", "f"}, "--msaa"},
+        OptionsCase{{"--size", "720p", "--frames", "f"}, nullptr}, OptionsCase{{"--size", "1440P", "--frames", "f"}, nullptr},
+        OptionsCase{{"--size", "480p", "--frames", "f"}, "--size"}, OptionsCase{{"--msaa", "16", "--frames", "f"}, "--msaa"},
         OptionsCase{{"--msaa", "0", "--frames", "f"}, "--msaa"},
         // A second value would silently replace the first.
         OptionsCase{{"--fps", "30", "--frames", "f", "--fps=25"}, "--fps is given twice"},

@@ -169,7 +169,7 @@ TEST_F(PlatformCallsTest, StartUpTheShowAndItsEndMakeTheseCallsInThisOrder)
 TEST_F(PlatformCallsTest, AWrongAudioVersionShowsItsBoxAfterTheWindowIsShownThenCloses)
 {
     VirtualAudioSetVersion(0x70000);
-    EXPECT_EQ(RecordWinMain(), 0);
+    EXPECT_EQ(RecordWinMain(), 1);
     EXPECT_TRUE(CallsAre(
         PlatformRecordedCalls(),
         Joined({WindowCreation(), Shown(),
@@ -192,7 +192,7 @@ protected:
 
 TEST_F(MissingMeshCallsTest, OneBoxAndNoWindowCall)
 {
-    EXPECT_EQ(RecordWinMain(), 0);
+    EXPECT_EQ(RecordWinMain(), 1);
     EXPECT_TRUE(CallsAre(PlatformRecordedCalls(), {"MessageBoxA(NULL, \"Can't open file\", \"Error\", MB_ICONERROR)"}));
 }
 
@@ -217,12 +217,12 @@ class CreateFailureCallsTest : public PlatformCallsTest, public ::testing::WithP
 
 // A failure inside WM_CREATE shows its box, posts the quit message and skips the rest of
 // WM_CREATE; start-up goes on, the first scene meets the quit message, and the show ends
-// with the close handling.
+// with the close handling, failed.
 TEST_P(CreateFailureCallsTest, ShowsItsBoxSkipsTheRestAndStillClosesDown)
 {
     const CreateFailureCase& row = GetParam();
     VirtualFailNext(row.failure);
-    EXPECT_EQ(RecordWinMain(), 0);
+    EXPECT_EQ(RecordWinMain(), 1);
     const std::string context = row.contextMade ? "context1" : "NULL";
     EXPECT_TRUE(CallsAre(PlatformRecordedCalls(),
                          Joined({WindowCreation(row.failingCall, row.box), Shown(context), SceneRoutines(1),

@@ -78,7 +78,7 @@ TEST_F(MissingMeshTest, OneBoxNoWindowAndTheLaterMeshesAreNotTried)
 {
     OpenWatch watch(folder);
     ASSERT_TRUE(watch.Ready());
-    EXPECT_EQ(HeadlessWinMain({}), 0);
+    EXPECT_EQ(HeadlessWinMain({}), 1);
     ASSERT_EQ(VirtualMessageBoxes().size(), 1u);
     EXPECT_EQ(VirtualMessageBoxes()[0].text, "Can't open file");
     EXPECT_EQ(VirtualMessageBoxes()[0].caption, "Error");
@@ -220,11 +220,11 @@ TEST_F(StartupTest, AudioIsCheckedInitialisedOpenedAndStartedInOrder)
 class WrongVersionTest : public HeadlessShowTest, public ::testing::WithParamInterface<uint32_t> {};
 
 // Any version but 0.8 stops start-up once the window is shown: one box, the display
-// given back, no audio started, nothing drawn, and WinMain returns 0.
-TEST_P(WrongVersionTest, ShowsItsBoxRestoresTheDisplayAndReturnsZero)
+// given back, no audio started, nothing drawn, and WinMain returns 1.
+TEST_P(WrongVersionTest, ShowsItsBoxRestoresTheDisplayAndFails)
 {
     VirtualAudioSetVersion(GetParam());
-    EXPECT_EQ(HeadlessWinMain({}), 0);
+    EXPECT_EQ(HeadlessWinMain({}), 1);
     ASSERT_EQ(VirtualMessageBoxes().size(), 1u);
     EXPECT_EQ(VirtualMessageBoxes()[0].text, "BASS version 0.8 was not loaded");
     EXPECT_EQ(VirtualMessageBoxes()[0].caption, "Incorrect BASS.DLL");
@@ -387,13 +387,14 @@ class WindowFailureTest : public HeadlessShowTest,
                           public ::testing::WithParamInterface<WindowFailureCase> {};
 
 // Failures inside window creation are shown and stop the show at the first message pump;
-// failures before it stop start-up at once. Either way the display ends as it began.
+// failures before it stop start-up at once. Either way the display ends as it began
+// and WinMain returns 1.
 TEST_P(WindowFailureTest, ShowsItsBoxAndEndsWithTheDisplayRestored)
 {
     VirtualFailNext(GetParam().failure);
     HeadlessDriver driver;
     driver.onFrame = [](uint64_t frame) { SetNextFrameAt(static_cast<uint32_t>(1000 * (frame + 1))); };
-    EXPECT_EQ(HeadlessWinMain(driver), 0);
+    EXPECT_EQ(HeadlessWinMain(driver), 1);
     ASSERT_FALSE(VirtualMessageBoxes().empty());
     EXPECT_EQ(VirtualMessageBoxes()[0].text, GetParam().box);
     EXPECT_EQ(VirtualMessageBoxes()[0].type, static_cast<UINT>(MB_ICONERROR));

@@ -67,6 +67,7 @@ void ResetHeadlessShow()
     g_musicPos = 0;
     g_randomState = 1;
     g_frameLimitHit = false;
+    g_windowSetUpFailed = false;
     for (Mesh* mesh : {&g_meshAse1, &g_meshAse2, &g_meshAse3, &g_meshAse4, &g_meshAse5, &g_meshAse6})
         FreeMesh(mesh);
 }

@@ -202,7 +202,7 @@ TEST_F(AssetToolTest, PackRejectsAMissingOrMisSizedPicture)
     ASSERT_TRUE(stbi_write_png(JoinPath(pictures, "texScene1.png").c_str(), 16, 16, 4, small.data(), 64));
     ToolRun pack = RunTool("pack " + pictures + " " + JoinPath(folder, "out"));
     EXPECT_EQ(pack.status, 1);
-    EXPECT_NE(pack.output.find("texSet4-2.png: cannot read it"), std::string::npos) << pack.output;
+    EXPECT_NE(pack.output.find("vorlak-assets: texSet4-2.png: is missing\n"), std::string::npos) << pack.output;
     EXPECT_NE(pack.output.find("texScene1.png: is 16 x 16 pixels, g_texScene1 needs 128 x 128"), std::string::npos)
         << pack.output;
 }
@@ -302,6 +302,34 @@ std::vector<FaultCase> FaultCases()
              });
          },
          "5.ase: has no faces"},
+        // Counts that promise more records than the file holds: the reader leaves the
+        // rest zero, the check names the count's line.
+        {"MeshCutShortInsideAVertexRecord",
+         [](const std::string& assets) {
+             SpoilFile(JoinPath(assets, "3.ase"), [](std::string& text) {
+                 text.resize(text.find('\t', text.find("*MESH_VERTEX 6") + 15));
+             });
+         },
+         "3.ase: line 7: *MESH_NUMVERTEX says 8 vertices, but only 6 have a *MESH_VERTEX record (the first without "
+         "is vertex 6)"},
+        {"FaceRecordMissing",
+         [](const std::string& assets) {
+             SpoilFile(JoinPath(assets, "2.ase"), [](std::string& text) {
+                 const size_t line = text.rfind('\n', text.find("*MESH_FACE    0:"));
+                 text.erase(line, text.find('\n', line + 1) - line);
+             });
+         },
+         "2.ase: line 8: *MESH_NUMFACES says 12 faces, but only 11 have a *MESH_FACE record (the first without is "
+         "face 0)"},
+        {"TextureVertexRecordMissing",
+         [](const std::string& assets) {
+             SpoilFile(JoinPath(assets, "1.ase"), [](std::string& text) {
+                 const size_t line = text.rfind('\n', text.find("*MESH_TVERT 3"));
+                 text.erase(line, text.find('\n', line + 1) - line);
+             });
+         },
+         "1.ase: line 33: *MESH_NUMTVERTEX says 4 texture vertices, but only 3 have a *MESH_TVERT record (the first "
+         "without is texture vertex 3)"},
         {"MeshThatIsAFolder",
          [](const std::string& assets) {
              std::remove(JoinPath(assets, "6.ase").c_str());
@@ -357,13 +385,30 @@ TEST(AssetTool, EveryCommandHasHelpAndRefusesWrongArgumentsWithItsUsage)
     }
 }
 
-TEST(AssetTool, CheckOfAFolderThatDoesNotExistIsOneLine)
+// A folder to read that is not there, or is a file: status 2 and one line, whatever
+// the command.
+TEST(AssetTool, AFolderThatDoesNotExistIsOneLine)
 {
     const std::string folder = MakeTempFolder("asset-tool-gone");
+    ASSERT_TRUE(WriteTextFile(folder + "/file", "x"));
+    const std::string gone = folder + "/gone", file = folder + "/file";
+    struct Case {
+        std::string arguments, output;
+    };
+    const Case cases[] = {
+        {"check " + gone, gone + ": no such folder"},
+        {"check " + file, file + ": not a folder"},
+        {"unpack " + gone + " " + folder + "/out", gone + ": no such folder"},
+        {"pack " + gone + " " + folder + "/data", gone + ": no such folder"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_EQ(run.output, "vorlak-assets: " + c.output + "\n") << c.arguments;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/out"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/data"));
     RemoveFolder(folder);
-    ToolRun check = RunTool("check " + folder);
-    EXPECT_EQ(check.status, 2);
-    EXPECT_EQ(check.output, "vorlak-assets: " + folder + ": no such folder\n");
 }
 
 // What a terminal shows once the output has been drawn: each line as its last

@@ -383,7 +383,7 @@ viewing)
     pids+=("$recorder")
     start_show --from 4:13 --loop
     wait_for_window >/dev/null
-    sleep 20
+    sleep 30
     [[ -e "$work/show.status" ]] && fail "--loop: the show ended by itself: $(cat "$work/show.log")"
     focus_show
     press_key Escape

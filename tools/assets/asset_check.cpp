@@ -132,6 +132,40 @@ void CheckMeshContents(AssetFileReport& report, const Mesh& mesh)
         Fault(report, "has no faces (no *MESH_NUMFACES above 0)");
 }
 
+// Counts that promise more records than the file gives (a file cut short, records
+// lost): the reader leaves the missing ones zero, and the show draws them so. One
+// fault per count, at the line that declares it.
+void CheckRecordsAgainstCounts(AssetFileReport& report, const std::string& text, const MeshRecordTally& tally)
+{
+    struct Kind {
+        const char* countKeyword;
+        const char* recordKeyword;
+        const char* one;
+        const char* many;
+    };
+    static const Kind kinds[kMeshRecordKinds] = {
+        {"*MESH_NUMVERTEX", "*MESH_VERTEX", "vertex", "vertices"},
+        {"*MESH_NUMFACES", "*MESH_FACE", "face", "faces"},
+        {"*MESH_NUMTVERTEX", "*MESH_TVERT", "texture vertex", "texture vertices"},
+    };
+    for (int k = 0; k < kMeshRecordKinds; ++k) {
+        const std::vector<bool>& given = tally.given[k];
+        const size_t count = given.size();
+        const size_t present = static_cast<size_t>(std::count(given.begin(), given.end(), true));
+        if (present == count)
+            continue;
+        const size_t firstMissing = static_cast<size_t>(std::find(given.begin(), given.end(), false) - given.begin());
+        const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(tally.countOffset[k]), '\n');
+        const Kind& kind = kinds[k];
+        char havingRecords[40] = "not one has";
+        if (present > 0)
+            std::snprintf(havingRecords, sizeof havingRecords, "only %zu %s", present, present == 1 ? "has" : "have");
+        Fault(report, "line %ld: %s says %zu %s, but %s a %s record (the first without is %s %zu)", line,
+              kind.countKeyword, count, count == 1 ? kind.one : kind.many, havingRecords, kind.recordKeyword, kind.one,
+              firstMissing);
+    }
+}
+
 const char* Mp3ErrorText(Mp3Error error)
 {
     switch (error) {
@@ -226,11 +260,13 @@ AssetFileReport CheckMeshFile(const std::string& folder, int number)
         return report;
     }
     Mesh mesh{};
-    if (!LoadAseMeshFromMemory(text.data(), text.size(), &mesh, 1.0f)) {
+    MeshRecordTally tally{};
+    if (!LoadAseMeshFromMemory(text.data(), text.size(), &mesh, 1.0f, &tally)) {
         Fault(report, "does not load: it declares more vertices or faces than it can hold");
         return report;
     }
     CheckMeshContents(report, mesh);
+    CheckRecordsAgainstCounts(report, text, tally);
     CheckFaceIndices(report, text, mesh);
     char summary[200];
     std::snprintf(summary, sizeof summary, "%d vertices, %d faces, %d texture vertices, %d texture faces, %s",
@@ -289,4 +325,18 @@ int CountAssetFaults(const std::vector<AssetFileReport>& reports)
     for (const AssetFileReport& report : reports)
         faults += report.faultCount;
     return faults;
+}
+
+int WarnAboutAssetFaults(const char* program, const std::string& folder)
+{
+    const std::vector<AssetFileReport> reports = CheckAssetFolder(folder, true);
+    for (const AssetFileReport& report : reports) {
+        const std::string path = JoinPath(folder, report.name);
+        for (const std::string& fault : report.faults)
+            std::fprintf(stderr, "%s: warning: %s: %s\n", program, path.c_str(), fault.c_str());
+        if (report.faultCount > static_cast<int>(report.faults.size()))
+            std::fprintf(stderr, "%s: warning: %s: %d faults in all\n", program, path.c_str(), report.faultCount);
+    }
+    std::fflush(stderr);
+    return CountAssetFaults(reports);
 }

@@ -24,8 +24,9 @@ AssetFileReport CheckArchiveFile(const std::string& folder, const AssetCheckProg
 // "data": readable, of the archive's size, and every chunk decoding within its length to
 // exactly its plane size.
 AssetFileReport CheckMeshFile(const std::string& folder, int number);
-// "N.ase": readable, not empty, holding mesh records, with vertices and faces, and every
-// face corner within its vertex count.
+// "N.ase": readable, not empty, holding mesh records, with vertices and faces, a whole
+// record for every vertex, face and texture vertex its counts declare, and every face
+// corner within its vertex count.
 AssetFileReport CheckMusicFile(const std::string& folder, const AssetCheckProgress& progress = {});
 // "qnd.mp3": an MP3 that decodes to audio all the way through; its summary gives the
 // length, rate and channels and whether it lasts past the show's last cue (music that
@@ -35,3 +36,7 @@ std::vector<AssetFileReport> CheckAssetFolder(const std::string& folder, bool mu
 // data, 1.ase ... 6.ase and, when music is asked for, qnd.mp3, in that order.
 int CountAssetFaults(const std::vector<AssetFileReport>& reports);
 // The faults of all the reports together.
+int WarnAboutAssetFaults(const char* program, const std::string& folder);
+// Checks the folder ("" the current one) with its music, and writes every fault listed
+// on stderr as "PROGRAM: warning: PATH: fault", one line each, worded as the check words
+// it (and "PATH: N faults in all" past the listed ones). Returns the count of faults.

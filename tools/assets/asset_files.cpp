@@ -76,6 +76,15 @@ int UsageError(const char* usage, const char* format, ...)
     return 2;
 }
 
+bool IsFolderOrSaySo(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return true;
+    ToolError("%s: %s", path.c_str(), std::filesystem::exists(path, error) ? "not a folder" : "no such folder");
+    return false;
+}
+
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -35,6 +35,9 @@ const char* UnknownOption(int argc, char** argv, std::initializer_list<const cha
 int UsageError(const char* usage, const char* format, ...);
 // Writes "vorlak-assets: " and the message as one line, then the usage text, on stderr;
 // returns 2, the status of wrong arguments.
+bool IsFolderOrSaySo(const std::string& path);
+// True when path is a folder; otherwise writes "vorlak-assets: PATH: no such folder"
+// (or "not a folder") as one line, for a command to return 2.
 
 // --- Files -----------------------------------------------------------------------------
 

@@ -3,7 +3,6 @@
 #include "asset_tool.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -11,9 +10,10 @@ const char kCheckUsage[] =
     "usage: vorlak-assets check DIR\n"
     "Validates the show's files in DIR: \"data\" (its size, and every one of its 113 chunks\n"
     "decoding within its length to its plane size), \"1.ase\" ... \"6.ase\" (they hold mesh\n"
-    "records with vertices and faces, and every face corner lies within the vertex\n"
-    "count) and \"qnd.mp3\" (it decodes; its length, rate and channels, and\n"
-    "whether it lasts past the show's last cue).\n"
+    "records with vertices and faces, a whole record for every vertex, face and texture\n"
+    "vertex their counts declare, and every face corner lies within the vertex count)\n"
+    "and \"qnd.mp3\" (it decodes; its length, rate and channels, and whether it lasts\n"
+    "past the show's last cue).\n"
     "Prints one line per file and one per fault. Exit status: 0 every file is sound,\n"
     "1 a fault, 2 wrong arguments or no such folder.\n";
 
@@ -51,12 +51,8 @@ int RunCheck(int argc, char** argv)
     if (argc != 1)
         return UsageError(kCheckUsage, "check takes one folder: vorlak-assets check DIR");
     const std::string folder = argv[0];
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        ToolError("%s: %s", folder.c_str(),
-                  std::filesystem::exists(folder, error) ? "not a folder" : "no such folder");
+    if (!IsFolderOrSaySo(folder))
         return 2;
-    }
     // Each file's lines as soon as it is checked; the music takes longest.
     std::vector<AssetFileReport> reports = {CheckArchiveFile(folder, ShowProgress)};
     PrintReport(reports.back());

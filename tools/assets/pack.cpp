@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -27,9 +29,20 @@ bool ReadPicture(const std::string& folder, const TextureTableEntry& entry, std:
     std::string path = JoinPath(folder, name);
     int width = 0, height = 0, channels = 0;
     int wanted = PictureChannels(entry);
-    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, wanted);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        ToolError("%s: is missing", name.c_str());
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        ToolError("%s: cannot be read: %s", name.c_str(), std::strerror(errno));
+        return false;
+    }
+    stbi_uc* pixels = stbi_load_from_file(file, &width, &height, &channels, wanted);
+    std::fclose(file);
     if (!pixels) {
-        ToolError("%s: cannot read it as a picture (%s)", name.c_str(), stbi_failure_reason());
+        ToolError("%s: cannot be read as a picture (damaged, or not a PNG)", name.c_str());
         return false;
     }
     bool fits = width == entry.width && height == entry.height;
@@ -110,7 +123,7 @@ const char kPackUsage[] =
     "zero-padded to its length. A picture whose chunk does not fit its slot is named,\n"
     "with the plane and the bytes over, and nothing is written. The colour of a\n"
     "keyed pixel is kept and its alpha stored as 0. Exit status: 0 written, 1 a fault,\n"
-    "2 wrong arguments.\n";
+    "2 wrong arguments or no such folder.\n";
 
 } // namespace
 
@@ -124,6 +137,8 @@ int RunPack(int argc, char** argv)
         return UsageError(kPackUsage, "unknown option %s", option);
     if (argc != 2)
         return UsageError(kPackUsage, "pack takes a picture folder and an output file: vorlak-assets pack PNGDIR OUT");
+    if (!IsFolderOrSaySo(argv[0]))
+        return 2;
     std::vector<PackedPlane> planes;
     if (!ReadPlanes(argv[0], planes))
         return 1;

@@ -10,8 +10,10 @@
 #include <stb_easy_font.h>
 #pragma GCC diagnostic pop
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -117,7 +119,7 @@ const char kUnpackUsage[] =
     "the opaque one, top row as the show displays it. Adds contact-sheet.png: all 57\n"
     "on a checkerboard, numbered in table order, when every texture decodes. A texture\n"
     "that does not decode is named and left out. Exit status: 0 done, 1 a fault,\n"
-    "2 wrong arguments.\n";
+    "2 wrong arguments or no such folder.\n";
 
 // Every texture that decodes, as the show displays it; the faults of the others.
 struct UnpackedTextures {
@@ -191,10 +193,17 @@ int RunUnpack(int argc, char** argv)
         return UsageError(kUnpackUsage, "unknown option %s", option);
     if (argc != 2)
         return UsageError(kUnpackUsage, "unpack takes an asset folder and an output folder: vorlak-assets unpack DIR OUT");
+    if (!IsFolderOrSaySo(argv[0]))
+        return 2;
     std::vector<uint8_t> archive;
     std::string dataPath = JoinPath(argv[0], kDataFileName);
+    std::error_code error;
+    if (!std::filesystem::exists(dataPath, error)) {
+        ToolError("%s: is missing", dataPath.c_str());
+        return 1;
+    }
     if (!ReadFileBytes(dataPath, archive)) {
-        ToolError("cannot read %s", dataPath.c_str());
+        ToolError("%s: cannot be read: %s", dataPath.c_str(), std::strerror(errno));
         return 1;
     }
     const UnpackedTextures textures = DecodeTextures(archive);

@@ -36,8 +36,9 @@ const char kUsage[] =
     "  --timeline           print every scene and phase with its cue, the moment it is\n"
     "                       passed (m:ss.cc) and its first frame at --fps; render nothing\n"
     "  --size WxH           the size of every frame, video and shot (default 640x480);\n"
-    "                       1080p is 1920x1080, 4k 3840x2160. The show's band is drawn\n"
-    "                       at scale min(W/640, H/280), centred, black around it\n"
+    "                       720p is 1280x720, 1080p 1920x1080, 1440p 2560x1440 and 4k\n"
+    "                       3840x2160. The show's band is drawn at scale\n"
+    "                       min(W/640, H/280), centred, black around it\n"
     "  --msaa N             antialiasing: 1 (default), 2, 4 or 8 samples per pixel\n"
     "                       (fewer when the renderer offers fewer; the summary says so)\n"
     "  --jobs N             worker processes sharing the frames to draw (default: one per\n"
@@ -191,12 +192,12 @@ bool SetFfmpegArgs(RenderOptions* options, const std::string& value, std::string
     return true;
 }
 
-// "WxH", or the names 1080p and 4k.
+// "WxH", or the names 720p, 1080p, 1440p and 4k.
 bool SetSize(RenderOptions* options, const std::string& value, std::string* error)
 {
     if (!ParseOutputSize(value, &options->width, &options->height))
         return Refuse(error, "--size: \"" + value + "\" is not a size from 16x16 to " + std::to_string(kMaxOutputSide) +
-                               "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 1080p or 4k");
+                               "x" + std::to_string(kMaxOutputSide) + " (such as 1280x720), 720p, 1080p, 1440p or 4k");
     return true;
 }
 

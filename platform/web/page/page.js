@@ -10,11 +10,24 @@
 //   ?fps=25          the show on a fixed-rate virtual clock in a 640x480 canvas, as
 //                    vorlak-render runs it
 //   &capture=15,100  keeps those frames for a test (window.vorlakCaptured)
+//   ?from=1:30       the show from that moment (as vorlak --from takes it)
+//   ?scene=6         scene 6 alone (vorlak --scene)
+//   &loop=1          from the start again after the end (vorlak --loop)
+//   &audio-delay=80  the picture that many ms later (vorlak --audio-delay)
+// Space pauses and resumes the show, as in the native program.
 function ReadOptions(search) {
     const params = new URLSearchParams(search);
+    const commandLine = [];
+    for (const name of ["from", "scene", "audio-delay"]) {
+        if (params.has(name))
+            commandLine.push("--" + name, params.get(name));
+    }
+    if (params.get("loop") === "1")
+        commandLine.push("--loop");
     return {
         fps: params.get("fps") || "",
         capture: new Set((params.get("capture") || "").split(",").filter((f) => f !== "").map(Number)),
+        commandLine,
     };
 }
 const options = ReadOptions(location.search);
@@ -93,6 +106,10 @@ const vorlak = {
     showEnded(status) {
         Ended(status);
     },
+    // The viewing options of the URL as the program's command line, one word a line.
+    commandLine() {
+        return options.commandLine.join("\n");
+    },
     audioInit() {
         return audio.context !== null;
     },
@@ -106,6 +123,8 @@ const vorlak = {
     audioPlay(fromSeconds) {
         if (!audio.context || !audio.buffer)
             return false;
+        if (audio.context.state === "suspended")
+            audio.context.resume(); // paused, then played again from the start
         if (audio.source)
             audio.source.stop();
         audio.source = audio.context.createBufferSource();
