@@ -157,6 +157,8 @@ const RefusalCase kRefusals[] = {
     {"WavNamedAsMp3", {"--wav", "OUT/a.mp3"}, 2, "/a.mp3\" ends in .mp3, but --wav writes WAV", nullptr},
     {"VideoNamedAgainstItsFormat", {"--video", "OUT/v.mkv", "--video-format", "mp4"}, 2,
      "/v.mkv\" ends in .mkv, but --video-format mp4 writes .mp4 files", nullptr},
+    {"TwoStillsOfOneFrame", {"--fps", "10", "--shot-at", "19.95", "--shot-at", "20"}, 2,
+     "--shot-at 0:19.95 and --shot-at 0:20.00 are both frame 200; give each still a moment of its own", nullptr},
     {"OptionGivenTwice", {"--frames", "OUT/f", "--to", "3", "--to", "4"}, 2, "--to is given twice; give it once", nullptr},
     {"SceneRangeBackwards", {"--scene", "5-3", "--frames", "OUT/f"}, 2, "give the earlier scene first (3-5)", nullptr},
 };

@@ -114,7 +114,7 @@ TEST(ChunkRecordTest, ReadsBackAndNamesWhatIsDamaged)
     record.sceneStarts = {0, 600};
     record.presented = 720;
     record.samples = 4;
-    record.shotHeld = true;
+    record.stills = {500, 719};
     std::string error;
     ASSERT_TRUE(WriteChunkRecord(folder, record, &error)) << error;
     ChunkRecord back;
@@ -126,7 +126,7 @@ TEST(ChunkRecordTest, ReadsBackAndNamesWhatIsDamaged)
     EXPECT_EQ(back.tiles, record.tiles);
     EXPECT_EQ(back.sceneStarts, record.sceneStarts);
     EXPECT_EQ(back.samples, 4);
-    EXPECT_TRUE(back.shotHeld);
+    EXPECT_EQ(back.stills, record.stills);
     EXPECT_EQ(back.files.size(), 2u);
 
     std::filesystem::resize_file(folder + "/video.nut", 120);

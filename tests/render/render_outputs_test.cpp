@@ -150,7 +150,45 @@ struct OutputCase {
     size_t diskBytes = 0;          // a tmpfs of that size at OUT/disk, which the args name
     bool readOnlyDisk = false;
     std::function<void(const std::string& out)> prepare = nullptr; // what the folder holds before
+    const char* folder = nullptr;  // the current folder of the run (where stills go)
 };
+
+// The TGA's pixels as RGB, top row first, as LoadPng gives a PNG's.
+std::vector<uint8_t> TgaPixels(const std::string& path, int* width, int* height)
+{
+    const std::string file = ReadWholeFile(path);
+    if (file.size() < 18)
+        return {};
+    *width = static_cast<uint8_t>(file[12]) | static_cast<uint8_t>(file[13]) << 8;
+    *height = static_cast<uint8_t>(file[14]) | static_cast<uint8_t>(file[15]) << 8;
+    const size_t row = static_cast<size_t>(*width) * 3;
+    if (file.size() != 18 + row * *height)
+        return {};
+    std::vector<uint8_t> rgb(row * *height);
+    for (int y = 0; y < *height; ++y) {
+        for (size_t x = 0; x < row; x += 3) {
+            const size_t from = 18 + static_cast<size_t>(*height - 1 - y) * row + x;
+            const size_t to = static_cast<size_t>(y) * row + x;
+            rgb[to] = static_cast<uint8_t>(file[from + 2]);
+            rgb[to + 1] = static_cast<uint8_t>(file[from + 1]);
+            rgb[to + 2] = static_cast<uint8_t>(file[from]);
+        }
+    }
+    return rgb;
+}
+
+// The still holds the same pixels as the PNG of its frame.
+void ExpectStillOfFrame(const Outcome& outcome, const std::string& still, uint64_t frame)
+{
+    int width = 0, height = 0, pngWidth = 0, pngHeight = 0;
+    const std::vector<uint8_t> pixels = TgaPixels(outcome.out + "/" + still, &width, &height);
+    const std::vector<uint8_t> png = LoadPng(FramePath(outcome.out + "/f", frame), &pngWidth, &pngHeight);
+    ASSERT_FALSE(png.empty()) << frame;
+    EXPECT_EQ(width, pngWidth);
+    EXPECT_EQ(height, pngHeight);
+    EXPECT_TRUE(pixels == png) << still << " is not frame " << frame;
+    EXPECT_NE(outcome.run.errors.find("the still of frame " + std::to_string(frame) + " "), std::string::npos);
+}
 
 // A frame file left by an earlier run, and a file beside it that is not a frame.
 void LeaveOldFrames(const std::string& out)
@@ -275,6 +313,28 @@ const OutputCase kOutputCases[] = {
      1 << 20},
     {"ReadOnlyFolder", {"--fps", "10", "--from", "20", "--to", "21", "--video", "OUT/disk/v.mp4"}, 2,
      "cannot write --video \"OUT/disk/v.mp4\": Read-only file system", ExpectNothingLeft, 1 << 20, true},
+    // Stills: the frame captured at the moment, one file each, on any number of jobs.
+    {"StillIsTheFrameOfItsMoment", With({"--size", "1280x720", "--frames", "OUT/f", "--shot-at", "20.1"}), 0,
+     "the still of frame 201 (0:20.10) in OUT/shot.tga", [](const Outcome& o) { ExpectStillOfFrame(o, "shot.tga", 201); },
+     0, false, nullptr, "OUT"},
+    {"SeveralStillsOnSeveralJobs",
+     {"--fps", "10", "--from", "20", "--to", "24", "--chunk", "1", "--jobs", "3", "--frames", "OUT/f", "--shot-at",
+      "23.5", "--shot-at", "20.55"},
+     0, "the still of frame 206 (0:20.60) in OUT/shot-000206.tga; the still of frame 235 (0:23.50) in OUT/shot-000235.tga",
+     [](const Outcome& o) {
+         ExpectStillOfFrame(o, "shot-000206.tga", 206);
+         ExpectStillOfFrame(o, "shot-000235.tga", 235);
+         EXPECT_FALSE(fs::exists(o.out + "/shot.tga"));
+     },
+     0, false, nullptr, "OUT"},
+    {"StillOnAFullDiskLeavesTheOldOne", {"--fps", "10", "--shot-at", "20"}, 1,
+     "cannot write OUT/disk/shot.tga: No space left on device",
+     [](const Outcome& o) {
+         EXPECT_EQ(ReadWholeFile(o.out + "/disk/shot.tga"), "an older still");
+         EXPECT_EQ(CountFiles(o.out + "/disk"), 1u);
+     },
+     64 << 10, false, [](const std::string& out) { WriteTextFile(out + "/disk/shot.tga", "an older still"); },
+     "OUT/disk"},
     // One output failing leaves the others of the run absent too: none is cut short.
     {"FailedFrameLeavesNoVideoNorWav",
      {"--fps", "10", "--from", "20", "--to", "40", "--size", "1280x720", "--video", "OUT/v.mkv", "--wav", "OUT/a.wav",
@@ -344,7 +404,9 @@ TEST_P(RenderOutputTest, StatusLastLineAndOutputs)
     std::vector<std::string> args;
     for (const std::string& arg : test.args)
         args.push_back(expand(arg));
+    const std::string previous = test.folder ? EnterFolder(expand(test.folder)) : "";
     const Outcome outcome = {out, Render(args)};
+    LeaveFolder(previous);
     EXPECT_EQ(outcome.run.status, test.status) << outcome.run.errors;
     std::string errors = outcome.run.errors;
     while (!errors.empty() && errors.back() == '\n')

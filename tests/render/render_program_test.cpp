@@ -330,7 +330,8 @@ TEST_F(RenderProgramTest, ShotAtHoldsUpForOneFrameAndTheShowWritesItsShot)
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(ReadWholeFile(out + "/shot.tga").size(), 921618u);
     EXPECT_FALSE(std::filesystem::exists(assets + "/shot.tga"));
-    EXPECT_NE(run.errors.find("Up held in frame 10"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("the still of frame 10 (0:01.00) in " + out + "/shot.tga"), std::string::npos)
+        << run.errors;
 }
 
 TEST_F(RenderProgramTest, MissingFfmpegSaysWhichPackageProvidesIt)
@@ -395,15 +396,12 @@ TEST_F(RenderProgramTest, KilledRunLeavesOnlyItsTemporaryFolderWhichTheNextRunRe
     const std::string temporary = video + ".vorlak-render-tmp";
     const pid_t pid = StartProgram({"--assets", assets, "--fps", "30", "--video", video}, out + "/stderr.txt");
     ASSERT_GT(pid, 0);
-    // Well into the run: ffmpeg has begun writing the video.
-    ASSERT_TRUE(WaitFor([&] {
-        std::error_code ignored;
-        return std::filesystem::file_size(temporary + "/video.mp4", ignored) > 10000 &&
-               std::filesystem::file_size(temporary + "/video.mp4", ignored) != static_cast<uintmax_t>(-1);
-    }));
+    // Well into the run: a chunk is finished and others are being encoded.
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(temporary + "/chunks/chunk-0001/chunk.txt"); }));
     kill(pid, SIGKILL);
     EXPECT_EQ(WaitStatus(pid), 128 + SIGKILL);
-    // The orphaned ffmpeg sees its input end and finishes into the temporary folder.
+    // The workers die with the renderer; their orphaned encoders see their input end and
+    // finish into the temporary folder.
     EXPECT_TRUE(WaitFor([&] { return !SomeProcessNames(temporary); }, std::chrono::seconds(30)));
     std::filesystem::remove(out + "/stderr.txt");
     EXPECT_EQ(CountFiles(out), 1u);

@@ -76,6 +76,13 @@ double SceneFrameCost(int scene)
     return (draw + kCapture) / (kDraw[0] + kCapture);
 }
 
+std::string StillFileName(uint64_t frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "still-%06llu.tga", static_cast<unsigned long long>(frame));
+    return name;
+}
+
 std::string ChunkName(int number)
 {
     char name[32];
@@ -96,12 +103,14 @@ bool WriteChunkRecord(const std::string& folder, ChunkRecord record, std::string
     std::ostringstream text;
     text << "chunk " << record.number << "\nframes " << record.firstFrame << " " << record.endFrame
          << "\ncaptured " << record.capturedFirst << " " << record.capturedEnd << "\npresented " << record.presented
-         << "\nsamples " << record.samples << "\nshot " << (record.shotHeld ? 1 : 0) << "\nscenes";
+         << "\nsamples " << record.samples << "\nscenes";
     for (uint64_t start : record.sceneStarts)
         text << " " << start;
     text << "\n";
     for (const auto& [index, frame] : record.tiles)
         text << "tile " << index << " " << frame << "\n";
+    for (uint64_t frame : record.stills)
+        text << "still " << frame << "\n";
     for (const auto& [name, size] : record.files)
         text << "file " << size << " " << name << "\n";
     text << "end\n";
@@ -138,8 +147,11 @@ bool ReadChunkRecord(const std::string& folder, ChunkRecord* record, std::string
             words >> record->presented;
         else if (key == "samples")
             words >> record->samples;
-        else if (key == "shot")
-            words >> record->shotHeld;
+        else if (key == "still") {
+            uint64_t frame = 0;
+            words >> frame;
+            record->stills.push_back(frame);
+        }
         else if (key == "scenes")
             for (uint64_t start; words >> start;)
                 record->sceneStarts.push_back(start);

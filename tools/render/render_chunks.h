@@ -43,6 +43,8 @@ double SceneFrameCost(int scene);
 // output's size, with reading back and encoding a frame added.
 std::string ChunkName(int number);
 // "chunk-0007".
+std::string StillFileName(uint64_t frame);
+// "still-001200.tga": a chunk's still of that frame.
 
 // What a finished chunk holds, written into its folder as "chunk.txt".
 struct ChunkRecord {
@@ -56,7 +58,7 @@ struct ChunkRecord {
     std::vector<uint64_t> sceneStarts; // the first frame of every scene routine so far
     uint64_t presented = 0;            // frames presented when the chunk was closed
     int samples = 0;                   // per pixel, as the renderer gave them
-    bool shotHeld = false;             // Up was held for the shot in this chunk
+    std::vector<uint64_t> stills;      // the frames whose still is in the folder
 };
 
 bool WriteChunkRecord(const std::string& folder, ChunkRecord record, std::string* error);

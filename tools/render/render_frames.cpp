@@ -47,18 +47,24 @@ bool InChunk(const Chunk* chunk, uint64_t frame)
     return chunk && frame >= chunk->firstFrame && frame < chunk->endFrame;
 }
 
-// Whether this process draws the frame at the output's size. The shot reads the frame
-// before its own, so that one and the shot's frame keep the size.
+bool IsStillFrame(const RenderRun& run, uint64_t frame)
+{
+    for (const PlannedStill& still : run.plan.stills) {
+        if (still.frame == frame)
+            return true;
+    }
+    return false;
+}
+
+// Whether this process draws the frame at the output's size.
 bool DrawnAtFullSize(const RenderRun& run, uint64_t frame)
 {
-    if (run.drawing.ownsShot && (frame + 1 == run.plan.shotFrame || frame == run.plan.shotFrame))
-        return true;
     const Chunk* chunk = CurrentChunk(run);
     if (chunk && frame >= chunk->endFrame && run.drawing.next + 1 < run.drawing.mine.size())
         chunk = &run.chunks[run.drawing.mine[run.drawing.next + 1]];
     if (!InChunk(chunk, frame))
         return false;
-    if (InCapture(run, frame))
+    if (InCapture(run, frame) || IsStillFrame(run, frame))
         return true;
     for (const StoryboardShot& shot : run.plan.shots) {
         if (TileFrame(run, shot) == frame)
@@ -244,26 +250,20 @@ void TrackScenes(RenderRun* run, uint64_t frame)
     run->lastDcCount = count;
 }
 
-// The Up key goes down for the shot's frame and up again after it; only the process
-// that owns the shot holds it, the others keep count so that all end where a single
-// process ends.
-void ScriptShot(RenderRun* run, uint64_t nextFrame)
+// The still of this frame, when one is asked for: the frame as presented, as its PNG
+// holds it, into the chunk's folder.
+void TakeStill(RenderRun* run, uint64_t frame, bool* read)
 {
-    const bool holds = run->drawing.ownsShot;
-    if (run->shotHeld) {
-        if (holds)
-            VirtualKeyUp(VK_UP);
-        run->shotHeld = false;
-        return;
-    }
-    if (run->plan.hasShot && !run->shotPressed && nextFrame >= run->plan.shotFrame) {
-        if (holds) {
-            VirtualKeyDown(VK_UP);
-            if (run->drawing.open)
-                run->drawing.record.shotHeld = true;
-        }
-        run->shotPressed = true;
-        run->shotHeld = true;
+    for (const PlannedStill& still : run->plan.stills) {
+        if (still.frame != frame)
+            continue;
+        ReadFrameOnce(run, read);
+        Drawing& drawing = run->drawing;
+        std::string why;
+        if (!WriteRgbTga(drawing.temporary + "/" + StillFileName(frame), run->frame.data(), VirtualOutputWidth(),
+                         VirtualOutputHeight(), &why))
+            ChunkFault(run, drawing.mine[drawing.next], still.path, why);
+        drawing.record.stills.push_back(frame);
     }
 }
 
@@ -272,8 +272,7 @@ bool DrawingDone(const RenderRun& run, uint64_t nextFrame)
     const Drawing& drawing = run.drawing;
     if (drawing.drawsLast)
         return Finished(run, nextFrame) && !drawing.open;
-    const bool shotDone = !drawing.ownsShot || (run.shotPressed && !run.shotHeld);
-    return drawing.next >= drawing.mine.size() && shotDone;
+    return drawing.next >= drawing.mine.size();
 }
 
 void OnFrame(RenderRun* run, uint64_t frame)
@@ -290,7 +289,8 @@ void OnFrame(RenderRun* run, uint64_t frame)
     if (open && InCapture(*run, frame))
         Capture(run, frame, &read);
     TakeTiles(run, frame, open, &read);
-    ScriptShot(run, frame + 1);
+    if (open)
+        TakeStill(run, frame, &read);
     // The last chunk runs on to the show's end and is closed once the show has stopped.
     if (open && !run->failed && chunk->endFrame != kChunkToTheEnd && frame + 1 >= chunk->endFrame)
         CloseChunk(run);
@@ -354,11 +354,11 @@ bool Finished(const RenderRun& run, uint64_t nextFrame)
 {
     const bool captureDone = !run.plan.capturing || Sample(run, nextFrame) >= run.plan.toSample;
     const bool shotsDone = run.nextShot >= run.plan.shots.size();
-    const bool shotDone = !run.plan.hasShot || (run.shotPressed && !run.shotHeld);
-    const bool sceneLogOnly = !run.plan.capturing && run.plan.shots.empty() && !run.plan.hasShot;
+    const bool stillsDone = run.plan.stills.empty() || nextFrame > run.plan.stills.back().frame;
+    const bool sceneLogOnly = !run.plan.capturing && run.plan.shots.empty() && run.plan.stills.empty();
     if (sceneLogOnly)
         return Sample(run, nextFrame) >= run.plan.toSample;
-    return captureDone && shotsDone && shotDone;
+    return captureDone && shotsDone && stillsDone;
 }
 
 std::vector<uint64_t> NeededFrames(const RenderRun& run)
@@ -370,8 +370,8 @@ std::vector<uint64_t> NeededFrames(const RenderRun& run)
     }
     for (const StoryboardShot& shot : run.plan.shots)
         frames.push_back(TileFrame(run, shot));
-    if (run.plan.hasShot)
-        frames.push_back(run.plan.shotFrame - 1);
+    for (const PlannedStill& still : run.plan.stills)
+        frames.push_back(still.frame);
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     return frames;
@@ -431,11 +431,6 @@ bool DrawChunks(RenderRun* run, bool quiet)
     // Without chunks (a scene log alone) the one process runs to the end.
     drawing.drawsLast = run->chunks.empty() ||
                         (!drawing.mine.empty() && drawing.mine.back() + 1 == static_cast<int>(run->chunks.size()));
-    drawing.ownsShot = false;
-    if (run->plan.hasShot) {
-        for (int index : drawing.mine)
-            drawing.ownsShot = drawing.ownsShot || InChunk(&run->chunks[index], run->plan.shotFrame - 1);
-    }
     drawing.fullSize = DrawnAtFullSize(*run, 0);
     const bool full = drawing.fullSize;
     run->samplesUsed = run->options.samples;

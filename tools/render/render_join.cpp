@@ -243,7 +243,13 @@ bool JoinChunk(RenderRun* run)
     }
     joining.last = record;
     joining.recorded = true;
-    joining.shotHeld = joining.shotHeld || record.shotHeld;
+    for (uint64_t frame : record.stills) {
+        const auto still = std::find_if(run->plan.stills.begin(), run->plan.stills.end(),
+                                        [frame](const PlannedStill& planned) { return planned.frame == frame; });
+        if (still == run->plan.stills.end() || !TakeFile(run, folder + "/" + StillFileName(frame), still->path))
+            return false;
+        joining.stills.push_back(frame);
+    }
     ++joining.next;
     return !run->failed;
 }
@@ -327,8 +333,13 @@ std::string Summary(const RenderRun& run)
     if (run.options.part != 0)
         summary += ", part " + std::to_string(run.options.part) + " of " + std::to_string(run.options.parts);
     summary += SignalWords();
-    if (run.joining.shotHeld || (run.options.part != 0 && run.drawing.ownsShot && run.shotPressed))
-        summary += "; Up held in frame " + std::to_string(run.plan.shotFrame) + " (shot.tga in the current folder)";
+    for (uint64_t frame : run.joining.stills) {
+        for (const PlannedStill& still : run.plan.stills) {
+            if (still.frame == frame)
+                summary += "; the still of frame " + std::to_string(frame) + " (" +
+                           FormatClock(FrameMilliseconds(frame, run.options.fps)) + ") in " + still.path;
+        }
+    }
     return summary;
 }
 

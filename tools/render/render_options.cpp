@@ -83,8 +83,9 @@ const char kUsage[] =
     "  --wav FILE           the music of the captured interval as a WAV file (FILE.wav),\n"
     "                       starting at the first captured frame and lasting as long as\n"
     "                       the frames (\"-\" is standard output)\n"
-    "  --shot-at T          hold the Up key for one frame at T, as a viewer would: the\n"
-    "                       show writes shot.tga into the current folder\n"
+    "  --shot-at T          a still of the frame captured at T (the same pixels as its\n"
+    "                       PNG) as shot.tga in the current folder; given several times,\n"
+    "                       one still per moment, each named by its frame (shot-NNNNNN.tga)\n"
     "  --scene-log FILE     one line per scene routine: its first and last frame\n"
     "  --discard            draw and read back every captured frame, then drop it (to\n"
     "                       time the drawing alone)\n"
@@ -97,7 +98,7 @@ const char kUsage[] =
     "those runs had (and the outputs to make); fails naming a missing or damaged chunk,\n"
     "writing nothing.\n"
     "\n"
-    "Each option is given once. Options and outputs are checked before any work, ffmpeg's\n"
+    "Each option but --shot-at is given once. Options and outputs are checked before any work, ffmpeg's\n"
     "container and codecs included; an output named as another format than it gets is\n"
     "refused. Files are written into one temporary folder beside the output and moved\n"
     "into place when complete. A progress bar is drawn on stderr when it is a terminal;\n"
@@ -216,6 +217,7 @@ bool SetJobs(RenderOptions* options, const std::string& value, std::string* erro
         jobs > kMaxJobs)
         return Refuse(error, "--jobs: \"" + value + "\" is not a number of processes from 1 to " + std::to_string(kMaxJobs));
     options->jobs = static_cast<int>(jobs);
+    options->jobsGiven = true;
     return true;
 }
 
@@ -348,7 +350,14 @@ bool SetOption(RenderOptions* options, const std::string& name, const std::strin
     if (name == "--to")
         return SetMoment(name, value, &options->to, &options->hasTo, error);
     if (name == "--shot-at")
-        return SetMoment(name, value, &options->shotAt, &options->hasShotAt, error);
+    {
+        Moment at;
+        bool has = false;
+        if (!SetMoment(name, value, &at, &has, error))
+            return false;
+        options->shotsAt.push_back(at);
+        return true;
+    }
     if (name == "--every")
         return SetEvery(options, value, error);
     if (name == "--scene")
@@ -402,7 +411,7 @@ bool CheckWavName(const RenderOptions& options, std::string* error)
 bool AnyOutput(const RenderOptions& options)
 {
     return !options.framesDir.empty() || !options.videoFile.empty() || !options.storyboardFile.empty() ||
-           !options.wavFile.empty() || !options.sceneLogFile.empty() || options.hasShotAt ||
+           !options.wavFile.empty() || !options.sceneLogFile.empty() || !options.shotsAt.empty() ||
            options.discard;
 }
 
@@ -518,7 +527,7 @@ bool ParseRenderOptions(const std::vector<std::string>& givenArgs, RenderOptions
         if (!KnownOption(name))
             return Refuse(error, "unknown option " + name + " (see --help)");
         // A second value would silently replace the first.
-        if (std::find(given.begin(), given.end(), name) != given.end())
+        if (name != "--shot-at" && std::find(given.begin(), given.end(), name) != given.end())
             return Refuse(error, name + " is given twice; give it once");
         given.push_back(name);
         if (equals == std::string::npos) {

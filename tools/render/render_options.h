@@ -27,13 +27,13 @@ struct RenderOptions {
     Moment every = {};          // evenly spaced storyboard instead of the cue sheet
     std::string wavFile;        // the music of the interval; "-" standard output
     std::string sceneLogFile;   // the frames each scene routine ran
-    bool hasShotAt = false;
-    Moment shotAt = {};
+    std::vector<Moment> shotsAt; // --shot-at, as often as given: a still of each moment
     EncoderSettings encoder;    // --video-codec, --crf, --bitrate, --preset, ...
     int width = kShowFrameWidth; // --size: the output the show is drawn onto
     int height = kShowFrameHeight;
     int samples = 1;            // --msaa: samples per pixel (1, 2, 4 or 8)
     int jobs = 0;               // --jobs: worker processes; the cores when not given
+    bool jobsGiven = false;     // --jobs was given: honoured even beyond the free memory
     double chunkSeconds = 4.0;  // --chunk: the length of a chunk
     int part = 0;               // --part K/N: draw only the chunks of part K (1 ... N) of N
     int parts = 0;

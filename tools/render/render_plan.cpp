@@ -53,22 +53,38 @@ bool PlanInterval(const RenderOptions& options, RenderPlan* plan, std::string* e
     return true;
 }
 
-// The Up key goes down for the first frame at the shot's moment (frame 1 at the earliest:
-// the key is scripted after a frame for the next one).
-bool PlanShot(const RenderOptions& options, RenderPlan* plan, std::string* error)
+// "shot.tga" for the one still, "shot-001200.tga" for each of several.
+std::string StillName(uint64_t frame, bool several)
 {
-    plan->hasShot = options.hasShotAt;
-    if (!plan->hasShot)
-        return true;
-    const uint64_t sample = MomentSample(options.shotAt, plan->format);
-    plan->shotFrame = std::max<uint64_t>(1, FrameAt(*plan, sample, options.fps));
-    const std::string at = "--shot-at " + Clock(sample, plan->format);
-    if (plan->shotFrame >= plan->showFrames)
-        return Refuse(error, at + " is past the end of the show (" + Clock(ShowEndSample(plan->format), plan->format) + ")");
-    const bool bounded = options.hasFrom || options.hasTo || options.scene != 0;
-    if (bounded && (plan->shotFrame < plan->firstFrame || plan->shotFrame >= plan->endFrame))
-        return Refuse(error, at + " lies outside the interval from " + Clock(plan->fromSample, plan->format) +
-                               " to " + Clock(std::min(plan->toSample, ShowEndSample(plan->format)), plan->format));
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%06llu.tga", static_cast<unsigned long long>(frame));
+    return several ? name : "shot.tga";
+}
+
+// A still is the frame captured at its moment: the first presented at or after it.
+bool PlanStills(const RenderOptions& options, RenderPlan* plan, std::string* error)
+{
+    std::vector<std::pair<uint64_t, std::string>> frames; // and how each was asked for
+    for (const Moment& moment : options.shotsAt) {
+        const uint64_t sample = MomentSample(moment, plan->format);
+        const uint64_t frame = FrameAt(*plan, sample, options.fps);
+        const std::string at = "--shot-at " + Clock(sample, plan->format);
+        if (frame >= plan->showFrames)
+            return Refuse(error, at + " is past the end of the show (" + Clock(ShowEndSample(plan->format), plan->format) + ")");
+        const bool bounded = options.hasFrom || options.hasTo || options.scene != 0;
+        if (bounded && (frame < plan->firstFrame || frame >= plan->endFrame))
+            return Refuse(error, at + " lies outside the interval from " + Clock(plan->fromSample, plan->format) +
+                                   " to " + Clock(std::min(plan->toSample, ShowEndSample(plan->format)), plan->format));
+        for (const auto& [other, words] : frames) {
+            if (other == frame)
+                return Refuse(error, words + " and " + at + " are both frame " + std::to_string(frame) +
+                                       "; give each still a moment of its own");
+        }
+        frames.push_back({frame, at});
+    }
+    std::sort(frames.begin(), frames.end());
+    for (const auto& [frame, words] : frames)
+        plan->stills.push_back({frame, (fs::current_path() / StillName(frame, frames.size() > 1)).string()});
     return true;
 }
 
@@ -115,8 +131,8 @@ void PlanOutputs(const RenderOptions& options, RenderPlan* plan)
         if (!named.second->empty())
             plan->outputs.push_back({kind, named.first, *named.second});
     }
-    if (options.hasShotAt)
-        plan->outputs.push_back({OutputKind::Shot, "--shot-at", (fs::current_path() / "shot.tga").string()});
+    for (const PlannedStill& still : plan->stills)
+        plan->outputs.push_back({OutputKind::Shot, "--shot-at", still.path});
 }
 
 // The path with every symbolic link of its existing part followed, for comparing.
@@ -135,7 +151,8 @@ bool SameFile(const std::string& a, const std::string& b)
 
 std::string Described(const PlannedOutput& output)
 {
-    return output.kind == OutputKind::Shot ? "--shot-at (which writes shot.tga)" : output.option;
+    return output.kind == OutputKind::Shot ? "--shot-at (which writes " + fs::path(output.path).filename().string() + ")"
+                                           : output.option;
 }
 
 // The frame number when name is "frame-NNNNNN.png", else -1.
@@ -173,9 +190,10 @@ bool PlanRender(const RenderOptions& options, const MusicFormat& format, int cha
     plan->capturing =
         !options.framesDir.empty() || !options.videoFile.empty() || !options.wavFile.empty() || options.discard;
     plan->musicNeeded = !options.wavFile.empty() || (!options.videoFile.empty() && !options.encoder.noAudio);
+    if (!PlanInterval(options, plan, error) || !PlanStills(options, plan, error) || !PlanStoryboard(options, plan, error))
+        return false;
     PlanOutputs(options, plan);
-    return PlanInterval(options, plan, error) && PlanShot(options, plan, error) &&
-           PlanStoryboard(options, plan, error);
+    return true;
 }
 
 bool CheckOutputClashes(const RenderPlan& plan, const std::string& assetsDir, std::string* error)

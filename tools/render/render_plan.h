@@ -15,8 +15,14 @@ enum class OutputKind { Frames, Video, Wav, Storyboard, SceneLog, Shot };
 // One thing the run writes, and the option that asked for it.
 struct PlannedOutput {
     OutputKind kind;
-    std::string option; // "--wav"; "--shot-at" for the show's shot.tga
+    std::string option; // "--wav"; "--shot-at" for a still
     std::string path;   // absolute; "-" for standard output
+};
+
+// A still: the frame captured at a --shot-at moment, and the file it is written to.
+struct PlannedStill {
+    uint64_t frame;
+    std::string path; // absolute: shot.tga, or shot-NNNNNN.tga for several
 };
 
 struct RenderPlan {
@@ -28,8 +34,7 @@ struct RenderPlan {
     uint64_t firstFrame;  // the captured frames: [firstFrame, endFrame)
     uint64_t endFrame;
     bool capturing;       // frames, a video or a WAV are asked for
-    bool hasShot;
-    uint64_t shotFrame;   // the frame whose message pump sees Up held
+    std::vector<PlannedStill> stills; // in frame order
     std::vector<StoryboardShot> shots;
     bool cueSheet;        // the storyboard has a row per scene
     bool musicNeeded;     // the WAV, or the video's soundtrack
@@ -39,8 +44,8 @@ struct RenderPlan {
 bool PlanRender(const RenderOptions& options, const MusicFormat& format, int channels, RenderPlan* plan,
                 std::string* error);
 // Fills *plan from options whose paths are absolute. False with one line for an
-// interval that is empty, starts past the show or holds no frame, a shot outside the
-// show or the interval, an --every shorter than one frame, or a storyboard with no tile.
+// interval that is empty, starts past the show or holds no frame, a still outside the
+// show or the interval, two stills of one frame, an --every shorter than one frame, or a storyboard with no tile.
 bool CheckOutputClashes(const RenderPlan& plan, const std::string& assetsDir, std::string* error);
 // False with one line when two outputs name one file (symbolic links followed), a file
 // lies in the --frames folder under the name of a captured frame, or an output would

@@ -77,6 +77,35 @@ bool WriteRows(WriteState* state, const std::vector<png_bytep>& rows, int width,
 
 } // namespace
 
+bool WriteRgbTga(const std::string& path, const uint8_t* rgbBottomUp, int width, int height, std::string* why)
+{
+    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                static_cast<uint8_t>(width & 0xFF), static_cast<uint8_t>(width >> 8),
+                                static_cast<uint8_t>(height & 0xFF), static_cast<uint8_t>(height >> 8), 24, 0};
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    // TGA keeps its pixels blue first.
+    std::vector<uint8_t> bgr(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < bgr.size(); i += 3) {
+        bgr[i] = rgbBottomUp[i + 2];
+        bgr[i + 1] = rgbBottomUp[i + 1];
+        bgr[i + 2] = rgbBottomUp[i];
+    }
+    bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&
+                   std::fwrite(bgr.data(), 1, bgr.size(), file) == bgr.size();
+    int error = written ? 0 : errno;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno;
+    if (written && error == 0)
+        return true;
+    std::remove(path.c_str());
+    *why = std::strerror(error != 0 ? error : EIO);
+    return false;
+}
+
 void SetPngMessages(bool shown)
 {
     g_pngMessages = shown;

@@ -10,5 +10,8 @@ bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int hei
 // are read from the bottom up when bottomUp. False on any failure, with the reason in
 // *why (the system's, such as "No space left on device", else libpng's), and nothing is
 // left under path; callers write into their temporary folder and move the file into place.
+bool WriteRgbTga(const std::string& path, const uint8_t* rgbBottomUp, int width, int height, std::string* why);
+// Writes an uncompressed 24-bit TGA, as the show writes its shot.tga, from rows bottom
+// first; false with the system's reason, and nothing left under path.
 void SetPngMessages(bool shown);
 // Whether libpng's own warnings and errors also go to stderr as it words them (off).

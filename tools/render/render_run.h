@@ -8,8 +8,7 @@
 //   1. the clock and the scene tracking (every frame, drawn or unseen);
 //   2. if the frame lies in one of this process's chunks: opens the chunk (its folder
 //      under a temporary name, and its own encoder) at the chunk's first needed frame;
-//      captures (the PNG and the encoder's frame), the storyboard tiles, and the shot's
-//      key;
+//      captures (the PNG and the encoder's frame), the storyboard tiles and the stills;
 //   3. closes the chunk after its last frame (the encoder finished, "chunk.txt" written,
 //      the folder renamed to its final name) and calls Drawing::onChunkDone;
 //   4. sizes the next frame (1x1 when nothing is taken from it), sets the clock and the
@@ -51,7 +50,6 @@ struct Drawing {
     ChunkRecord record;
     VideoPipe encoder;
     bool encoding = false;
-    bool ownsShot = false;      // holds Up for the shot
     bool drawsLast = false;     // has the last chunk, so runs on to the end as the show does
     bool fullSize = true;       // the frame being drawn is at the output's size
     std::function<void(bool frame)> onNeededDone; // a frame captured (true) or a tile taken
@@ -73,7 +71,7 @@ struct Joining {
     std::string musicPath;           // the WAV in the temporary folder
     StoryboardSheet sheet;
     size_t tilesPlaced = 0;
-    bool shotHeld = false;           // a joined chunk held Up for the shot
+    std::vector<uint64_t> stills;    // the frames whose still was delivered
     bool recorded = false;           // a chunk was joined, and last is its record
     ChunkRecord last;
 };
@@ -87,8 +85,6 @@ struct RenderRun {
     std::string chunksFolder;  // where finished chunks are
     Drawing drawing;
     Joining joining;
-    bool shotPressed;
-    bool shotHeld;
     size_t nextShot;           // storyboard shots passed
     std::vector<uint64_t> sceneStarts;
     int lastDcCount;
@@ -116,8 +112,8 @@ std::string FramePath(const RenderRun& run, uint64_t frame);
 bool Finished(const RenderRun& run, uint64_t nextFrame);
 // Everything asked for is captured once the frames before nextFrame are.
 std::vector<uint64_t> NeededFrames(const RenderRun& run);
-// The frames something is taken from: the captured ones, the storyboard's, and the one
-// the shot reads back.
+// The frames something is taken from: the captured ones, the storyboard's and the
+// stills'.
 void PlanRunChunks(RenderRun* run);
 // run->chunks from the needed frames and the options.
 std::string ChunkWords(const RenderRun& run, int index);

@@ -116,7 +116,10 @@ std::string ChunksKey(const RenderRun& run)
     key += "storyboard " + std::to_string(plan.shots.size()) + " tiles" +
            (plan.shots.empty() ? "" : " from " + std::to_string(plan.shots.front().sample) + " to " +
                                           std::to_string(plan.shots.back().sample)) + "\n";
-    key += "shot " + (plan.hasShot ? std::to_string(plan.shotFrame) : std::string("none")) + "\n";
+    key += "stills";
+    for (const PlannedStill& still : plan.stills)
+        key += " " + std::to_string(still.frame);
+    key += "\n";
     return key;
 }
 

@@ -260,12 +260,22 @@ int RunWithWorkers(RenderRun* run)
     // This process's chunks (all of them, or a part's) shared out between the workers.
     const std::vector<int>& mine = run->drawing.mine;
     const int wanted = std::min(run->options.jobs, static_cast<int>(mine.size()));
-    const int workers = WorkersThatFit(run->options, wanted);
-    if (workers < wanted)
-        std::fprintf(stderr,
-                     "vorlak-render: %d jobs instead of %d: each needs about %.1f GB at %dx%d, and %.1f GB are free\n",
-                     workers, wanted, WorkerBytes(run->options) / 1e9, run->options.width, run->options.height,
-                     AvailableBytes() / 1e9);
+    // One per core by default, as many as fit; as many as asked when --jobs says so.
+    const int fit = WorkersThatFit(run->options, wanted);
+    const int workers = run->options.jobsGiven ? wanted : fit;
+    if (fit < wanted) {
+        const std::string jobs = std::to_string(fit) + (fit == 1 ? " job" : " jobs");
+        const std::string size = std::to_string(run->options.width) + "x" + std::to_string(run->options.height);
+        char memory[128];
+        std::snprintf(memory, sizeof memory, "each needs about %.1f GB at %s, and %.1f GB are free",
+                      static_cast<double>(WorkerBytes(run->options)) / 1e9, size.c_str(),
+                      static_cast<double>(AvailableBytes()) / 1e9);
+        if (run->options.jobsGiven)
+            std::fprintf(stderr, "vorlak-render: warning: %d jobs as asked, though only %s fit: %s\n", wanted,
+                         jobs.c_str(), memory);
+        else
+            std::fprintf(stderr, "vorlak-render: %s instead of %d: %s\n", jobs.c_str(), wanted, memory);
+    }
     std::vector<Chunk> drawn;
     for (int index : mine)
         drawn.push_back(run->chunks[static_cast<size_t>(index)]);

@@ -242,8 +242,6 @@ bool CheckOutputsWritable(const RenderPlan& plan, std::string* error)
                 return Refuse(error, output.option + " -: standard output is a terminal; send it into a file or a pipe");
             continue;
         }
-        if (output.kind == OutputKind::Shot)
-            continue;
         if (!(output.kind == OutputKind::Frames ? CheckFolderWritable(output, error) : CheckFileWritable(output, error)))
             return false;
     }
