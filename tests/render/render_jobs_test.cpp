@@ -380,7 +380,9 @@ TEST_F(RenderProgramTest, KilledEncoderLeavesItsChunkUnfinishedAndARerunRedoesOn
     std::vector<std::string> rerun(part.begin() + 2, part.end());
     const ProgramRun again = Render(rerun);
     ASSERT_EQ(again.status, 0) << again.errors;
-    EXPECT_NE(again.errors.find(std::to_string(finished) + " of its 12 chunks are finished already"), std::string::npos)
+    EXPECT_NE(again.errors.find(std::to_string(finished) + " of its 12 chunks " + (finished == 1 ? "is" : "are") +
+                                " finished already"),
+              std::string::npos)
         << again.errors;
     std::vector<std::string> join = {"join", chunks};
     join.insert(join.end(), common.begin(), common.end());

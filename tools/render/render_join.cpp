@@ -298,7 +298,6 @@ void FinishJoin(RenderRun* run)
         Deliver(run, sceneLog, options.sceneLogFile);
 }
 
-// "1 frame", "2 frames".
 std::string Counted(uint64_t count, const char* noun)
 {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");

@@ -144,6 +144,8 @@ bool JoinChunk(RenderRun* run);
 // missing or damaged.
 void FinishJoin(RenderRun* run);
 // Completes and delivers every output from the chunks joined.
+std::string Counted(uint64_t count, const char* noun);
+// "1 frame", "2 frames".
 std::string Summary(const RenderRun& run);
 // The closing line.
 int FinishRun(RenderRun* run);

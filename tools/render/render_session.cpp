@@ -358,8 +358,8 @@ int RunPart(RenderRun* run)
     SkipFinishedChunks(run);
     const size_t finished = owned - run->drawing.mine.size();
     if (finished > 0)
-        std::fprintf(stderr, "vorlak-render: part %d of %d: %zu of its %zu chunks are finished already\n",
-                     run->options.part, run->options.parts, finished, owned);
+        std::fprintf(stderr, "vorlak-render: part %d of %d: %zu of its %s %s finished already\n", run->options.part,
+                     run->options.parts, finished, Counted(owned, "chunk").c_str(), finished == 1 ? "is" : "are");
     if (run->drawing.mine.empty()) {
         std::fprintf(stderr, "vorlak-render: part %d of %d: nothing left to draw\n", run->options.part, run->options.parts);
         return 0;
