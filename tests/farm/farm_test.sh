@@ -164,7 +164,7 @@ render_case() {
     changed=$(comm -23 <(echo "$before") <(finished_chunks "$work/again"))
     [[ -z "$changed" ]] || fail "chunks finished before the cancel were written again: $changed"
     # The resubmitted part says what it found done: some of its chunks, not all.
-    resumed=$(grep -o 'part 2 of 4: [0-9]* of its [0-9]* chunks are finished already' \
+    resumed=$(grep -Eo 'part 2 of 4: [0-9]+ of its [0-9]+ chunks (is|are) finished already' \
         "$work/vorlak-render-${array}_2.log") || fail "part 2 did not resume: $(cat "$work/vorlak-render-${array}_2.log")"
     read -r finished total < <(sed 's/.*: \([0-9]*\) of its \([0-9]*\) chunks.*/\1 \2/' <<<"$resumed")
     [[ $finished -ge 1 && $finished -lt $total ]] || fail "part 2 was not cancelled half-way: $resumed"
