@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the benchmarks in Release, runs every benchmark
-# program one after another (arguments are passed to each, e.g.
-# --benchmark_repetitions=3; --full adds the whole-show recordings, which take about
-# an hour, through VORLAK_BENCH_FULL=1), then prints one table of every measure with its peer,
-# the ratio and the target an issue set, and writes the table as JSON beside the
-# build (build-bench/bench.json). The raw output of each program is kept in
+# Installs what is missing, builds the benchmarks in Release and the browser page,
+# runs every benchmark program one after another (arguments are passed to each, e.g.
+# --benchmark_repetitions=3; --full adds the whole-show recordings, about an hour and
+# a half more, through VORLAK_BENCH_FULL=1), then prints one table of every measure
+# with its peer, the ratio and the target an issue set, and writes the table as JSON
+# beside the build (build-bench/bench.json). The raw output of each program is kept in
 # build-bench/bench-results/. Exits non-zero when a program failed, a measure did not
 # run, or a benchmark has no target row; a target not met is reported, not a failure.
 set -euo pipefail
@@ -22,8 +22,15 @@ for arg in "$@"; do
 done
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORLAK_TESTS=OFF -DVORLAK_BENCH=ON \
-    -DVORLAK_WERROR=OFF >/dev/null
+    -DVORLAK_WERROR=OFF -DVORLAK_WEB_PAGE_DIR="$root/build-web" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target vorlak_benchmarks
+# The browser page for the page's rows, with the benchmark build's default set; where it
+# cannot be built those rows say they were skipped.
+if ! { "$root/scripts/deps-web.sh" && VORLAK_DEFAULT_SET_DIR="$build/show" "$root/scripts/web.sh"; } \
+    >"$build/web-build.log" 2>&1; then
+    echo "no browser build (see $build/web-build.log): the page's rows are skipped" >&2
+    rm -f "$root/build-web/index.html"
+fi
 
 results="$build/bench-results"
 rm -rf "$results"

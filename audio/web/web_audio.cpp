@@ -35,8 +35,9 @@ bool g_paused;
 uint64_t g_pausedAt;
 double g_pausedSince; // ms
 
-// 1: the page's audio output runs; 0: there is none.
-EM_JS(int, PageAudioInit, (), { return Module.vorlak.audioInit() ? 1 : 0; });
+// 1: the page's audio output runs; 0: there is none. Waits for the output's answer to
+// the viewer's click, which the page bounds, while the show has been starting up.
+EM_ASYNC_JS(int, PageAudioInit, (), { return (await Module.vorlak.audioInit()) ? 1 : 0; });
 // 0: decoded and ready; 2: no such file; 6: not music the browser decodes.
 EM_JS(int, PageAudioOpen, (const char* name), { return Module.vorlak.audioOpen(UTF8ToString(name)); });
 EM_JS(int, PageAudioPlay, (double fromSeconds), { return Module.vorlak.audioPlay(fromSeconds) ? 1 : 0; });

@@ -125,6 +125,19 @@ void AddOutputSizeRows(std::vector<TargetRow>* rows)
                              "none: the figures (issue 15)"});
 }
 
+// Each scene's real-time frame rate in the browser page (headless chromium) against its
+// rate on llvmpipe (issue 24); skipped where there is no browser build or chromium.
+void AddPageRows(std::vector<TargetRow>* rows)
+{
+    for (int scene = 1; scene <= 8; ++scene) {
+        TargetRow row{"Scene " + std::to_string(scene) + " frames in the page, real time, chromium vs llvmpipe",
+                      "BM_PageScene/" + std::to_string(scene), "BM_Scene/" + std::to_string(scene) + "/0",
+                      Figure::FrameRate, Goal::None, 0, "none: the figures (issue 24)", true};
+        row.whenMissing = "skipped: no browser build or no chromium";
+        rows->push_back(row);
+    }
+}
+
 // The whole show at 1080p60 with --jobs N against --jobs 1 (issue 16): the job counts
 // that ran, or the ones the benchmark runs on this machine when none did.
 void AddRecordingRows(const BenchResults& results, std::vector<TargetRow>* rows)
@@ -254,6 +267,7 @@ std::vector<TargetRow> TargetRows(const BenchResults& results)
     AddToolRows(&rows);
     AddSceneRows(&rows);
     AddOutputSizeRows(&rows);
+    AddPageRows(&rows);
     AddRecordingRows(results, &rows);
     AddShowRecordingRows(&rows);
     return rows;
@@ -269,7 +283,7 @@ JudgedRow JudgeRow(const TargetRow& row, const BenchResults& results, bool fullR
         return judged;
     }
     if (result == results.end()) {
-        judged.result = row.optional ? "skipped: no ASE corpus configured" : "missing: did not run";
+        judged.result = row.optional ? row.whenMissing : "missing: did not run";
         judged.met = row.optional ? "-" : "no";
         judged.missing = !row.optional;
         return judged;

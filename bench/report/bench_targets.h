@@ -37,14 +37,16 @@ struct TargetRow {
     std::string target;    // the target as the issue set it, and which issue
     bool optional = false; // missing from a run without it being a fault (corpus files)
     bool full = false;     // runs only in a full run (scripts/bench.sh --full): the whole show
+    std::string whenMissing = "skipped: no ASE corpus configured"; // an optional row's result then
 };
 
 std::vector<TargetRow> TargetRows(const BenchResults& results);
 // Every row, in table order: the decoder and the mesh reader (one row per corpus file
 // in results), the encoder, the audio, start-up and the soundtrack, the scenes, the
-// scenes at large outputs, whole-show recordings by job count (the counts in results,
-// or 2, 4, 8 and this machine's cores when none), then the recordings with every core
-// at 1080p and 4K against the show's length and the draw-only floor.
+// scenes at large outputs, the scenes in the browser page, whole-show recordings by
+// job count (the counts in results, or 2, 4, 8 and this machine's cores when none),
+// then the recordings with every core at 1080p and 4K against the show's length and
+// the draw-only floor.
 
 struct JudgedRow {
     std::string measure, result, peer, ratio, target, met; // the table's columns

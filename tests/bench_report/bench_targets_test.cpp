@@ -108,7 +108,25 @@ TEST(BenchTargets, CorpusRowsFollowTheFilesMeasuredAndAreSkippedWithoutThem)
     EXPECT_EQ(alone.peer, "assimp cannot import it");
     EXPECT_EQ(alone.met, "-");
     EXPECT_FALSE(alone.missing);
-    EXPECT_EQ(std::count_if(with.begin(), with.end(), [](const TargetRow& r) { return r.optional; }), 2);
+    EXPECT_EQ(std::count_if(with.begin(), with.end(),
+                            [](const TargetRow& r) { return r.optional && r.benchmark.rfind("AseReader/", 0) == 0; }),
+              2);
+}
+
+TEST(BenchTargets, PageRowsAreSkippedWithoutABrowserAndComparedWithLlvmpipe)
+{
+    const std::vector<TargetRow> rows = TargetRows({});
+    const JudgedRow skipped = JudgeRow(RowOf(rows, "BM_PageScene/6", "BM_Scene/6/0"), {});
+    EXPECT_EQ(skipped.result, "skipped: no browser build or no chromium");
+    EXPECT_FALSE(skipped.missing);
+
+    BenchResults results = {{"BM_PageScene/6", {}}, {"BM_Scene/6/0", {}}};
+    results["BM_PageScene/6"].itemsPerSecond = 50;
+    results["BM_Scene/6/0"].itemsPerSecond = 400;
+    const JudgedRow judged = JudgeRow(RowOf(rows, "BM_PageScene/6", "BM_Scene/6/0"), results);
+    EXPECT_EQ(judged.result, "50 frames/s");
+    EXPECT_EQ(judged.ratio, "8.00x the time per frame");
+    EXPECT_EQ(judged.met, "-");
 }
 
 TEST(BenchTargets, BenchmarksWithoutARowAreNamedAndRunOptionsAreIgnored)

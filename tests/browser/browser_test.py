@@ -20,7 +20,7 @@ the page served from build-web/ on a free loopback port.
                  and releases it, it passes the end and starts again, Escape ends it;
                  ?scene=9 is refused on the page.
   page           what the page says and does before and around the show: no WebGL
-                 (the words, no Play), opened as a file (the words), every failing load
+                 or no WebAssembly (the words, no Play), opened as a file (the words), every failing load
                  naming its file, a double click starting one show, a tap starting it,
                  the controls a touch or the mouse brings (save the still, end the
                  show), and the zip's page playing with no request outside its folder.
@@ -242,7 +242,7 @@ def without_sound(engine, web_dir, checks):
             browser.evaluate("window.vorlakAudioState()"), browser.evaluate("window.vorlakStartSeconds")))
         if not started:
             return
-        rate = music_rate(browser, 4)
+        rate = music_rate(browser, 6)
         checks.check(14 < rate < 22, "it runs at the music's rate (%.1f units a second)" % rate)
         browser.press("Escape")
         checks.check(browser.wait_for("window.vorlakState === 'ended'", 10), "Escape ends it")
@@ -331,6 +331,31 @@ def failed_loads(browser, server, web_dir, checks):
                      any(words in line for line in browser.console),
                      "%s: the page says so, and the console: %r" % (faults, text))
     server.faults = {}
+
+
+# Keeps every width of the loading bar and every text under it as the page sets them.
+WATCH_THE_BAR = """
+window.vorlakBarSeen = [];
+document.addEventListener("DOMContentLoaded", () => {
+    const bar = document.getElementById("bar").firstChild, text = document.getElementById("loaded");
+    new MutationObserver(() => window.vorlakBarSeen.push([parseFloat(bar.style.width), text.textContent]))
+        .observe(document.getElementById("loading"), { attributes: true, childList: true, subtree: true });
+});
+"""
+
+
+def bar(browser, web_dir, checks):
+    """The bar only grows, to its end, over every file the page loads."""
+    sizes = json.load(open(os.path.join(web_dir, "files.json")))
+    total = round(sum(size for name, size in sizes.items() if name != "page.js") / 1024)
+    seen = browser.evaluate("window.vorlakBarSeen") or []
+    widths = [w for w, _ in seen if w == w]  # the NaN of an unset width aside
+    counted = [t for _, t in seen if t.endswith(" KB")]
+    checks.check(widths and all(a <= b for a, b in zip(widths, widths[1:])) and widths[-1] == 100 and
+                 counted and all(t.endswith(" of %d KB" % total) for t in counted) and
+                 counted[-1] == "%d of %d KB" % (total, total) and "preparing the music\u2026" in [t for _, t in seen],
+                 "the loading bar grows to its end over every file (%d KB, %d steps), then the music is prepared" % (
+                     total, len(widths)))
 
 
 def unavailable(browser, url, words, what, checks):
@@ -432,15 +457,18 @@ def page(engine, web_dir, zip_path):
     server = engines.PageServer(folder)
     browser = None
     try:
-        browser = engines.start_engine(engine, webgl=False, folder=scratch)
-        unavailable(browser, server.url(), "WebGL 2", "WebGL turned off", checks)
-        browser.close()
+        for without, words in (("webgl", "WebGL 2"), ("wasm", "WebAssembly")):
+            browser = engines.start_engine(engine, folder=scratch, without=without)
+            unavailable(browser, server.url(), words, "%s turned off" % without, checks)
+            browser.close()
         browser = engines.start_engine(engine, folder=scratch)
         unavailable(browser, "file://" + os.path.join(os.path.abspath(web_dir), "index.html"),
                     "python3 -m http.server", "opened as a file", checks)
         failed_loads(browser, server, web_dir, checks)
         browser.requests.clear()
+        browser.preload(WATCH_THE_BAR)
         if checks.check(browser.open(server.url()) == "ready", "the zip's page loads and offers to start"):
+            bar(browser, web_dir, checks)
             click_play(browser, count=2)
             browser.wait_for("window.vorlakState === 'running' && Module._VorlakMusicPos() > 20", 20)
             checks.check(browser.evaluate("window.vorlakShowsStarted") == 1, "a double click starts one show")

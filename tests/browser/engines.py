@@ -205,10 +205,13 @@ class Engine:
                              "return [r.x + r.width / 2, r.y + r.height / 2]; })()" % element_id)
 
     def press(self, key):
-        """Down, held a moment as a person holds it (a press and release that both
-        arrive before the show's next frame go unseen, as on a desktop), then up."""
+        """Down, held a moment as a person holds it and until the show has drawn two
+        frames (a press and release that both arrive before the show's next frame go
+        unseen, as on a desktop; a loaded machine draws slowly), then up."""
+        frames = self.evaluate("window.vorlakFramesPresented")
         self.key(key, True)
         time.sleep(0.3)
+        self.wait_for("window.vorlakFramesPresented >= %d" % (frames + 2), 10)
         self.key(key, False)
 
 
@@ -231,13 +234,13 @@ class Chromium(Engine):
         self.browser = subprocess.Popen([program] + args + ["about:blank"], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            self.socket = websocket.create_connection(self._page_socket(), timeout=60)
+            self.socket = websocket.create_connection(self._page_socket(), timeout=300)
         except Exception:
             self.close()
             raise
         self.next_id = 0
-        self.call("Runtime.enable")
-        self.call("Network.enable")
+        for domain in ("Runtime", "Network", "Page"):
+            self.call(domain + ".enable")
 
     def _page_socket(self):
         active = os.path.join(self.profile, "DevToolsActivePort")
@@ -275,6 +278,10 @@ class Chromium(Engine):
 
     def navigate(self, url):
         self.call("Page.navigate", url=url)
+
+    def preload(self, source):
+        """Runs source in every page from now on, before the page's own scripts."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=source)
 
     def key(self, key, down):
         code = self.keys[key]
@@ -346,7 +353,7 @@ class Firefox(Engine):
             if not address:
                 raise EngineUnavailable("firefox-esr did not open its WebDriver BiDi port")
             # The remote agent refuses connections that carry an Origin header.
-            self.socket = websocket.create_connection(address + "/session", timeout=60, suppress_origin=True)
+            self.socket = websocket.create_connection(address + "/session", timeout=300, suppress_origin=True)
             self.next_id = 0
             self.call("session.new", capabilities={})
             self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
@@ -388,6 +395,10 @@ class Firefox(Engine):
 
     def navigate(self, url):
         self.call("browsingContext.navigate", context=self.context, url=url, wait="interactive")
+
+    def preload(self, source):
+        """Runs source in every page from now on, before the page's own scripts."""
+        self.call("script.addPreloadScript", functionDeclaration="() => {\n%s\n}" % source)
 
     def _perform(self, source):
         self.call("input.performActions", context=self.context, actions=[source])
@@ -431,10 +442,18 @@ class Firefox(Engine):
 ENGINES = {"chromium": Chromium, "firefox": Firefox}
 
 
-def start_engine(name, sound=None, webgl=True, folder=None):
+# What a browser can be told to go without, in each engine's own terms (chromium without
+# its JIT, as in hardened browsing modes, has no WebAssembly).
+TURNED_OFF = {
+    "chromium": {"webgl": ["--disable-webgl", "--disable-3d-apis"], "wasm": ["--js-flags=--jitless"]},
+    "firefox": {"webgl": {"webgl.disabled": True}, "wasm": {"javascript.options.wasm": False}},
+}
+
+
+def start_engine(name, sound=None, folder=None, without=None):
     """The named engine, with sound through the SoundServer given or with none at all,
-    and with WebGL on or turned off."""
+    and with WebGL ("webgl") or WebAssembly ("wasm") turned off when without names it."""
     env = sound.env if sound else no_sound_env(folder)
     if name == "chromium":
-        return Chromium(env, [] if webgl else ["--disable-webgl", "--disable-3d-apis"])
-    return Firefox(env, {} if webgl else {"webgl.disabled": True})
+        return Chromium(env, TURNED_OFF[name][without] if without else [])
+    return Firefox(env, TURNED_OFF[name][without] if without else {})

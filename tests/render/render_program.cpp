@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -157,12 +155,29 @@ bool WaitFor(const std::function<bool()>& check, std::chrono::seconds limit)
     return true;
 }
 
+namespace {
+
+// A file of /proc, or what of it could be read: a process may end while it is read, and
+// then the read fails (a stream would throw).
+std::string ReadProcFile(const std::filesystem::path& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t count; fd >= 0 && (count = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(count));
+    if (fd >= 0)
+        close(fd);
+    return text;
+}
+
+} // namespace
+
 bool SomeProcessNames(const std::string& path)
 {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-        std::ifstream in(entry.path() / "cmdline");
-        std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string line = ReadProcFile(entry.path() / "cmdline");
         if (line.find(path) != std::string::npos)
             return true;
     }
@@ -174,10 +189,9 @@ std::vector<pid_t> ChildrenOf(pid_t parent)
     std::vector<pid_t> children;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
+        const std::string line = ReadProcFile(entry.path() / "stat");
         // After the command name in parentheses: the state, then the parent's pid.
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        if (line.rfind(')') == std::string::npos || line.rfind(')') + 2 > line.size())
             continue;
         std::istringstream rest(line.substr(line.rfind(')') + 2));
         char state = 0;

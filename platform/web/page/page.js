@@ -35,11 +35,11 @@ const options = ReadOptions(location.search);
 const kManifest = "files.json"; // every file below with its size in bytes, written by the build
 const kProgramFiles = ["vorlak.js", "vorlak.wasm"];
 const kShowFiles = ["1.ase", "2.ase", "3.ase", "4.ase", "5.ase", "6.ase", "data", "qnd.mp3"];
-const kAudioAnswerMs = 1800;  // an audio output not running by then counts as none; the
-                              // show still starts within 2 s of the click
+const kAudioAnswerMs = 1600;  // an audio output not running by then counts as none; the
+                              // show starts up meanwhile, its first frame within 2 s
 const kDecodeLimitMs = 30000; // music not decoded by then counts as undecodable
 const kControlsShownMs = 3000;
-const kKeyHeldMs = 250;       // long enough for the show to see a press between two frames
+const kKeyHeldMs = 250;       // a press of the page's controls, at the least
 const kEscape = 27, kUp = 38;
 
 const $ = (id) => document.getElementById(id);
@@ -49,10 +49,11 @@ window.vorlakState = "checking"; // checking, loading, ready, starting, running,
 window.vorlakCaptured = {};      // frame -> base64 of its RGBA rows, bottom row first
 window.vorlakShowsStarted = 0;   // how many times the program's main was called
 window.vorlakStartSeconds = -1;  // from the last click to the show's first frame
+window.vorlakFramesPresented = 0; // frames the program has shown, over every run
 window.vorlakAudioState = () =>
     audio.context ? audio.context.state + (audio.buffer ? " decoded" : " silent") : "no audio";
 
-const audio = { context: null, buffer: null, source: null, startTime: 0 };
+const audio = { context: null, buffer: null, source: null, startTime: 0, answer: null };
 const loaded = {};    // file name -> its bytes
 let program = null;   // a program instance made and filled, not yet started
 let canvas = $("canvas");
@@ -95,6 +96,7 @@ const vorlak = {
         });
     },
     framePresented(frame) {
+        window.vorlakFramesPresented += 1;
         if (window.vorlakState === "running" && !$("starting").classList.contains("hidden")) {
             $("starting").classList.add("hidden");
             window.vorlakStartSeconds = (performance.now() - clickTime) / 1000;
@@ -110,7 +112,9 @@ const vorlak = {
     commandLine() {
         return options.commandLine.join("\n");
     },
-    audioInit() {
+    // Answers once the audio output has answered the click (or was given up).
+    async audioInit() {
+        await audio.answer;
         return audio.context !== null;
     },
     // Without audio output the stream still opens and plays silently, by the clock, as
@@ -450,15 +454,19 @@ async function Start(fullscreen) {
         $(panel).classList.add("hidden");
     $("startingText").textContent = "starting the show\u2026";
     $("starting").classList.remove("hidden");
-    // Both inside the click: browsers allow sound and fullscreen only there.
-    const sound = OpenAudio();
+    // Both inside the click: browsers allow sound and fullscreen only there. The show
+    // starts up while the audio output answers; it asks for the answer when it opens
+    // the sound system.
+    audio.answer = OpenAudio();
     if (fullscreen && $("stage").requestFullscreen)
         $("stage").requestFullscreen().catch(() => {});
     try {
-        await sound;
-        if (audio.context && audio.buffer === undefined) {
-            $("startingText").textContent = "preparing the music\u2026";
-            audio.buffer = await DecodeMusic(audio.context);
+        if (audio.buffer === undefined) {
+            await audio.answer;
+            if (audio.context) {
+                $("startingText").textContent = "preparing the music\u2026";
+                audio.buffer = await DecodeMusic(audio.context);
+            }
         }
         if (again)
             program = await MakeProgram();
@@ -496,16 +504,22 @@ function Ended(status) {
 
 // --- Without a keyboard: tap to start, controls that come with a touch or the mouse ------
 
-// The key held a moment, as a person presses it, so that the show's next frame sees it.
+// The key held a moment, as a person presses it, and until the show has drawn two
+// frames with it down, however slowly it draws: a press it never sees would be lost.
 function PressKey(code) {
     if (window.vorlakState !== "running")
         return;
     const show = Module;
+    const pressedAt = window.vorlakFramesPresented;
     show._VorlakKey(code, 1);
-    setTimeout(() => {
-        if (window.Module === show && window.vorlakState === "running")
-            show._VorlakKey(code, 0);
-    }, kKeyHeldMs);
+    const release = () => {
+        if (window.Module !== show || window.vorlakState !== "running")
+            return;
+        if (window.vorlakFramesPresented < pressedAt + 2)
+            return setTimeout(release, 50);
+        show._VorlakKey(code, 0);
+    };
+    setTimeout(release, kKeyHeldMs);
 }
 
 function ShowControls() {
