@@ -104,6 +104,8 @@ TEST(ChunkRecordTest, ReadsBackAndNamesWhatIsDamaged)
     ASSERT_FALSE(folder.empty());
     std::ofstream(folder + "/video.nut") << std::string(4096, 'v');
     std::ofstream(folder + "/tile-3.rgb") << std::string(100, 't');
+    std::ofstream(folder + "/still-000500.tga") << std::string(50, 's');
+    std::ofstream(folder + "/still-000719.tga") << std::string(50, 's');
     ChunkRecord record;
     record.number = 3;
     record.firstFrame = 480;
@@ -127,7 +129,7 @@ TEST(ChunkRecordTest, ReadsBackAndNamesWhatIsDamaged)
     EXPECT_EQ(back.sceneStarts, record.sceneStarts);
     EXPECT_EQ(back.samples, 4);
     EXPECT_EQ(back.stills, record.stills);
-    EXPECT_EQ(back.files.size(), 2u);
+    EXPECT_EQ(back.files.size(), 4u);
 
     std::filesystem::resize_file(folder + "/video.nut", 120);
     EXPECT_FALSE(ReadChunkRecord(folder, &back, &why));
@@ -451,6 +453,13 @@ TEST_F(RenderProgramTest, FarmFaultsAreNamedInOneLineAndTouchNothing)
          {"join"}, 1, "join: chunk 2 (frames 1200 to 1229) is missing"},
         {"DamagedChunk", [](const std::string& folder) { std::filesystem::resize_file(folder + "/chunk-0003/video.nut", 100); },
          {"join"}, 1, "join: chunk 3 (frames 1230 to 1259) is damaged: "},
+        {"StillNotAskedFor",
+         [](const std::string& folder) {
+             std::string record = ReadWholeFile(folder + "/chunk-0001/chunk.txt");
+             record.insert(record.rfind("end\n"), "still 1180\n");
+             std::ofstream(folder + "/chunk-0001/chunk.txt") << record;
+         },
+         {"join"}, 1, "/chunk-0001 lacks its still-001180.tga"},
     };
     for (const FarmFault& fault : faults) {
         SCOPED_TRACE(fault.name);

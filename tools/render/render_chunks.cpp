@@ -187,5 +187,15 @@ bool ReadChunkRecord(const std::string& folder, ChunkRecord* record, std::string
             return false;
         }
     }
+    // Every still it names is one of its files.
+    for (uint64_t frame : record->stills) {
+        const std::string name = StillFileName(frame);
+        const bool listed = std::any_of(record->files.begin(), record->files.end(),
+                                        [&name](const auto& file) { return file.first == name; });
+        if (!listed) {
+            *why = "lacks its " + name;
+            return false;
+        }
+    }
     return true;
 }

@@ -246,7 +246,12 @@ bool JoinChunk(RenderRun* run)
     for (uint64_t frame : record.stills) {
         const auto still = std::find_if(run->plan.stills.begin(), run->plan.stills.end(),
                                         [frame](const PlannedStill& planned) { return planned.frame == frame; });
-        if (still == run->plan.stills.end() || !TakeFile(run, folder + "/" + StillFileName(frame), still->path))
+        if (still == run->plan.stills.end()) {
+            Fail(run, ChunkWords(*run, index) + " is damaged: it holds a still of frame " + std::to_string(frame) +
+                          ", which was not asked for");
+            return false;
+        }
+        if (!TakeFile(run, folder + "/" + StillFileName(frame), still->path))
             return false;
         joining.stills.push_back(frame);
     }
