@@ -11,7 +11,15 @@ if(WIN32)
 else()
     find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
     find_library(GLU_LIBRARY GLU REQUIRED)
-    target_link_libraries(vorlak_gl INTERFACE OpenGL::GL ${GLU_LIBRARY})
+    # The show's GL and GLU stay needed wherever they fall on a program's link line. The
+    # static libraries that call them (the show, its output layer) may come after them,
+    # and --as-needed, this toolchain's default, would drop a shared library named before
+    # its first caller. GLX, which the show does not call, is left to --as-needed.
+    set(CMAKE_LINK_LIBRARY_USING_VORLAK_NEEDED
+        "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+    set(CMAKE_LINK_LIBRARY_USING_VORLAK_NEEDED_SUPPORTED TRUE)
+    target_link_libraries(vorlak_gl INTERFACE
+        "$<LINK_LIBRARY:VORLAK_NEEDED,${OPENGL_opengl_LIBRARY},${GLU_LIBRARY}>" ${OPENGL_glx_LIBRARY})
 
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
