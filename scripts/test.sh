@@ -3,6 +3,7 @@
 # build with its Debian package, the 32-bit Windows build with its archive, the test
 # build, the browser build, the sanitizer build and the fuzz targets) and runs the
 # whole test suite: unit, scene, whole-show, end-to-end and package tests on Linux,
+# renders on a one-node Slurm cluster started for them (as root; skipped otherwise),
 # the browser build against the Linux one, the Windows build under Wine, then the suite
 # again under the sanitizers and a short run of every fuzz target. Every stage runs even
 # when an earlier one failed (a stage that needs what a failed one makes says so); the

@@ -1,47 +1,24 @@
 // The whole show recorded at 1920x1080 and 60 fps by the vorlak-render program, to PNG
 // frames (no encoding) and to H.264 video with its music, at --jobs 1, 2, 4, 8 and one
-// per core: each run once, timed on the wall clock, and compared with --jobs 1.
+// per core: each run once, timed on the wall clock, and compared with --jobs 1. They
+// take about an hour, so they run only with VORLAK_BENCH_FULL=1 (scripts/bench.sh
+// --full); otherwise the program runs nothing and writes no results.
 #include "bench_peer.h"
+#include "render_run.h"
 #include "test_support.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 std::string g_folder;
-
-// vorlak-render with args to the end, its messages in log; its exit status or -1.
-int RunRender(const std::vector<std::string>& args, const std::string& log)
-{
-    std::vector<std::string> words = {VORLAK_RENDER_PROGRAM, "--assets", VORLAK_SHOW_FOLDER};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) < 0)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Argument 1: 0 frames, 1 H.264 video; argument 2: jobs.
 void BM_RecordJobs(benchmark::State& state)
@@ -53,7 +30,7 @@ void BM_RecordJobs(benchmark::State& state)
     for (auto _ : state) {
         std::vector<std::string> args = {"--size", "1080p", "--fps", "60", "--jobs", jobs};
         args.insert(args.end(), {video ? "--video" : "--frames", out});
-        if (RunRender(args, log) != 0) {
+        if (RunRender(args, log).status != 0) {
             state.SkipWithError(("vorlak-render failed: " + ReadWholeFile(log)).c_str());
             break;
         }
@@ -80,6 +57,11 @@ std::vector<int64_t> JobCounts()
 
 int main(int argc, char** argv)
 {
+    const char* full = std::getenv("VORLAK_BENCH_FULL");
+    if (!full || std::string(full) != "1") {
+        std::printf("the whole-show recordings by job count run with VORLAK_BENCH_FULL=1 (scripts/bench.sh --full)\n");
+        return 0;
+    }
     g_folder = MakeTempFolder("record-jobs");
     if (g_folder.empty())
         return 1;

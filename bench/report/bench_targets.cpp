@@ -35,6 +35,7 @@ std::string FormatFigure(Figure figure, const BenchResult& result)
     case Figure::Throughput: return Format("%.2f GB/s", result.bytesPerSecond / 1e9);
     case Figure::FrameRate: return Format("%.0f frames/s", result.itemsPerSecond);
     case Figure::PackedSize: return Format("%.0f bytes", result.packedBytes);
+    case Figure::PeakMemory: return Format("%.2f GB", result.peakBytes / 1e9);
     case Figure::Time: break;
     }
     return FormatSeconds(result.seconds);
@@ -161,12 +162,52 @@ void AddRecordingRows(const BenchResults& results, std::vector<TargetRow>* rows)
                              prefix + std::to_string(video) + "/" + std::to_string(jobs), peer, Figure::Time,
                              Goal::SpeedUpAtLeast, limit,
                              "at least 0.7 x N up to the " + std::to_string(physical) + " physical cores, " +
-                                 Format("%.1fx (issue 16)", limit)});
+                                 Format("%.1fx (issue 16)", limit),
+                             false, true});
         }
         rows->push_back({"Whole show 1080p60 to " + what + ", " + std::to_string(most) + " jobs, wall time (peer: 1 job)",
                          prefix + std::to_string(video) + "/" + std::to_string(most), peer, Figure::Time,
                          Goal::SecondsAtMost, kShowSeconds,
-                         "less wall time than the show lasts (4:15.15) on a 15-core machine (issue 16)"});
+                         "less wall time than the show lasts (4:15.15) on a 15-core machine (issue 16)", false,
+                         true});
+    }
+}
+
+// The recordings with one job per core (issue 22), for 30 s of the show in every run and
+// the whole show in a full run: the video against the stretch's own length and against
+// the floor (the same frames drawn and read back, no output), PNG frames and the floor
+// itself for comparison, and the peak memory of every process at 4K against the floor's.
+void AddShowRecordingRows(std::vector<TargetRow>* rows)
+{
+    const char* spans[] = {"30 s of the show", "Whole show"};
+    const char* sizes[] = {"1080p60", "4K60"};
+    const double lengthLimits[] = {0.5, 2.0};
+    const char* lengthTargets[] = {"at most 0.5 x the show's length on a 15-core machine (issue 22)",
+                                   "at most 2 x the show's length on a 15-core machine (issue 22)"};
+    const int cores = OnlineCores();
+    for (int span = 0; span < 2; ++span) {
+        const bool full = span == 1;
+        const std::string length = "BM_ShowLength/" + std::to_string(span);
+        for (int size = 0; size < 2; ++size) {
+            const std::string prefix = "BM_Record/" + std::to_string(span) + "/" + std::to_string(size) + "/";
+            const std::string what = std::string(spans[span]) + " " + sizes[size] + ", --jobs " + std::to_string(cores);
+            if (full)
+                rows->push_back({what + " to H.264 vs its length", prefix + "2", length, Figure::Time,
+                                 Goal::TimeShareAtMost, lengthLimits[size], lengthTargets[size], false, true});
+            else
+                rows->push_back({what + " to H.264 vs its length", prefix + "2", length, Figure::Time, Goal::None, 0,
+                                 "none: the whole-show row holds the target (issue 22)"});
+            rows->push_back({what + " to H.264 vs the draw-only floor", prefix + "2", prefix + "0", Figure::Time,
+                             Goal::TimeShareAtMost, 1.5, "at most 1.5 x the floor (issue 22)", false, full});
+            rows->push_back({what + " to PNG frames vs the draw-only floor", prefix + "1", prefix + "0", Figure::Time,
+                             Goal::None, 0, "none: the figure (issue 22)", false, full});
+            rows->push_back({what + ", the draw-only floor vs its length", prefix + "0", length, Figure::Time,
+                             Goal::None, 0, "none: the figure (issue 22)", false, full});
+            if (size == 1)
+                rows->push_back({what + " to H.264, peak memory of every process vs the floor's", prefix + "2",
+                                 prefix + "0", Figure::PeakMemory, Goal::BytesAtMost, 12e9,
+                                 "under 12 GB in all (issue 22)", false, full});
+        }
     }
 }
 
@@ -176,6 +217,11 @@ double RatioOf(const TargetRow& row, const BenchResult& result, const BenchResul
     if (row.figure == Figure::PackedSize) {
         const double share = result.packedBytes / peer.packedBytes;
         *text = Format("%.3f of the size", share);
+        return share;
+    }
+    if (row.figure == Figure::PeakMemory) {
+        const double share = result.peakBytes / peer.peakBytes;
+        *text = Format("%.2fx the memory", share);
         return share;
     }
     if (row.figure == Figure::Throughput) {
@@ -204,6 +250,8 @@ std::string Met(const TargetRow& row, const BenchResult& result, double ratio)
     case Goal::SpeedUpAtLeast: return ratio >= row.limit ? "yes" : "no";
     case Goal::SizeAtMost: return ratio <= row.limit ? "yes" : "no";
     case Goal::SecondsAtMost: return result.seconds <= row.limit ? "yes" : "no";
+    case Goal::TimeShareAtMost: return ratio <= row.limit ? "yes" : "no";
+    case Goal::BytesAtMost: return result.peakBytes <= row.limit ? "yes" : "no";
     case Goal::None: break;
     }
     return "-";
@@ -221,13 +269,19 @@ std::vector<TargetRow> TargetRows(const BenchResults& results)
     AddOutputSizeRows(&rows);
     AddPageRows(&rows);
     AddRecordingRows(results, &rows);
+    AddShowRecordingRows(&rows);
     return rows;
 }
 
-JudgedRow JudgeRow(const TargetRow& row, const BenchResults& results)
+JudgedRow JudgeRow(const TargetRow& row, const BenchResults& results, bool fullRun)
 {
     JudgedRow judged{row.measure, "", "", "", row.target, "", false, 0};
     const auto result = results.find(row.benchmark);
+    if (row.full && !fullRun && (result == results.end() || !results.count(row.peer))) {
+        judged.result = "not run: the whole show runs with scripts/bench.sh --full";
+        judged.met = "-";
+        return judged;
+    }
     if (result == results.end()) {
         judged.result = row.optional ? row.whenMissing : "missing: did not run";
         judged.met = row.optional ? "-" : "no";

@@ -1,11 +1,12 @@
 // vorlak-bench-report: the table of every benchmark target from the JSON results of
 // one run of the benchmark programs (scripts/bench.sh), also written as JSON.
 //
-//   vorlak-bench-report [--json OUT.json] RESULTS.json...
+//   vorlak-bench-report [--full] [--json OUT.json] RESULTS.json...
 //   vorlak-bench-report --check-names NAMES.txt
 //
 // The first prints the table and exits 1 when a benchmark with a row did not run or a
-// benchmark that ran has no row. The second reads the names the programs list
+// benchmark that ran has no row; the whole-show rows count only with --full (the run
+// was scripts/bench.sh --full). The second reads the names the programs list
 // (--benchmark_list_tests) and exits 1 when one has no row or a row's benchmark is
 // not among them.
 #include "bench_targets.h"
@@ -50,6 +51,7 @@ bool ReadResults(const std::string& path, BenchResults* results, std::string* er
         result.bytesPerSecond = entry.value("bytes_per_second", 0.0);
         result.itemsPerSecond = entry.value("items_per_second", 0.0);
         result.packedBytes = entry.value("packed", 0.0);
+        result.peakBytes = entry.value("peak_bytes", 0.0);
         const std::string name = RegisteredName(entry.value("run_name", ""));
         const auto known = results->find(name);
         if (known == results->end() || result.seconds < known->second.seconds)
@@ -78,7 +80,7 @@ bool WriteJson(const std::string& path, const std::vector<JudgedRow>& rows)
     return static_cast<bool>(file);
 }
 
-int Report(const std::string& jsonPath, const std::vector<std::string>& inputs)
+int Report(const std::string& jsonPath, const std::vector<std::string>& inputs, bool full)
 {
     BenchResults results;
     std::string error;
@@ -91,7 +93,7 @@ int Report(const std::string& jsonPath, const std::vector<std::string>& inputs)
     std::vector<JudgedRow> rows;
     int faults = 0;
     for (const TargetRow& target : targets) {
-        rows.push_back(JudgeRow(target, results));
+        rows.push_back(JudgeRow(target, results, full));
         faults += rows.back().missing;
     }
     std::vector<std::string> names;
@@ -143,15 +145,18 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--check-names")
         return CheckNames(args[1]);
+    const bool full = !args.empty() && args[0] == "--full";
+    if (full)
+        args.erase(args.begin());
     std::string jsonPath;
     if (args.size() >= 2 && args[0] == "--json") {
         jsonPath = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.empty() || args[0].rfind("--", 0) == 0) {
-        std::fprintf(stderr, "usage: vorlak-bench-report [--json OUT.json] RESULTS.json...\n"
+        std::fprintf(stderr, "usage: vorlak-bench-report [--full] [--json OUT.json] RESULTS.json...\n"
                              "       vorlak-bench-report --check-names NAMES.txt\n");
         return 2;
     }
-    return Report(jsonPath, args);
+    return Report(jsonPath, args, full);
 }

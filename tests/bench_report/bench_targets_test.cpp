@@ -174,3 +174,74 @@ TEST(BenchTargets, RecordingRowsFollowTheJobCountsThatRan)
 }
 
 } // namespace
+
+namespace {
+
+BenchResult Measured(double seconds, double peakBytes)
+{
+    BenchResult result;
+    result.seconds = seconds;
+    result.peakBytes = peakBytes;
+    return result;
+}
+
+const TargetRow& RowOfFigure(const std::vector<TargetRow>& rows, const std::string& benchmark,
+                             const std::string& peer, Figure figure)
+{
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const TargetRow& row) {
+        return row.benchmark == benchmark && row.peer == peer && row.figure == figure;
+    });
+    EXPECT_NE(found, rows.end()) << benchmark << " against " << peer;
+    return *found;
+}
+
+// The recordings with every core: video against the stretch's length and the floor,
+// memory against 12 GB; the whole-show rows are not run (and no fault) outside a full
+// run, and a fault when a full run misses them.
+TEST(BenchTargets, ShowRecordingsAgainstLengthFloorAndMemory)
+{
+    const BenchResults results = {
+        {"BM_ShowLength/1", Seconds(255.15)}, {"BM_Record/1/0/0", Seconds(90)},
+        {"BM_Record/1/0/2", Seconds(120)},    {"BM_Record/1/1/0", Measured(300, 6e9)},
+        {"BM_Record/1/1/2", Measured(480, 13e9)}, {"BM_ShowLength/0", Seconds(30)},
+        {"BM_Record/0/1/0", Measured(40, 5e9)}, {"BM_Record/0/1/2", Measured(70, 9e9)},
+    };
+    const std::vector<TargetRow> rows = TargetRows(results);
+    struct Case {
+        const char* name;
+        std::string benchmark, peer;
+        Figure figure;
+        std::string ratio, met;
+    };
+    const Case cases[] = {
+        {"1080p video in 0.47 of the show", "BM_Record/1/0/2", "BM_ShowLength/1", Figure::Time, "0.47x the time", "yes"},
+        {"1080p video at 1.33 x the floor", "BM_Record/1/0/2", "BM_Record/1/0/0", Figure::Time, "1.33x the time", "yes"},
+        {"4K video in 1.88 x the show", "BM_Record/1/1/2", "BM_ShowLength/1", Figure::Time, "1.88x the time", "yes"},
+        {"4K video at 1.6 x the floor", "BM_Record/1/1/2", "BM_Record/1/1/0", Figure::Time, "1.60x the time", "no"},
+        {"4K memory over 12 GB", "BM_Record/1/1/2", "BM_Record/1/1/0", Figure::PeakMemory, "2.17x the memory", "no"},
+        {"4K memory of the stretch", "BM_Record/0/1/2", "BM_Record/0/1/0", Figure::PeakMemory, "1.80x the memory",
+         "yes"},
+        {"the stretch's length has no target", "BM_Record/0/1/2", "BM_ShowLength/0", Figure::Time, "2.33x the time",
+         "-"},
+    };
+    for (const Case& c : cases) {
+        const JudgedRow judged = JudgeRow(RowOfFigure(rows, c.benchmark, c.peer, c.figure), results, true);
+        EXPECT_EQ(judged.ratio, c.ratio) << c.name;
+        EXPECT_EQ(judged.met, c.met) << c.name;
+        EXPECT_FALSE(judged.missing) << c.name;
+    }
+    EXPECT_EQ(JudgeRow(RowOfFigure(rows, "BM_Record/1/1/2", "BM_Record/1/1/0", Figure::PeakMemory), results).result,
+              "13.00 GB");
+
+    const BenchResults stretchOnly = {{"BM_ShowLength/0", Seconds(30)}, {"BM_Record/0/0/0", Seconds(20)},
+                                      {"BM_Record/0/0/2", Seconds(25)}};
+    const TargetRow& whole = RowOfFigure(rows, "BM_Record/1/0/2", "BM_ShowLength/1", Figure::Time);
+    const JudgedRow notRun = JudgeRow(whole, stretchOnly, false);
+    EXPECT_EQ(notRun.met, "-");
+    EXPECT_FALSE(notRun.missing);
+    EXPECT_TRUE(JudgeRow(whole, stretchOnly, true).missing);
+    EXPECT_TRUE(JudgeRow(RowOfFigure(rows, "BM_Record/0/1/2", "BM_Record/0/1/0", Figure::Time), stretchOnly, false)
+                    .missing); // the stretch runs in every run
+}
+
+} // namespace

@@ -8,7 +8,11 @@
 #   cluster_stop           cancels every job, waits for them, stops the three daemons by
 #                          their process ids and removes FOLDER; safe to call twice
 #   cluster_job_state ID   the state slurmctld gives a job ("COMPLETED", "PENDING"...)
-#   cluster_wait_done IDS  waits until none of the jobs is pending or running
+#   cluster_wait_done SECONDS IDS...
+#                          waits until none of the jobs is pending or running
+#   cluster_until SECONDS COMMAND...
+#                          runs COMMAND every 0.2 s until it succeeds; 1 when it did
+#                          not within SECONDS
 #
 # The job step plugins are the ones that work without cgroups (proctrack/linuxproc,
 # task/none) and there is no accounting database: a job's state comes from slurmctld,
@@ -60,7 +64,7 @@ _cluster_gone() {
     [[ ${stat%% *} == Z ]]
 }
 
-_cluster_wait() {
+cluster_until() {
     local seconds=$1
     shift
     local deadline=$((SECONDS + seconds))
@@ -98,7 +102,7 @@ cluster_start() {
         --key-file="$munge/munge.key" --pid-file="$munge/munged.pid" --seed-file="$munge/seed" \
         --log-file="$cluster_dir/log/munged.file.log"
     local mungedPid=${cluster_pids[-1]}
-    if ! _cluster_wait 20 test -S "$munge/socket" || ! _cluster_alive "$mungedPid"; then
+    if ! cluster_until 20 test -S "$munge/socket" || ! _cluster_alive "$mungedPid"; then
         _cluster_fail "$cluster_dir/log/munged.log" "munged did not start"
         return 1
     fi
@@ -141,7 +145,7 @@ EOF
     local ctldPid=${cluster_pids[-1]}
     _cluster_daemon "$cluster_dir/log/slurmd.log" slurmd -D -f "$SLURM_CONF" -N "$cluster_node"
     local dPid=${cluster_pids[-1]}
-    if ! _cluster_wait 60 _cluster_node_idle; then
+    if ! cluster_until 60 _cluster_node_idle; then
         if ! _cluster_alive "$ctldPid"; then
             _cluster_fail "$cluster_dir/log/slurmctld.log" "slurmctld did not start"
         elif ! _cluster_alive "$dPid"; then
@@ -170,7 +174,7 @@ cluster_wait_done() {
     shift
     local ids
     ids=$(IFS=,; echo "$*")
-    _cluster_wait "$seconds" _cluster_quiet --jobs="$ids"
+    cluster_until "$seconds" _cluster_quiet --jobs="$ids"
 }
 
 # Whether slurmd's job steps are gone (each holds a socket in the spool folder).
@@ -182,15 +186,15 @@ cluster_stop() {
     [[ -n "$cluster_dir" ]] || return 0
     if [[ -n "${SLURM_CONF:-}" && -f "$SLURM_CONF" ]] && [[ ${#cluster_pids[@]} -ge 3 ]]; then
         scancel --full --quiet --partition=vorlak 2>/dev/null || true
-        _cluster_wait 30 _cluster_quiet || true
-        _cluster_wait 30 _cluster_steps_gone || true
+        cluster_until 30 _cluster_quiet || true
+        cluster_until 30 _cluster_steps_gone || true
     fi
     # slurmd first and munged last: the other two talk to it while they stop.
     local i pid
     for ((i = ${#cluster_pids[@]} - 1; i >= 0; i--)); do
         pid=${cluster_pids[i]}
         kill -TERM "$pid" 2>/dev/null || true
-        _cluster_wait 20 _cluster_gone "$pid" || kill -KILL "$pid" 2>/dev/null || true
+        cluster_until 20 _cluster_gone "$pid" || kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     cluster_pids=()
