@@ -37,8 +37,9 @@ size_t CountFiles(const std::string& folder);
 std::map<std::string, std::string> FolderContents(const std::string& folder);
 // Every file under the folder by its path relative to it, with its bytes; folders appear
 // with the contents "<folder>".
-bool WaitFor(const std::function<bool()>& check, std::chrono::seconds limit = std::chrono::seconds(60));
-// Waits until check() holds or the deadline passes; whether it held.
+bool WaitFor(const std::function<bool()>& check, std::chrono::seconds limit = std::chrono::seconds(240));
+// Waits until check() holds or the deadline passes; whether it held. The deadline is
+// generous, as a check that holds returns at once and a loaded or sanitized run is slow.
 bool SomeProcessNames(const std::string& path);
 // Whether a live process has path in its command line (the renderer's workers and its
 // ffmpeg run with the output's paths in theirs).
