@@ -25,6 +25,13 @@ work=$(mktemp -d /tmp/vorlak-farm.XXXXXX)
 failed=1
 
 finish() {
+    if [[ $failed -ne 0 ]]; then
+        for log in "$work"/vorlak-*.log; do
+            [[ -f "$log" ]] || continue
+            echo "--- $(basename "$log")" >&2
+            tail -n 5 "$log" >&2
+        done
+    fi
     if [[ $failed -ne 0 && -n "$cluster_dir" ]]; then
         for log in "$cluster_dir"/log/*.log; do
             echo "--- $(basename "$log")" >&2

@@ -152,7 +152,9 @@ std::string CheckChunksFolder(RenderRun* run, bool make)
     }
     if (!make)
         return "";
-    if (!exists && !std::filesystem::create_directories(folder, failure))
+    // Parts started together race to make the folder: one that finds it made is fine.
+    std::error_code probe;
+    if (!exists && !std::filesystem::create_directories(folder, failure) && !std::filesystem::is_directory(folder, probe))
         return "--chunks: cannot make \"" + folder + "\": " + failure.message();
     const std::string temporary = keyPath + ".tmp-" + std::to_string(getpid());
     std::ofstream out(temporary, std::ios::binary);
