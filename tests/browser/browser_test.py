@@ -270,17 +270,33 @@ def undecodable_music(web_dir):
     return folder
 
 
+# The page's words when the sound output has not answered in time after the click.
+NO_OUTPUT_WORDS = "audio output did not start"
+
+
 def silent(engine, web_dir, checks):
     folder = undecodable_music(web_dir)
     sound = engines.SoundServer()
     server = engines.PageServer(folder)
     browser = None
     try:
-        browser = engines.start_engine(engine, sound=sound)
-        if not checks.check(browser.open(server.url()) == "ready", "the page loads with music it cannot decode"):
-            return
-        click_play(browser)
-        browser.wait_for("window.vorlakState === 'running' && Module._VorlakMusicPos() > 0", 30)
+        # The stream's boxes follow only once the sound output runs. Firefox opens its
+        # output a second or two after the page makes its audio context; music that fails
+        # at once makes the page ready sooner than that, so the click waits as a visitor
+        # would. Should the output still not answer in time, the page rightly shows the
+        # sound system's box instead, and the start is tried again in a new browser.
+        for attempt in range(3):
+            if browser:
+                browser.close()
+            browser = engines.start_engine(engine, sound=sound)
+            if not checks.check(browser.open(server.url()) == "ready", "the page loads with music it cannot decode"):
+                return
+            time.sleep(3)
+            click_play(browser)
+            browser.wait_for("window.vorlakState === 'running' && Module._VorlakMusicPos() > 0", 30)
+            if not any(NO_OUTPUT_WORDS in line for line in browser.console):
+                break
+            print("note    the sound output did not start in time (start %d of 3)" % (attempt + 1))
         boxes = browser.evaluate("[...document.querySelectorAll('.message')].map(m => m.textContent)") or []
         checks.check(len(boxes) == 2 and "Can't create stream" in boxes[0] and "Can't play stream" in boxes[1],
                      "the two error boxes show: %s (%s)" % (boxes, [l for l in browser.console if "audio" in l]))
