@@ -4,11 +4,14 @@
 
 #include "bass.h"
 #include "frame_loop.h"
+#include "frame_pacing.h"
 #include "scene_common.h"
 #include "shell.h"
 #include "show_output.h"
 #include "show_timeline.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -32,6 +35,53 @@ bool g_spaceDown;
 bool g_spacePressed;
 bool g_escapeDown;
 bool g_escapePressed;
+
+// The live show draws the moment its frame will be seen and heard.
+//  * The tick clock and the music position are read ahead by the time until the frame is
+//    expected on the screen (0 on the headless backends, whose clock is the moment drawn).
+//  * The tick clock counts from when the music's first sample is heard, not from when it
+//    was asked to play: once the position (which counts what the output has played out)
+//    first moves, the clock's origin moves to where the position puts that sample, where
+//    the two differ by more than their rounding.
+// Either way neither goes back: a reading below the one before holds at it.
+constexpr DWORD kOriginRoundingMs = 2;
+
+struct LiveReading {
+    int64_t leadNs;       // the lead of the frame being drawn, from its tick-clock reading
+    int32_t tick;         // the latest tick-clock reading
+    uint64_t bytes;       // the latest music position, with its lead
+    bool originPending;   // the music has not yet been heard to move
+    uint64_t startBytes;  // where it started
+    uint64_t startMs;     // the tick clock's moment there
+};
+
+LiveReading g_live;
+
+void RestartLiveReading(uint64_t startBytes, uint64_t startMs)
+{
+    g_live = LiveReading{0, INT32_MIN, 0, true, startBytes, startMs};
+}
+
+int32_t LiveTick(DWORD now)
+{
+    g_live.tick = std::max(g_live.tick, TickCount(now, g_startTick));
+    return g_live.tick;
+}
+
+uint64_t LiveBytes(DWORD position)
+{
+    if (g_live.originPending && position > g_live.startBytes) {
+        g_live.originPending = false;
+        const uint64_t heardMs = (position - g_live.startBytes) / g_format.frameBytes * 1000u / g_format.sampleRate;
+        const DWORD origin = GetTickCount() - static_cast<DWORD>(heardMs + g_live.startMs);
+        const DWORD later = origin - g_startTick;
+        if (static_cast<int32_t>(later) > static_cast<int32_t>(kOriginRoundingMs))
+            g_startTick = origin;
+    }
+    const uint64_t lead = static_cast<uint64_t>(g_live.leadNs) * g_format.sampleRate / 1000000000u * g_format.frameBytes;
+    g_live.bytes = std::max<uint64_t>(g_live.bytes, uint64_t{position} + lead);
+    return g_live.bytes;
+}
 
 MusicFormat StreamFormat()
 {
@@ -69,6 +119,7 @@ void PlayFrom(uint64_t startSample, uint64_t milliseconds)
         BASS_ChannelSetPosition(g_stream, static_cast<DWORD>(startSample * g_format.frameBytes));
     PlayMusic();
     g_startTick = GetTickCount() - static_cast<DWORD>(milliseconds);
+    RestartLiveReading(startSample * g_format.frameBytes, milliseconds);
 }
 
 // The frame before the first one shown has run: the show is drawn at its own output
@@ -124,6 +175,7 @@ void StartShowMusic()
     if (liveFrame == 0) {
         PlayMusic();
         g_startTick = GetTickCount();
+        RestartLiveReading(0, 0);
         return;
     }
     // A show on repeat may still be playing: it stays silent until the start is reached.
@@ -152,13 +204,14 @@ int32_t ViewedTickClock()
 {
     if (g_catchUp.active)
         return static_cast<int32_t>(static_cast<uint32_t>(FrameMilliseconds(g_catchUp.frame, kCatchUpRate) / 10u));
-    DWORD now = GetTickCount();
+    g_live.leadNs = ExpectedPresentDelay();
+    DWORD now = GetTickCount() + static_cast<DWORD>(g_live.leadNs / 1000000);
     const int delay = g_viewing.audioDelayMs;
     if (delay > 0)
         now = now - g_startTick < static_cast<DWORD>(delay) ? g_startTick : now - static_cast<DWORD>(delay);
     else
         now += static_cast<DWORD>(-delay);
-    return TickCount(now, g_startTick);
+    return LiveTick(now);
 }
 
 uint32_t ViewedMusicBytes()
@@ -166,9 +219,9 @@ uint32_t ViewedMusicBytes()
     if (g_catchUp.active)
         return static_cast<uint32_t>(FrameSample(g_catchUp.frame, kCatchUpRate, g_format.sampleRate) *
                                      g_format.frameBytes);
-    const DWORD position = BASS_ChannelGetPosition(g_stream);
+    const uint64_t position = LiveBytes(BASS_ChannelGetPosition(g_stream));
     if (g_viewing.audioDelayMs == 0)
-        return position;
+        return static_cast<uint32_t>(position);
     const uint64_t shift = DelayBytes();
     if (g_viewing.audioDelayMs < 0)
         return static_cast<uint32_t>(position + shift);

@@ -3,46 +3,63 @@
 frame pacing: a measurement, not a test.
 
 The real vorlak program plays on a private Xvfb display into a PulseAudio null sink.
-One ffmpeg process captures the screen and the sink's monitor together, so both carry
-the timestamps of one clock. Then:
+One ffmpeg process grabs the screen and records the sink's monitor, keeping both
+streams' own timestamps (-copyts): each grabbed frame and each block of sound carries
+the time it was taken, on the one wall clock ffmpeg reads for both. Then:
 
-  * the captured sound is aligned with the decoded music file (cross-correlation),
-    which says which moment of the music was heard at each capture time;
-  * each changed captured frame is matched with the renderer's frames of the same
-    interval at 100 frames a second (one a tick), which says which moment it shows;
-  * at the visible scene changes the first captured frame of the new scene is held
-    against the moment the music passes that scene's cue.
+  * vorlak-render draws the same stretch of the show at 100 frames a second (frame n
+    is the moment n / 100 s) and writes its music (--wav), decoded as the show decodes it;
+  * the recorded sound is cross-correlated with that music, window by window, which
+    says which moment of the music the sink played at each capture time;
+  * each grabbed frame that changed (the first grab after a present) is matched with
+    the renderer's frames around the moment heard then, which says which moment it
+    shows; only matches that are close (the same picture) and stand out from the
+    frames 30 ms and more away count;
+  * at the visible scene changes the first grabbed frame of the new scene is held
+    against the moment the music passes the scene's cue.
 
-The offset is picture time minus sound time: positive when the picture comes late.
-The screen is grabbed GRAB_RATE times a second, so a frame is seen up to one grab
-interval after it was presented; half an interval is taken off every offset.
+The offset is the moment heard minus the moment shown: positive when the picture comes
+late. A frame is grabbed up to one grab interval after it was presented; half an
+interval is taken off every capture time.
 
 Then the show plays the same stretch twice more, paced (the default) and with
 --fps-cap off, and the processor time it used is read from /proc.
 
-  bench/live/measure_live.py BUILD-DIR [--from SECONDS] [--seconds S]
+  bench/live/measure_live.py BUILD-DIR [--from SECONDS] [--seconds S] [--keep DIR]
+                             [--show-args "..."] [--no-cpu]
 
 BUILD-DIR is a Linux build with vorlak, vorlak-render and show/ (the default set).
 Prints the figures; needs Xvfb, pulseaudio, pactl, ffmpeg and python3-numpy
 (scripts/deps.sh installs them).
 """
 import argparse
+import json
 import os
+import re
+import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import wave
 
 import numpy as np
 
 GRAB_RATE = 200          # screen grabs a second
+REF_FPS = 100            # the renderer's frames a second: one a tick of the show's clock
 SAMPLE_RATE = 44100
 UNIT_BYTES = 10000       # the show's music unit
 BYTE_RATE = 176400       # the show's music: 44.1 kHz 16-bit stereo
+SCREEN = (640, 480)
 BAND = (640, 280, 0, 100)  # the band of the 640x480 frame: width, height, x, y (from the top)
-SMALL = (64, 28)         # frames are compared at this size
+SMALL = (128, 56)        # frames are compared at this size, in gray
 SCENE_CUES = [705, 1300, 1780, 2300, 2980, 3400, 3900]  # scenes 2 ... 8 begin past these units
+MATCH_WINDOW = 0.3       # s: reference frames searched either side of the moment heard
+DISTINCT_FRAMES = 3      # a match must beat every reference frame this far (and farther) away
+DISTINCT_MARGIN = 1.0    # ... by this much mean gray difference
+CLOSE_MATCH = 1.0        # and differ from the grab by at most this much: the renderer drew the same
+                         # picture (where a scene's sparks come out otherwise live, nothing does)
 
 
 def run(command, **kwargs):
@@ -57,14 +74,14 @@ class Session:
         self.children = []
         read, write = os.pipe()
         self.children.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
             pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         os.close(write)
         self.display = ":" + os.read(read, 16).decode().strip()
         os.close(read)
         self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=os.path.join(work, "run"))
         self.env.pop("PULSE_SERVER", None)
-        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         script = os.path.join(work, "pulse.pa")
         with open(script, "w") as f:
             f.write("load-module module-null-sink sink_name=vorlak_null rate=44100 channels=2\n"
@@ -91,139 +108,227 @@ def start_show(session, build, options):
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def gray_frames(path_or_pattern, extra_input=()):
-    """Band frames at SMALL size, as float arrays, from a video or an image sequence."""
-    w, h, x, y = BAND
-    out = subprocess.run(["ffmpeg", "-loglevel", "error", *extra_input, "-i", path_or_pattern, "-vf",
-                          f"crop={w}:{h}:{x}:{y},scale={SMALL[0]}:{SMALL[1]}:flags=area", "-vsync", "0",
-                          "-f", "rawvideo", "-pix_fmt", "gray", "-"], check=True, capture_output=True).stdout
-    size = SMALL[0] * SMALL[1]
-    return np.frombuffer(out, np.uint8).reshape(-1, size).astype(np.float32)
-
-
-def frame_times(video):
-    out = subprocess.run(["ffprobe", "-loglevel", "error", "-select_streams", "v:0", "-show_entries",
-                          "frame=pts_time", "-of", "csv=p=0", video], check=True, capture_output=True, text=True).stdout
-    return np.array([float(t) for t in out.split() if t and t != "N/A"])
-
-
-def pcm(path, extra=()):
-    out = subprocess.run(["ffmpeg", "-loglevel", "error", *extra, "-i", path, "-map", "0:a:0", "-ac", "1", "-ar",
-                          str(SAMPLE_RATE), "-f", "s16le", "-"], check=True, capture_output=True).stdout
-    return np.frombuffer(out, np.int16).astype(np.float32)
-
-
-def audio_start_time(video):
-    out = subprocess.run(["ffprobe", "-loglevel", "error", "-select_streams", "a:0", "-show_entries",
-                          "stream=start_time", "-of", "csv=p=0", video], check=True, capture_output=True, text=True).stdout
-    return float(out.strip())
-
-
-def music_offset(heard, music, start):
-    """The music moment (s) at the first captured sample: the first sound heard is the
-    music from start on (silence before it while the frames before start ran unseen);
-    two seconds of it are matched, sample by sample, with the six seconds from start."""
-    loud = np.nonzero(np.abs(heard) > 300)[0]
-    if len(loud) == 0:
-        raise SystemExit("no sound was captured")
-    onset = int(loud[0])
-    piece = heard[onset: onset + 2 * SAMPLE_RATE]
-    first = max(0, int((start - 0.2) * SAMPLE_RATE))
-    search = music[first: first + int(6.0 * SAMPLE_RATE)]
-    n = 1 << int(np.ceil(np.log2(len(piece) + len(search))))
-    corr = np.fft.irfft(np.fft.rfft(search, n) * np.conj(np.fft.rfft(piece, n)), n)
-    lag = int(np.argmax(corr[: len(search) - len(piece)]))
-    return (first + lag - onset) / SAMPLE_RATE
-
-
-def cue_seconds(units):
-    return (units + 1) * UNIT_BYTES / BYTE_RATE
+def small_gray(width, height, x, y):
+    return f"crop={width}:{height}:{x}:{y},scale={SMALL[0]}:{SMALL[1]}:flags=area,format=gray"
 
 
 def capture(session, build, options, seconds, work):
-    video = os.path.join(work, "capture.mkv")
+    """Grabs the screen and records the sink's monitor while the show plays."""
+    video, audio = os.path.join(work, "grab.gray"), os.path.join(work, "heard.s16")
+    log = open(os.path.join(work, "ffmpeg.log"), "w")
+    grab = subprocess.Popen(
+        ["ffmpeg", "-hide_banner", "-nostats", "-loglevel", "info", "-y", "-copyts",
+         "-thread_queue_size", "4096", "-f", "x11grab", "-framerate", str(GRAB_RATE),
+         "-video_size", f"{SCREEN[0]}x{SCREEN[1]}", "-i", session.display,
+         "-thread_queue_size", "4096", "-f", "pulse", "-sample_rate", str(SAMPLE_RATE), "-channels", "2",
+         "-i", "vorlak_null.monitor",
+         "-map", "0:v", "-vf", small_gray(*BAND) + ",showinfo", "-fps_mode", "passthrough",
+         "-f", "rawvideo", video,
+         "-map", "1:a", "-af", "ashowinfo", "-ac", "1", "-f", "s16le", audio],
+        env=session.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=log)
+    time.sleep(1.0)
     show = start_show(session, build, options)
-    time.sleep(0.3)
-    run(["ffmpeg", "-loglevel", "error", "-y", "-thread_queue_size", "4096", "-f", "x11grab", "-framerate",
-         str(GRAB_RATE), "-video_size", "640x480", "-i", session.display, "-thread_queue_size", "4096", "-f",
-         "pulse", "-i", "vorlak_null.monitor", "-t", str(seconds), "-c:v", "ffv1", "-c:a", "pcm_s16le", video],
-        env=session.env)
+    time.sleep(seconds)
     show.terminate()
     show.wait()
-    return video
+    grab.communicate(b"q")
+    log.close()
+
+
+def read_capture(work):
+    """The grabbed band frames (SMALL, gray), their capture times (s), the recorded sound
+    (mono) and the capture time of its first sample."""
+    video, audio = os.path.join(work, "grab.gray"), os.path.join(work, "heard.s16")
+    text = open(os.path.join(work, "ffmpeg.log")).read()
+    # The grabs' times are in the filter's time base, the sound's in samples.
+    bases = [tuple(map(int, m)) for m in re.findall(r"Parsed_showinfo_\d+ @ [^\]]*\] config in time_base: (\d+)/(\d+)", text)]
+    if not bases:
+        raise SystemExit("ffmpeg's log does not give the grabs' time base; see " + os.path.join(work, "ffmpeg.log"))
+    vbase = bases[0][0] / bases[0][1]
+    abase = 1.0 / SAMPLE_RATE
+    vpts = [int(m) for m in re.findall(r"Parsed_showinfo_\d+ @ [^\]]*\] n: *\d+ pts: *(-?\d+)", text)]
+    apts = [(int(p), int(n)) for p, n in re.findall(
+        r"Parsed_ashowinfo_\d+ @ [^\]]*\] n:\d+ pts:(-?\d+) .*?nb_samples:(\d+)", text)]
+    size = SMALL[0] * SMALL[1]
+    frames = np.fromfile(video, np.uint8)
+    frames = frames[: len(frames) // size * size].reshape(-1, size).astype(np.float32)
+    count = min(len(frames), len(vpts))
+    times = np.array(vpts[:count], dtype=np.float64) * vbase
+    heard = np.fromfile(audio, np.int16).astype(np.float32)
+    # The capture time of the first sample: every block's time less the samples before it,
+    # the median over the blocks (each block's time carries a little jitter).
+    before = np.cumsum([0] + [n for _, n in apts[:-1]])
+    starts = np.array([p * abase for p, _ in apts]) - before / SAMPLE_RATE
+    spread = float(np.percentile(starts, 95) - np.percentile(starts, 5)) * 1000.0
+    print(f"capture: {count} grabs over {times[-1] - times[0]:.1f} s, {len(heard) / SAMPLE_RATE:.1f} s of sound "
+          f"in {len(apts)} blocks (block times against the sample count: 5th-95th spread {spread:.1f} ms)",
+          file=sys.stderr)
+    return frames[:count], times, heard, float(np.median(starts))
+
+
+def render_reference(build, lo, hi, work):
+    """The renderer's frames of [lo, hi) at REF_FPS, its music of the same stretch and its
+    scenes' first and last frames."""
+    refs = os.path.join(work, "ref")
+    wav = os.path.join(work, "ref.wav")
+    scenes = os.path.join(work, "scenes.log")
+    run([os.path.join(build, "vorlak-render"), "--assets", os.path.join(build, "show"), "--fps", str(REF_FPS),
+         "--from", f"{lo:.2f}", "--to", f"{hi:.2f}", "--frames", refs, "--wav", wav, "--scene-log", scenes],
+        stdout=subprocess.DEVNULL)
+
+
+def read_reference(work):
+    refs = os.path.join(work, "ref")
+    wav = os.path.join(work, "ref.wav")
+    scenes = os.path.join(work, "scenes.log")
+    """The renderer's frames (SMALL, gray), the moment of each, its music (mono), the
+    moment of the music's first sample and the first frame of every scene."""
+    names = sorted(os.listdir(refs))
+    first = int(names[0].split("-")[1].split(".")[0])
+    out = run(["ffmpeg", "-loglevel", "error", "-start_number", str(first), "-i", os.path.join(refs, "frame-%06d.png"),
+               "-vf", small_gray(*BAND), "-f", "rawvideo", "-"], capture_output=True).stdout
+    size = SMALL[0] * SMALL[1]
+    ref = np.frombuffer(out, np.uint8).reshape(-1, size).astype(np.float32)
+    with wave.open(wav) as w:
+        pcm = np.frombuffer(w.readframes(w.getnframes()), np.int16).astype(np.float32)
+        pcm = pcm.reshape(-1, w.getnchannels()).mean(axis=1)
+    scene_starts = []
+    for line in open(scenes):
+        numbers = [int(n) for n in re.findall(r"\d+", line)]
+        if len(numbers) >= 2:
+            scene_starts.append(numbers[1])
+    return ref, (first + np.arange(len(ref))) / REF_FPS, pcm, first / REF_FPS, scene_starts
+
+
+def correlate(piece, search):
+    """Lag of piece within search where they agree best, and the normalised peak."""
+    n = 1 << int(np.ceil(np.log2(len(piece) + len(search))))
+    corr = np.fft.irfft(np.fft.rfft(search, n) * np.conj(np.fft.rfft(piece, n)), n)[: len(search) - len(piece) + 1]
+    # Normalised by the energy of each stretch of search, so loud passages do not win by loudness.
+    power = np.concatenate([[0.0], np.cumsum(search.astype(np.float64) ** 2)])
+    energy = np.sqrt(power[len(piece):] - power[: len(search) - len(piece) + 1]) * np.sqrt(np.sum(piece * piece))
+    score = corr / np.maximum(energy, 1e-9)
+    lag = int(np.argmax(score))
+    return lag, float(score[lag])
+
+
+def sound_clock(heard, heard_t0, music, music_t0):
+    """D such that the music moment m was played at capture time m + D: the sound recorded
+    is matched with the music in half-second windows, each a second apart."""
+    loud = np.nonzero(np.abs(heard) > 300)[0]
+    if len(loud) == 0:
+        raise SystemExit("no sound was recorded")
+    onset = int(loud[0])
+    piece = heard[onset + SAMPLE_RATE // 2: onset + SAMPLE_RATE // 2 + 2 * SAMPLE_RATE]
+    lag, score = correlate(piece, music)
+    # heard[onset + 0.5 s + i] is music[lag + i]
+    coarse = (onset + SAMPLE_RATE // 2 - lag) / SAMPLE_RATE + heard_t0 - music_t0
+    print(f"sound: first heard {onset / SAMPLE_RATE + heard_t0:.3f}, coarse match {score:.3f}", file=sys.stderr)
+    shifts = []
+    half = SAMPLE_RATE // 2
+    reach = int(0.05 * SAMPLE_RATE)
+    for start in range(onset + SAMPLE_RATE // 2, len(heard) - half, SAMPLE_RATE):
+        piece = heard[start: start + half]
+        if np.abs(piece).max() < 300:
+            continue
+        # music index of heard[start] if the coarse shift holds
+        expect = int(round((start / SAMPLE_RATE + heard_t0 - music_t0 - coarse) * SAMPLE_RATE))
+        lo = expect - reach
+        if lo < 0 or expect + half + reach > len(music):
+            continue
+        lag, score = correlate(piece, music[lo: expect + half + reach])
+        if score < 0.9:
+            continue
+        shifts.append((start / SAMPLE_RATE + heard_t0, (start - (lo + lag)) / SAMPLE_RATE + heard_t0 - music_t0))
+    if not shifts:
+        raise SystemExit("the recorded sound matches the music nowhere")
+    values = np.array([s for _, s in shifts])
+    print(f"sound: {len(shifts)} windows matched, shift {np.median(values):.4f} s, "
+          f"spread (max - min) {(values.max() - values.min()) * 1000:.1f} ms", file=sys.stderr)
+    return float(np.median(values)), float((values.max() - values.min()) * 1000)
+
+
+def match_frames(frames, times, changed, ref, ref_times, shift):
+    """For each changed grab: (capture time, moment heard, moment shown) where the
+    renderer's frame it shows stands out; and how many did not."""
+    half_grab = 0.5 / GRAB_RATE
+    matches, unclear = [], 0
+    for i in changed:
+        heard_at = times[i] - half_grab - shift
+        window = np.nonzero(np.abs(ref_times - heard_at) <= MATCH_WINDOW)[0]
+        if len(window) <= 2 * DISTINCT_FRAMES:
+            continue
+        distances = np.abs(ref[window] - frames[i]).mean(axis=1)
+        best = int(np.argmin(distances))
+        far = np.abs(np.arange(len(window)) - best) >= DISTINCT_FRAMES
+        if distances[best] > CLOSE_MATCH or distances[far].min() - distances[best] < DISTINCT_MARGIN:
+            unclear += 1
+            continue
+        matches.append((times[i], heard_at, ref_times[window[best]]))
+    return matches, unclear
+
+
+def scene_changes(frames, times, changed, ref, ref_times, scene_starts, shift):
+    """(cue, ms) for each scene change within the capture: the first changed grab at
+    most half as far from the renderer's first frames of the new scene as from its last
+    ones of the old (some scenes fade into the next one's colour, so the change can be
+    slight), against the moment the music passes the cue."""
+    half_grab = 0.5 / GRAB_RATE
+    results = []
+    for cue in SCENE_CUES:
+        cue_t = (cue + 1) * UNIT_BYTES / BYTE_RATE
+        first = next((s for s in scene_starts if abs(s / REF_FPS - cue_t) < 0.05), None)
+        if first is None:
+            continue
+        k = int(round(first - ref_times[0] * REF_FPS))
+        if k < 10 or k + 10 > len(ref):
+            continue
+        old, new = ref[k - 5: k], ref[k: k + 5]
+        for i in changed:
+            heard_at = times[i] - half_grab - shift
+            if abs(heard_at - cue_t) > 0.5:
+                continue
+            to_new = np.abs(new - frames[i]).mean(axis=1).min()
+            to_old = np.abs(old - frames[i]).mean(axis=1).min()
+            if to_new < 0.5 * to_old and to_old - to_new > 0.3:
+                results.append((cue, (heard_at - cue_t) * 1000.0))
+                break
+    return results
 
 
 def percentile(values, p):
     return float(np.percentile(np.array(values), p)) if len(values) else float("nan")
 
 
-def sync_figures(build, session, start, seconds, work):
-    options = ["--from", str(start)] if start > 0 else []
-    video = capture(session, build, options, seconds, work)
-    times = frame_times(video)
-    frames = gray_frames(video)
-    count = min(len(times), len(frames))
-    times, frames = times[:count], frames[:count]
-    heard = pcm(video)
-    music = pcm(os.path.join(build, "show", "qnd.mp3"))
-    audio_t0 = audio_start_time(video)
-    # Capture time t hears music moment t + shift.
-    shift = music_offset(heard, music, start) - audio_t0
+def sync_figures(build, session, start, seconds, show_args, work, again):
+    if not again:
+        options = (["--from", str(start)] if start > 0 else []) + show_args
+        capture(session, build, options, seconds, work)
+        render_reference(build, start, start + seconds, work)
+    frames, times, heard, heard_t0 = read_capture(work)
+    ref, ref_times, music, music_t0, scene_starts = read_reference(work)
+    shift, spread = sound_clock(heard, heard_t0, music, music_t0)
 
-    # Changed frames only: each is the first grab after a present.
-    changed = [0] + [i for i in range(1, count) if np.abs(frames[i] - frames[i - 1]).mean() > 0.5]
-    first_shown = next((i for i in changed if frames[i].mean() > 8), None)
-    if first_shown is None:
+    # Changed grabs only: each is the first grab after a present.
+    changed = [i for i in range(1, len(frames)) if np.abs(frames[i] - frames[i - 1]).mean() > 0.2]
+    shown = [i for i in changed if frames[i].mean() > 4]
+    if not shown:
         raise SystemExit("the capture shows no picture")
-    print(f"music at the first frame shown: {times[first_shown] + shift:.3f} s (the show went live at {start:.3f} s); "
-          f"{len(changed)} changed frames of {count} grabbed", file=sys.stderr)
-    lo, hi = times[first_shown] + shift - 0.5, times[-1] + shift + 0.5
-    lo = max(lo, 0.0)
-    refs = os.path.join(work, "ref")
-    run([os.path.join(build, "vorlak-render"), "--assets", os.path.join(build, "show"), "--fps", "100", "--from",
-         f"{lo:.2f}", "--to", f"{hi:.2f}", "--jobs", "4", "--frames", refs], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    names = sorted(os.listdir(refs))
-    first_ref = int(names[0].split("-")[1].split(".")[0])
-    ref = gray_frames(os.path.join(refs, "frame-%06d.png"), ["-start_number", str(first_ref)])
-    ref_times = (first_ref + np.arange(len(ref))) / 100.0
-
-    offsets, misses = [], 0
-    half_grab = 0.5 / GRAB_RATE
-    for i in changed:
-        if i < first_shown:
-            continue
-        heard_at = times[i] + shift
-        window = np.where(np.abs(ref_times - heard_at) < 0.3)[0]
-        if len(window) == 0:
-            continue
-        distances = np.abs(ref[window] - frames[i]).mean(axis=1)
-        best = window[int(np.argmin(distances))]
-        # A poor best match (random sparks of scenes 4 and 5 differ run to run) says nothing.
-        if distances.min() > 4.0:
-            misses += 1
-            if misses < 5:
-                print(f"frame at {heard_at:.3f} s: nearest {distances.min():.1f} at {ref_times[best]:.2f} s", file=sys.stderr)
-            continue
-        offsets.append((heard_at - half_grab - ref_times[best]) * 1000.0)
-
-    changes = []
-    for cue in SCENE_CUES:
-        cue_t = cue_seconds(cue)
-        if not (times[first_shown] + shift + 0.5 < cue_t < times[-1] + shift - 0.5):
-            continue
-        # The first changed frame whose picture is far from the frame before it, near the cue.
-        near = [i for i in changed[1:] if abs(times[i] + shift - cue_t) < 0.4]
-        jumps = [(np.abs(frames[i] - frames[changed[changed.index(i) - 1]]).mean(), i) for i in near]
-        if not jumps:
-            continue
-        _, i = max(jumps)
-        changes.append((cue, (times[i] + shift - half_grab - cue_t) * 1000.0))
-    return offsets, misses, changes
+    live = times[shown[0]] - shift
+    print(f"the first frame shown was grabbed while the music played {live:.3f} s (the show went live at "
+          f"{start:.3f} s); {len(changed)} changed grabs of {len(frames)}", file=sys.stderr)
+    changed = [i for i in changed if i >= shown[0]]
+    matches, unclear = match_frames(frames, times, changed, ref, ref_times, shift)
+    offsets = [(heard - shown_at) * 1000.0 for _, heard, shown_at in matches]
+    changes = scene_changes(frames, times, changed, ref, ref_times, scene_starts, shift)
+    return {"offsets": offsets, "unclear": unclear, "changes": changes, "presents": len(changed),
+            "spread": spread, "live": live}
 
 
 def cpu_use(build, session, options, seconds):
     show = start_show(session, build, options)
     time.sleep(2.0)
+
     def ticks():
         with open(f"/proc/{show.pid}/stat") as f:
             fields = f.read().rsplit(")", 1)[1].split()
@@ -239,27 +344,53 @@ def cpu_use(build, session, options, seconds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build")
-    parser.add_argument("--from", dest="start", type=float, default=160.0, help="seconds into the show")
-    parser.add_argument("--seconds", type=float, default=30.0)
+    parser.add_argument("--from", dest="start", type=float, default=165.0, help="seconds into the show")
+    parser.add_argument("--seconds", type=float, default=36.0, help="how long the show plays while captured")
+    parser.add_argument("--show-args", default="", help="further options for vorlak (e.g. \"--audio-delay 20\")")
+    parser.add_argument("--no-cpu", action="store_true", help="the offsets only")
+    parser.add_argument("--keep", help="leave the capture and the renderer's frames in this folder")
+    parser.add_argument("--again", action="store_true",
+                        help="with --keep: work out the offsets again from the capture left there, without playing")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    work = tempfile.mkdtemp(prefix="vorlak-live-")
-    session = Session(work)
+    work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="vorlak-live-")
+    os.makedirs(work, exist_ok=True)
+    load = os.getloadavg()[0]
+    if args.again and not args.keep:
+        raise SystemExit("--again needs --keep DIR")
+    settings = os.path.join(work, "run.json")
+    if args.again:
+        with open(settings) as f:
+            kept = json.load(f)
+        args.start, args.seconds, args.show_args, load = kept["from"], kept["seconds"], kept["show_args"], kept["load"]
+    else:
+        with open(settings, "w") as f:
+            json.dump({"from": args.start, "seconds": args.seconds, "show_args": args.show_args, "load": load}, f)
+    session = None if args.again else Session(work)
     try:
-        offsets, misses, changes = sync_figures(build, session, args.start, args.seconds, work)
-        paced = cpu_use(build, session, ["--from", str(args.start)], 10.0)
-        unpaced = cpu_use(build, session, ["--from", str(args.start), "--fps-cap", "off"], 10.0)
+        figures = sync_figures(build, session, args.start, args.seconds, shlex.split(args.show_args), work, args.again)
+        if not args.no_cpu and not args.again:
+            paced = cpu_use(build, session, ["--from", str(args.start)], 10.0)
+            unpaced = cpu_use(build, session, ["--from", str(args.start), "--fps-cap", "off"], 10.0)
     finally:
-        session.close()
-        shutil.rmtree(work, ignore_errors=True)
-    print(f"picture minus sound over {len(offsets)} matched frames ({misses} without a close match), "
-          f"from {args.start:.0f} s for {args.seconds:.0f} s, screen grabbed {GRAB_RATE}/s:")
-    print(f"  median {percentile(offsets, 50):+.1f} ms, 95th percentile of |offset| "
-          f"{percentile(np.abs(offsets), 95):.1f} ms, 5th/95th {percentile(offsets, 5):+.1f}/{percentile(offsets, 95):+.1f} ms")
-    for cue, offset in changes:
-        print(f"  scene change past {cue}u: {offset:+.1f} ms")
-    print(f"processor use: paced {paced:.2f} cores, --fps-cap off {unpaced:.2f} cores, "
-          f"ratio {paced / unpaced if unpaced else float('nan'):.2f}")
+        if session:
+            session.close()
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+    offsets = figures["offsets"]
+    print(f"load average {load:.1f} at the start, {os.getloadavg()[0]:.1f} at the end"
+          + (f"; vorlak {args.show_args}" if args.show_args else ""))
+    print(f"picture minus sound (positive: the picture late), from {args.start:.2f} s, screen grabbed "
+          f"{GRAB_RATE}/s, sound matched to the music within {figures['spread']:.1f} ms:")
+    print(f"  every frame: {len(offsets)} of {figures['presents']} presents matched "
+          f"({figures['unclear']} without a clear match): median {percentile(offsets, 50):+.1f} ms, "
+          f"95th percentile of |offset| {percentile(np.abs(offsets), 95):.1f} ms, "
+          f"5th/95th {percentile(offsets, 5):+.1f}/{percentile(offsets, 95):+.1f} ms")
+    for cue, offset in figures["changes"]:
+        print(f"  scene change past {cue}u: the new scene seen {offset:+.1f} ms after the cue was heard")
+    if not args.no_cpu and not args.again:
+        print(f"processor use: paced {paced:.2f} cores, --fps-cap off {unpaced:.2f} cores, "
+              f"ratio {paced / unpaced if unpaced else float('nan'):.2f}")
 
 
 if __name__ == "__main__":

@@ -1,12 +1,20 @@
 // Holding frames back to a steady rate.
 #include "frame_pacing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 namespace {
 
 int g_fpsCap;
+PresentTiming g_timing;
+
+int64_t SteadyNanoseconds()
+{
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 } // namespace
 
@@ -37,12 +45,48 @@ int64_t PacingDelay(FramePacer* pacer, int64_t now, int64_t period)
 
 void PaceFrame(FramePacer* pacer, int framesPerSecond)
 {
-    if (framesPerSecond <= 0)
+    const int64_t now = SteadyNanoseconds();
+    if (framesPerSecond <= 0) {
+        NotePresent(&g_timing, now, 0);
         return;
-    using Clock = std::chrono::steady_clock;
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    }
     const int64_t wait = PacingDelay(pacer, now, 1000000000ll / framesPerSecond);
+    NotePresent(&g_timing, now, pacer->next);
     if (wait > 0)
         std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+}
+
+int64_t PresentDelay(PresentTiming* timing, int64_t now)
+{
+    timing->readAt = now;
+    timing->read = true;
+    if (!timing->presented)
+        return 0;
+    const int64_t untilDue = timing->due > now ? timing->due - now : 0;
+    if (timing->drawnCount == 0)
+        return untilDue;
+    int64_t sorted[kDrawTimesKept];
+    const int kept = timing->drawnCount;
+    std::copy(timing->drawn, timing->drawn + kept, sorted);
+    std::nth_element(sorted, sorted + kept / 2, sorted + kept);
+    return std::max(untilDue, sorted[kept / 2]);
+}
+
+void NotePresent(PresentTiming* timing, int64_t now, int64_t nextDue)
+{
+    // A present without a reading before it (start-up's) says nothing about drawing.
+    if (timing->read) {
+        const int64_t drawing = std::clamp<int64_t>(now - timing->readAt, 0, kMaxPresentDelay);
+        timing->drawn[timing->nextDrawn] = drawing;
+        timing->nextDrawn = (timing->nextDrawn + 1) % kDrawTimesKept;
+        timing->drawnCount = std::min(timing->drawnCount + 1, kDrawTimesKept);
+        timing->read = false;
+    }
+    timing->due = nextDue;
+    timing->presented = true;
+}
+
+int64_t ExpectedPresentDelay()
+{
+    return PresentDelay(&g_timing, SteadyNanoseconds());
 }

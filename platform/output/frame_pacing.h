@@ -26,4 +26,34 @@ int64_t PacingDelay(FramePacer* pacer, int64_t now, int64_t period);
 // before; the first frame and a frame more than a period late are not held (the
 // schedule starts again from them, so a slow frame brings no burst of fast ones).
 void PaceFrame(FramePacer* pacer, int framesPerSecond);
-// Waits as PacingDelay says on the steady clock; nothing when framesPerSecond is 0.
+// Waits as PacingDelay says on the steady clock; nothing when framesPerSecond is 0. Either
+// way it notes what ExpectedPresentDelay needs: when the next frame is due, and how long
+// the frame took from the clock reading to its present.
+
+// When the frame being drawn will reach the screen, so that the live show can draw the
+// moment it will be seen rather than the moment its clock was read.
+constexpr int kDrawTimesKept = 5;
+constexpr int64_t kMaxPresentDelay = 100000000; // ns: a longer wait is no frame's drawing
+struct PresentTiming {
+    bool presented = false;
+    int64_t due = 0;     // steady ns: when the next frame is due to be presented, 0 unpaced
+    bool read = false;   // the clock was read for a frame not yet presented
+    int64_t readAt = 0;  // when
+    int64_t drawn[kDrawTimesKept] = {}; // the latest frames' reading-to-present times
+    int drawnCount = 0; // how many of drawn hold a time
+    int nextDrawn = 0;  // where the next one goes
+};
+
+int64_t PresentDelay(PresentTiming* timing, int64_t now);
+// Nanoseconds from now (a clock reading for the next frame) until that frame is expected
+// to be presented: the time until it is due, or, when the latest frames took longer to
+// draw (from their reading until they were ready: the median of the last few, each held
+// to kMaxPresentDelay, so a pause between reading and drawing counts for little), that.
+// 0 before any frame was presented. Notes now as the reading.
+void NotePresent(PresentTiming* timing, int64_t now, int64_t nextDue);
+// A frame is ready to be presented at now (steady ns; it is presented then, or held
+// until it is due); the one after it is due at nextDue (0 where frames are not paced).
+int64_t ExpectedPresentDelay();
+// PresentDelay for the frames that PaceFrame presents, on the steady clock; always 0
+// where no frame was ever presented through it (the headless backends, whose clock is
+// the moment drawn).
