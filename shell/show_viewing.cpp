@@ -40,17 +40,21 @@ bool g_escapePressed;
 //  * The tick clock and the music position are read ahead by the time until the frame is
 //    expected on the screen (0 on the headless backends, whose clock is the moment drawn).
 //  * The tick clock counts from when the music's first sample is heard, not from when it
-//    was asked to play: once the position (which counts what the output has played out)
-//    first moves, the clock's origin moves to where the position puts that sample, where
-//    the two differ by more than their rounding.
+//    was asked to play: half a second after the position (which counts what the output
+//    has played out) first moves, when the output has settled, the clock's origin moves
+//    to where the position puts that sample, where the two differ by more than their
+//    rounding.
 // Either way neither goes back: a reading below the one before holds at it.
 constexpr DWORD kOriginRoundingMs = 2;
+constexpr DWORD kOutputSettlesMs = 500;
 
 struct LiveReading {
     int64_t leadNs;       // the lead of the frame being drawn, from its tick-clock reading
     int32_t tick;         // the latest tick-clock reading
     uint64_t bytes;       // the latest music position, with its lead
-    bool originPending;   // the music has not yet been heard to move
+    bool originPending;   // the origin has not been set from the position yet
+    bool moved;           // the position has moved since the music started
+    DWORD movedAt;        // when it first did
     uint64_t startBytes;  // where it started
     uint64_t startMs;     // the tick clock's moment there
 };
@@ -59,7 +63,7 @@ LiveReading g_live;
 
 void RestartLiveReading(uint64_t startBytes, uint64_t startMs)
 {
-    g_live = LiveReading{0, INT32_MIN, 0, true, startBytes, startMs};
+    g_live = LiveReading{0, INT32_MIN, 0, true, false, 0, startBytes, startMs};
 }
 
 int32_t LiveTick(DWORD now)
@@ -70,12 +74,16 @@ int32_t LiveTick(DWORD now)
 
 uint64_t LiveBytes(DWORD position)
 {
-    if (g_live.originPending && position > g_live.startBytes) {
+    const DWORD now = GetTickCount();
+    if (g_live.originPending && position > g_live.startBytes && !g_live.moved) {
+        g_live.moved = true;
+        g_live.movedAt = now;
+    } else if (g_live.originPending && g_live.moved && now - g_live.movedAt >= kOutputSettlesMs) {
         g_live.originPending = false;
         const uint64_t heardMs = (position - g_live.startBytes) / g_format.frameBytes * 1000u / g_format.sampleRate;
-        const DWORD origin = GetTickCount() - static_cast<DWORD>(heardMs + g_live.startMs);
-        const DWORD later = origin - g_startTick;
-        if (static_cast<int32_t>(later) > static_cast<int32_t>(kOriginRoundingMs))
+        const DWORD origin = now - static_cast<DWORD>(heardMs + g_live.startMs);
+        const int32_t shift = static_cast<int32_t>(origin - g_startTick);
+        if (shift > static_cast<int32_t>(kOriginRoundingMs) || shift < -static_cast<int32_t>(kOriginRoundingMs))
             g_startTick = origin;
     }
     const uint64_t lead = static_cast<uint64_t>(g_live.leadNs) * g_format.sampleRate / 1000000000u * g_format.frameBytes;

@@ -25,8 +25,8 @@ interval is taken off every capture time.
 Then the show plays the same stretch twice more, paced (the default) and with
 --fps-cap off, and the processor time it used is read from /proc.
 
-  bench/live/measure_live.py BUILD-DIR [--from SECONDS] [--seconds S] [--keep DIR]
-                             [--show-args "..."] [--no-cpu]
+  bench/live/measure_live.py BUILD-DIR [--from SECONDS] [--seconds S] [--keep DIR [--again]]
+                             [--show-args "..."] [--vorlak PROGRAM] [--no-cpu]
 
 BUILD-DIR is a Linux build with vorlak, vorlak-render and show/ (the default set).
 Prints the figures; needs Xvfb, pulseaudio, pactl, ffmpeg and python3-numpy
@@ -79,6 +79,8 @@ class Session:
         os.close(write)
         self.display = ":" + os.read(read, 16).decode().strip()
         os.close(read)
+        if self.children[0].poll() is not None:
+            raise SystemExit("Xvfb ended at once")
         self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=os.path.join(work, "run"))
         self.env.pop("PULSE_SERVER", None)
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
@@ -102,8 +104,12 @@ class Session:
             child.wait()
 
 
+PROGRAM = {}  # "vorlak": the program played (default BUILD-DIR/shell/vorlak)
+
+
 def start_show(session, build, options):
-    return subprocess.Popen([os.path.join(build, "shell", "vorlak"), "--assets", os.path.join(build, "show")] + options,
+    program = PROGRAM.get("vorlak") or os.path.join(build, "shell", "vorlak")
+    return subprocess.Popen([program, "--assets", os.path.join(build, "show")] + options,
                             env=dict(session.env, SDL_AUDIODRIVER="pulseaudio"), cwd=session.work,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -112,8 +118,19 @@ def small_gray(width, height, x, y):
     return f"crop={width}:{height}:{x}:{y},scale={SMALL[0]}:{SMALL[1]}:flags=area,format=gray"
 
 
-def capture(session, build, options, seconds, work):
-    """Grabs the screen and records the sink's monitor while the show plays."""
+def capture(session, build, options, seconds, work, tries=3):
+    """Grabs the screen and records the sink's monitor while the show plays (again, up to
+    tries times, when the grab could not open the display)."""
+    for _ in range(tries):
+        capture_once(session, build, options, seconds, work)
+        if "Cannot open display" not in open(os.path.join(work, "ffmpeg.log")).read():
+            return
+        print("capture: the grab could not open the display; again", file=sys.stderr)
+        time.sleep(2.0)
+    raise SystemExit("the grab could not open the display")
+
+
+def capture_once(session, build, options, seconds, work):
     video, audio = os.path.join(work, "grab.gray"), os.path.join(work, "heard.s16")
     log = open(os.path.join(work, "ffmpeg.log"), "w")
     grab = subprocess.Popen(
@@ -173,7 +190,7 @@ def render_reference(build, lo, hi, work):
     wav = os.path.join(work, "ref.wav")
     scenes = os.path.join(work, "scenes.log")
     run([os.path.join(build, "vorlak-render"), "--assets", os.path.join(build, "show"), "--fps", str(REF_FPS),
-         "--from", f"{lo:.2f}", "--to", f"{hi:.2f}", "--frames", refs, "--wav", wav, "--scene-log", scenes],
+         "--from", f"{lo:.2f}", "--to", f"{hi:.2f}", "--frames", refs, "--force", "--wav", wav, "--scene-log", scenes],
         stdout=subprocess.DEVNULL)
 
 
@@ -348,11 +365,14 @@ def main():
     parser.add_argument("--seconds", type=float, default=36.0, help="how long the show plays while captured")
     parser.add_argument("--show-args", default="", help="further options for vorlak (e.g. \"--audio-delay 20\")")
     parser.add_argument("--no-cpu", action="store_true", help="the offsets only")
+    parser.add_argument("--vorlak", help="play this vorlak program instead of BUILD-DIR's (another build of it, to compare)")
     parser.add_argument("--keep", help="leave the capture and the renderer's frames in this folder")
     parser.add_argument("--again", action="store_true",
                         help="with --keep: work out the offsets again from the capture left there, without playing")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
+    if args.vorlak:
+        PROGRAM["vorlak"] = os.path.abspath(args.vorlak)
     work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="vorlak-live-")
     os.makedirs(work, exist_ok=True)
     load = os.getloadavg()[0]

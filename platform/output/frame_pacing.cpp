@@ -47,13 +47,30 @@ void PaceFrame(FramePacer* pacer, int framesPerSecond)
 {
     const int64_t now = SteadyNanoseconds();
     if (framesPerSecond <= 0) {
-        NotePresent(&g_timing, now, 0);
+        NotePresent(&g_timing, now, 0, 0);
         return;
     }
     const int64_t wait = PacingDelay(pacer, now, 1000000000ll / framesPerSecond);
-    NotePresent(&g_timing, now, pacer->next);
+    NotePresent(&g_timing, now, wait, pacer->next);
     if (wait > 0)
         std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+}
+
+void NoteTime(RecentTimes* times, int64_t nanoseconds)
+{
+    times->kept[times->next] = std::clamp<int64_t>(nanoseconds, 0, kMaxPresentDelay);
+    times->next = (times->next + 1) % kDrawTimesKept;
+    times->count = std::min(times->count + 1, kDrawTimesKept);
+}
+
+int64_t MedianTime(const RecentTimes& times)
+{
+    if (times.count == 0)
+        return 0;
+    int64_t sorted[kDrawTimesKept];
+    std::copy(times.kept, times.kept + times.count, sorted);
+    std::nth_element(sorted, sorted + times.count / 2, sorted + times.count);
+    return sorted[times.count / 2];
 }
 
 int64_t PresentDelay(PresentTiming* timing, int64_t now)
@@ -63,30 +80,33 @@ int64_t PresentDelay(PresentTiming* timing, int64_t now)
     if (!timing->presented)
         return 0;
     const int64_t untilDue = timing->due > now ? timing->due - now : 0;
-    if (timing->drawnCount == 0)
-        return untilDue;
-    int64_t sorted[kDrawTimesKept];
-    const int kept = timing->drawnCount;
-    std::copy(timing->drawn, timing->drawn + kept, sorted);
-    std::nth_element(sorted, sorted + kept / 2, sorted + kept);
-    return std::max(untilDue, sorted[kept / 2]);
+    return std::max(untilDue, MedianTime(timing->drawing)) + MedianTime(timing->showing);
 }
 
-void NotePresent(PresentTiming* timing, int64_t now, int64_t nextDue)
+void NotePresent(PresentTiming* timing, int64_t now, int64_t wait, int64_t nextDue)
 {
     // A present without a reading before it (start-up's) says nothing about drawing.
     if (timing->read) {
-        const int64_t drawing = std::clamp<int64_t>(now - timing->readAt, 0, kMaxPresentDelay);
-        timing->drawn[timing->nextDrawn] = drawing;
-        timing->nextDrawn = (timing->nextDrawn + 1) % kDrawTimesKept;
-        timing->drawnCount = std::min(timing->drawnCount + 1, kDrawTimesKept);
+        NoteTime(&timing->drawing, now - timing->readAt);
         timing->read = false;
     }
+    timing->presentAt = now + wait;
     timing->due = nextDue;
     timing->presented = true;
+}
+
+void NoteShown(PresentTiming* timing, int64_t now)
+{
+    if (timing->presented)
+        NoteTime(&timing->showing, now - timing->presentAt);
 }
 
 int64_t ExpectedPresentDelay()
 {
     return PresentDelay(&g_timing, SteadyNanoseconds());
+}
+
+void FrameShown()
+{
+    NoteShown(&g_timing, SteadyNanoseconds());
 }

@@ -34,25 +34,41 @@ void PaceFrame(FramePacer* pacer, int framesPerSecond);
 // moment it will be seen rather than the moment its clock was read.
 constexpr int kDrawTimesKept = 5;
 constexpr int64_t kMaxPresentDelay = 100000000; // ns: a longer wait is no frame's drawing
+struct RecentTimes {
+    int64_t kept[kDrawTimesKept] = {};
+    int count = 0; // how many of kept hold a time
+    int next = 0;  // where the next one goes
+};
+void NoteTime(RecentTimes* times, int64_t nanoseconds);
+// Keeps the time, held to 0 ... kMaxPresentDelay, in place of the oldest.
+int64_t MedianTime(const RecentTimes& times);
+// The median of the kept times, 0 when none.
+
 struct PresentTiming {
     bool presented = false;
     int64_t due = 0;     // steady ns: when the next frame is due to be presented, 0 unpaced
     bool read = false;   // the clock was read for a frame not yet presented
     int64_t readAt = 0;  // when
-    int64_t drawn[kDrawTimesKept] = {}; // the latest frames' reading-to-present times
-    int drawnCount = 0; // how many of drawn hold a time
-    int nextDrawn = 0;  // where the next one goes
+    int64_t presentAt = 0; // when the latest frame was to be presented (ready, or due)
+    RecentTimes drawing;   // the latest frames' times from reading to ready
+    RecentTimes showing;   // and from when they were to be presented until presenting returned
 };
 
 int64_t PresentDelay(PresentTiming* timing, int64_t now);
 // Nanoseconds from now (a clock reading for the next frame) until that frame is expected
-// to be presented: the time until it is due, or, when the latest frames took longer to
-// draw (from their reading until they were ready: the median of the last few, each held
-// to kMaxPresentDelay, so a pause between reading and drawing counts for little), that.
-// 0 before any frame was presented. Notes now as the reading.
-void NotePresent(PresentTiming* timing, int64_t now, int64_t nextDue);
-// A frame is ready to be presented at now (steady ns; it is presented then, or held
-// until it is due); the one after it is due at nextDue (0 where frames are not paced).
+// on the screen: the time until it is due, or, when the latest frames took longer to
+// draw (from their reading until they were ready), that; then the time presenting
+// itself took them (copying the frame to the window). Each a median of the last few
+// frames, each time held to kMaxPresentDelay, so that a pause between reading and
+// drawing counts for little. 0 before any frame was presented. Notes now as the reading.
+void NotePresent(PresentTiming* timing, int64_t now, int64_t wait, int64_t nextDue);
+// A frame is ready to be presented at now (steady ns) and is held wait ns before it is;
+// the one after it is due at nextDue (0 where frames are not paced).
+void NoteShown(PresentTiming* timing, int64_t now);
+// Presenting the frame returned at now.
+void FrameShown();
+// NoteShown on the steady clock, for the frames PaceFrame paced: a backend calls it when
+// its present returns.
 int64_t ExpectedPresentDelay();
 // PresentDelay for the frames that PaceFrame presents, on the steady clock; always 0
 // where no frame was ever presented through it (the headless backends, whose clock is

@@ -265,5 +265,6 @@ BOOL SwapBuffers(HDC dc)
         PresentFrame(g_current);
     else
         SDL_GL_SwapWindow(window->backend->sdlWindow);
+    FrameShown();
     return TRUE;
 }

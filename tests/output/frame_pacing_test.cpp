@@ -48,46 +48,51 @@ TEST(FramePacing, FramesAreHeldToTheScheduleAndALateOneStartsItAgain)
         EXPECT_EQ(PacingDelay(&pacer, step.now, period), step.wait) << "at " << step.now;
 }
 
-TEST(FramePacing, ThePresentIsExpectedWhenDueOrAfterTheUsualDrawingTime)
+TEST(FramePacing, TheFrameIsExpectedOnScreenWhenDueOrAfterTheUsualDrawingThenPresentingTime)
 {
-    // Each step: the frame's clock is read at "read" and the frame is ready to present at
-    // "ready"; the one after it is then due at "due" (0: frames not paced). "expected" is
-    // what the reading said: how long until the frame would be presented.
+    // Each step: the frame's clock is read at "read", and "expected" is what that reading
+    // says: how long until the frame is on the screen. The frame is then ready at "ready",
+    // held "wait" before it is presented, presenting returns at "shown", and the frame
+    // after it is due at "due" (0: frames not paced).
     struct Step {
         int64_t read;
         int64_t expected;
         int64_t ready;
+        int64_t wait;
+        int64_t shown;
         int64_t due;
     };
     const int64_t ms = 1000000;
     const int64_t late = 10 * kMaxPresentDelay;
     const Step steps[] = {
-        {0, 0, 2 * ms, 16 * ms},            // nothing presented yet: no lead
-        {4 * ms, 12 * ms, 6 * ms, 32 * ms}, // paced, drawn quickly: until it is due
-        {20 * ms, 12 * ms, 22 * ms, 48 * ms},
-        {46 * ms, 2 * ms, 48 * ms, 64 * ms}, // read late in the period
-        // The drawing grows past the period: from the third slow frame on, the median of
-        // the last five drawing times (25 ms) is longer than the wait until due.
-        {50 * ms, 14 * ms, 75 * ms, 80 * ms},
-        {76 * ms, 4 * ms, 101 * ms, 0},      // unpaced from here: due is unknown
-        {102 * ms, 2 * ms, 127 * ms, 0},
-        {128 * ms, 25 * ms, 153 * ms, 0},
+        {0, 0, 2 * ms, 14 * ms, 17 * ms, 32 * ms},            // nothing presented yet: no lead
+        {20 * ms, 13 * ms, 22 * ms, 10 * ms, 35 * ms, 48 * ms}, // until due, and presenting (1)
+        {36 * ms, 15 * ms, 38 * ms, 10 * ms, 49 * ms, 64 * ms}, // presenting: median of 1 and 3
+        // Drawing grows past the period, and from here frames are not paced: from the
+        // third slow frame on, the median drawing time (25) is the wait.
+        {52 * ms, 13 * ms, 77 * ms, 0, 78 * ms, 0},
+        {80 * ms, 3 * ms, 105 * ms, 0, 106 * ms, 0},
+        {108 * ms, 3 * ms, 133 * ms, 0, 134 * ms, 0},
         // A pause between reading and drawing is held to kMaxPresentDelay, and being one
         // of five it does not move the median.
-        {154 * ms, 25 * ms, 154 * ms + late, 0},
-        {155 * ms + late, 25 * ms, 157 * ms + late, 0},
+        {136 * ms, 26 * ms, 136 * ms + late, 0, 137 * ms + late, 0},
+        {140 * ms + late, 26 * ms, 142 * ms + late, 0, 143 * ms + late, 0},
     };
     PresentTiming timing;
     for (const Step& step : steps) {
         EXPECT_EQ(PresentDelay(&timing, step.read), step.expected) << "read at " << step.read / ms << " ms";
-        NotePresent(&timing, step.ready, step.due);
+        NotePresent(&timing, step.ready, step.wait, step.due);
+        NoteShown(&timing, step.shown);
     }
-    // Start-up's presents come without a reading: they set when the next frame is due and
-    // nothing more.
+    // Start-up's presents come without a reading: they tell when the next frame is due
+    // and how long presenting takes, nothing about drawing; presenting returning before
+    // anything was presented tells nothing.
     PresentTiming startUp;
-    NotePresent(&startUp, 10 * ms, 26 * ms);
-    NotePresent(&startUp, 26 * ms, 42 * ms);
-    EXPECT_EQ(PresentDelay(&startUp, 30 * ms), 12 * ms);
+    NoteShown(&startUp, 5 * ms);
+    EXPECT_EQ(PresentDelay(&startUp, 6 * ms), 0);
+    NotePresent(&startUp, 10 * ms, 6 * ms, 32 * ms);
+    NoteShown(&startUp, 18 * ms);
+    EXPECT_EQ(PresentDelay(&startUp, 20 * ms), 14 * ms);
 }
 
 } // namespace
