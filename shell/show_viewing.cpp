@@ -44,7 +44,9 @@ bool g_escapePressed;
 //    has played out) first moves, when the output has settled, the clock's origin moves
 //    to where the position puts that sample, where the two differ by more than their
 //    rounding.
-// Either way neither goes back: a reading below the one before holds at it.
+// Either way neither goes back: a reading below the one before holds at it. All this
+// only where frames are presented on a live display (PresentsAreTimed): a headless
+// driver sets the clock and the position itself.
 constexpr DWORD kOriginRoundingMs = 2;
 constexpr DWORD kOutputSettlesMs = 500;
 
@@ -219,7 +221,8 @@ int32_t ViewedTickClock()
         now = now - g_startTick < static_cast<DWORD>(delay) ? g_startTick : now - static_cast<DWORD>(delay);
     else
         now += static_cast<DWORD>(-delay);
-    return LiveTick(now);
+    // A headless driver sets the clock and the position to the moment it wants drawn.
+    return PresentsAreTimed() ? LiveTick(now) : TickCount(now, g_startTick);
 }
 
 uint32_t ViewedMusicBytes()
@@ -227,7 +230,8 @@ uint32_t ViewedMusicBytes()
     if (g_catchUp.active)
         return static_cast<uint32_t>(FrameSample(g_catchUp.frame, kCatchUpRate, g_format.sampleRate) *
                                      g_format.frameBytes);
-    const uint64_t position = LiveBytes(BASS_ChannelGetPosition(g_stream));
+    const DWORD played = BASS_ChannelGetPosition(g_stream);
+    const uint64_t position = PresentsAreTimed() ? LiveBytes(played) : played;
     if (g_viewing.audioDelayMs == 0)
         return static_cast<uint32_t>(position);
     const uint64_t shift = DelayBytes();

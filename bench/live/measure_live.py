@@ -308,7 +308,7 @@ def scene_changes(frames, times, changed, ref, ref_times, scene_starts, shift):
             to_new = np.abs(new - frames[i]).mean(axis=1).min()
             to_old = np.abs(old - frames[i]).mean(axis=1).min()
             if to_new < 0.5 * to_old and to_old - to_new > 0.3:
-                results.append((cue, (heard_at - cue_t) * 1000.0))
+                results.append((cue, (heard_at - cue_t) * 1000.0, heard_at))
                 break
     return results
 
@@ -338,8 +338,15 @@ def sync_figures(build, session, start, seconds, show_args, work, again):
     matches, unclear = match_frames(frames, times, changed, ref, ref_times, shift)
     offsets = [(heard - shown_at) * 1000.0 for _, heard, shown_at in matches]
     changes = scene_changes(frames, times, changed, ref, ref_times, scene_starts, shift)
+    # Stretches: from the start to the first scene change, and from each to the next. The
+    # first follows the tick clock's origin, the others the moment their scene's cue was seen.
+    bounds = [live] + [heard_at for _, _, heard_at in changes] + [float("inf")]
+    stretches = []
+    for lo, hi in zip(bounds, bounds[1:]):
+        inside = [(heard - shown_at) * 1000.0 for _, heard, shown_at in matches if lo <= heard < hi]
+        stretches.append((lo, len(inside), percentile(inside, 50)))
     return {"offsets": offsets, "unclear": unclear, "changes": changes, "presents": len(changed),
-            "spread": spread, "live": live}
+            "spread": spread, "live": live, "stretches": stretches}
 
 
 def cpu_use(build, session, options, seconds):
@@ -406,8 +413,10 @@ def main():
           f"({figures['unclear']} without a clear match): median {percentile(offsets, 50):+.1f} ms, "
           f"95th percentile of |offset| {percentile(np.abs(offsets), 95):.1f} ms, "
           f"5th/95th {percentile(offsets, 5):+.1f}/{percentile(offsets, 95):+.1f} ms")
-    for cue, offset in figures["changes"]:
+    for cue, offset, _ in figures["changes"]:
         print(f"  scene change past {cue}u: the new scene seen {offset:+.1f} ms after the cue was heard")
+    for lo, count, median in figures["stretches"]:
+        print(f"  from {lo:.2f} s: {count} frames matched, median {median:+.1f} ms")
     if not args.no_cpu and not args.again:
         print(f"processor use: paced {paced:.2f} cores, --fps-cap off {unpaced:.2f} cores, "
               f"ratio {paced / unpaced if unpaced else float('nan'):.2f}")

@@ -101,6 +101,11 @@ void NoteShown(PresentTiming* timing, int64_t now)
         NoteTime(&timing->showing, now - timing->presentAt);
 }
 
+bool PresentsAreTimed()
+{
+    return g_timing.presented;
+}
+
 int64_t ExpectedPresentDelay()
 {
     return PresentDelay(&g_timing, SteadyNanoseconds());

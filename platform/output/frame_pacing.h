@@ -69,6 +69,9 @@ void NoteShown(PresentTiming* timing, int64_t now);
 void FrameShown();
 // NoteShown on the steady clock, for the frames PaceFrame paced: a backend calls it when
 // its present returns.
+bool PresentsAreTimed();
+// A frame was presented through PaceFrame: the backend shows frames on a live display, in
+// real time (the headless backends never do).
 int64_t ExpectedPresentDelay();
 // PresentDelay for the frames that PaceFrame presents, on the steady clock; always 0
 // where no frame was ever presented through it (the headless backends, whose clock is
