@@ -118,16 +118,15 @@ def small_gray(width, height, x, y):
     return f"crop={width}:{height}:{x}:{y},scale={SMALL[0]}:{SMALL[1]}:flags=area,format=gray"
 
 
-def capture(session, build, options, seconds, work, tries=3):
-    """Grabs the screen and records the sink's monitor while the show plays (again, up to
-    tries times, when the grab could not open the display)."""
-    for _ in range(tries):
-        capture_once(session, build, options, seconds, work)
-        if "Cannot open display" not in open(os.path.join(work, "ffmpeg.log")).read():
-            return
-        print("capture: the grab could not open the display; again", file=sys.stderr)
-        time.sleep(2.0)
-    raise SystemExit("the grab could not open the display")
+class NoDisplay(Exception):
+    pass
+
+
+def capture(session, build, options, seconds, work):
+    """Grabs the screen and records the sink's monitor while the show plays."""
+    capture_once(session, build, options, seconds, work)
+    if "Cannot open display" in open(os.path.join(work, "ffmpeg.log")).read():
+        raise NoDisplay()
 
 
 def capture_once(session, build, options, seconds, work):
@@ -395,7 +394,19 @@ def main():
             json.dump({"from": args.start, "seconds": args.seconds, "show_args": args.show_args, "load": load}, f)
     session = None if args.again else Session(work)
     try:
-        figures = sync_figures(build, session, args.start, args.seconds, shlex.split(args.show_args), work, args.again)
+        # Now and then the grab cannot open a display Xvfb has just said is ready: then
+        # again on another one.
+        for attempt in range(3):
+            try:
+                figures = sync_figures(build, session, args.start, args.seconds, shlex.split(args.show_args), work,
+                                       args.again)
+                break
+            except NoDisplay:
+                print("capture: the grab could not open the display; again on another", file=sys.stderr)
+                session.close()
+                session = Session(work)
+        else:
+            raise SystemExit("the grab could not open the display")
         if not args.no_cpu and not args.again:
             paced = cpu_use(build, session, ["--from", str(args.start)], 10.0)
             unpaced = cpu_use(build, session, ["--from", str(args.start), "--fps-cap", "off"], 10.0)

@@ -80,7 +80,8 @@ int64_t PresentDelay(PresentTiming* timing, int64_t now)
     if (!timing->presented)
         return 0;
     const int64_t untilDue = timing->due > now ? timing->due - now : 0;
-    return std::max(untilDue, MedianTime(timing->drawing)) + MedianTime(timing->showing);
+    return std::max(untilDue, MedianTime(timing->drawing)) + MedianTime(timing->showing) +
+           MedianTime(timing->between) / 2;
 }
 
 void NotePresent(PresentTiming* timing, int64_t now, int64_t wait, int64_t nextDue)
@@ -90,6 +91,8 @@ void NotePresent(PresentTiming* timing, int64_t now, int64_t wait, int64_t nextD
         NoteTime(&timing->drawing, now - timing->readAt);
         timing->read = false;
     }
+    if (timing->presented)
+        NoteTime(&timing->between, now + wait - timing->presentAt);
     timing->presentAt = now + wait;
     timing->due = nextDue;
     timing->presented = true;

@@ -52,15 +52,18 @@ struct PresentTiming {
     int64_t presentAt = 0; // when the latest frame was to be presented (ready, or due)
     RecentTimes drawing;   // the latest frames' times from reading to ready
     RecentTimes showing;   // and from when they were to be presented until presenting returned
+    RecentTimes between;   // from one present to the next
 };
 
 int64_t PresentDelay(PresentTiming* timing, int64_t now);
-// Nanoseconds from now (a clock reading for the next frame) until that frame is expected
-// on the screen: the time until it is due, or, when the latest frames took longer to
-// draw (from their reading until they were ready), that; then the time presenting
-// itself took them (copying the frame to the window). Each a median of the last few
-// frames, each time held to kMaxPresentDelay, so that a pause between reading and
-// drawing counts for little. 0 before any frame was presented. Notes now as the reading.
+// Nanoseconds from now (a clock reading for the next frame) until that frame is seen: the
+// time until it is presented (when it is due, or, when the latest frames took longer to
+// draw from their reading until they were ready, that), then the time presenting itself
+// takes (copying the frame to the window), then half the time between presents, since a
+// frame stays on the screen until the next one and shows best the moment in the middle.
+// Each a median of the last few frames, each time held to kMaxPresentDelay, so that a
+// pause between reading and drawing counts for little. 0 before any frame was presented.
+// Notes now as the reading.
 void NotePresent(PresentTiming* timing, int64_t now, int64_t wait, int64_t nextDue);
 // A frame is ready to be presented at now (steady ns) and is held wait ns before it is;
 // the one after it is due at nextDue (0 where frames are not paced).

@@ -48,10 +48,10 @@ TEST(FramePacing, FramesAreHeldToTheScheduleAndALateOneStartsItAgain)
         EXPECT_EQ(PacingDelay(&pacer, step.now, period), step.wait) << "at " << step.now;
 }
 
-TEST(FramePacing, TheFrameIsExpectedOnScreenWhenDueOrAfterTheUsualDrawingThenPresentingTime)
+TEST(FramePacing, TheFrameIsSeenWhenDueOrAfterTheUsualDrawingThenPresentingTimeAndHalfAFrame)
 {
     // Each step: the frame's clock is read at "read", and "expected" is what that reading
-    // says: how long until the frame is on the screen. The frame is then ready at "ready",
+    // says: how long until the frame is seen (the middle of its time on the screen). The frame is then ready at "ready",
     // held "wait" before it is presented, presenting returns at "shown", and the frame
     // after it is due at "due" (0: frames not paced).
     struct Step {
@@ -67,16 +67,17 @@ TEST(FramePacing, TheFrameIsExpectedOnScreenWhenDueOrAfterTheUsualDrawingThenPre
     const Step steps[] = {
         {0, 0, 2 * ms, 14 * ms, 17 * ms, 32 * ms},            // nothing presented yet: no lead
         {20 * ms, 13 * ms, 22 * ms, 10 * ms, 35 * ms, 48 * ms}, // until due, and presenting (1)
-        {36 * ms, 15 * ms, 38 * ms, 10 * ms, 49 * ms, 64 * ms}, // presenting: median of 1 and 3
+        {36 * ms, 23 * ms, 38 * ms, 10 * ms, 49 * ms, 64 * ms}, // presenting: median of 1 and 3; half of 16
         // Drawing grows past the period, and from here frames are not paced: from the
         // third slow frame on, the median drawing time (25) is the wait.
-        {52 * ms, 13 * ms, 77 * ms, 0, 78 * ms, 0},
-        {80 * ms, 3 * ms, 105 * ms, 0, 106 * ms, 0},
-        {108 * ms, 3 * ms, 133 * ms, 0, 134 * ms, 0},
+        // The time between presents follows (16, 16, 29, 28, 28: from the fifth read on, 28).
+        {52 * ms, 21 * ms, 77 * ms, 0, 78 * ms, 0},
+        {80 * ms, 11 * ms, 105 * ms, 0, 106 * ms, 0},
+        {108 * ms, 17 * ms, 133 * ms, 0, 134 * ms, 0},
         // A pause between reading and drawing is held to kMaxPresentDelay, and being one
-        // of five it does not move the median.
-        {136 * ms, 26 * ms, 136 * ms + late, 0, 137 * ms + late, 0},
-        {140 * ms + late, 26 * ms, 142 * ms + late, 0, 143 * ms + late, 0},
+        // of five it moves neither median.
+        {136 * ms, 40 * ms, 136 * ms + late, 0, 137 * ms + late, 0},
+        {140 * ms + late, 40 * ms, 142 * ms + late, 0, 143 * ms + late, 0},
     };
     PresentTiming timing;
     for (const Step& step : steps) {
