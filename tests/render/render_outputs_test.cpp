@@ -424,8 +424,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderOutputTest, ::testing::ValuesIn(kOutputCas
                          [](const ::testing::TestParamInfo<OutputCase>& param) { return std::string(param.param.name); });
 
 // A run that cannot finish (its video goes into a pipe nobody reads) ignores the first
-// Ctrl+C while it waits; the second ends it at once, and its temporary folder goes too.
-TEST_F(RenderProgramTest, SecondInterruptStillRemovesTheTemporaryFolder)
+// Ctrl+C while it waits; the second ends it at once, with the ffmpeg blocked on the
+// pipe, and its temporary folder goes too.
+TEST_F(RenderProgramTest, SecondInterruptEndsTheRunItsFfmpegAndItsTemporaryFolder)
 {
     const std::string fifo = out + "/unread.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -447,10 +448,15 @@ TEST_F(RenderProgramTest, SecondInterruptStillRemovesTheTemporaryFolder)
         return size != static_cast<uintmax_t>(-1) && size > 44 && size == before;
     }));
     kill(pid, SIGINT);
+    // The run stops and joins what it drew: the join's ffmpeg, which names its list of
+    // chunks, is stuck on the pipe.
+    ASSERT_TRUE(WaitFor([&] { return SomeProcessNames(temporary + "/chunks.ffconcat"); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(fs::is_directory(temporary)) << "the first Ctrl+C waits for the pipe";
     kill(pid, SIGINT);
     EXPECT_EQ(WaitStatus(pid), 128 + SIGINT);
+    // Checked before the pipe's reader goes, which would end a stray ffmpeg by itself.
+    EXPECT_FALSE(SomeProcessNames(out)) << "a process the run started is left";
     close(reader);
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_FALSE(fs::exists(out + "/a.wav"));

@@ -1,6 +1,8 @@
 // ffmpeg as a child process for the renderer's video export.
 #include "render_video.h"
 
+#include "render_children.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -44,8 +46,9 @@ int HighCopy(int fd)
     return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 10);
 }
 
-// Runs args in a new process group with stdin from /dev/null and the descriptors of
-// fds. 0 with *pid on success, else errno.
+// Runs args in a process group of its own (a worker's, in a worker) with stdin from
+// /dev/null and the descriptors of fds, noted as a child to kill on a second signal. 0
+// with *pid on success, else errno.
 int Spawn(const std::vector<std::string>& args, const ChildFds& fds, pid_t* pid)
 {
     std::vector<char*> argv;
@@ -69,8 +72,11 @@ int Spawn(const std::vector<std::string>& args, const ChildFds& fds, pid_t* pid)
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setpgroup(&attributes, ChildGroup());
+    ChildStart start;
     const int result = posix_spawnp(pid, argv[0], &actions, &attributes, argv.data(), environ);
+    if (result == 0)
+        start.Started(*pid);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     for (int copy : copies) {
@@ -84,10 +90,8 @@ int Spawn(const std::vector<std::string>& args, const ChildFds& fds, pid_t* pid)
 int WaitFor(pid_t pid)
 {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
+    if (!ReapChild(pid, &status))
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

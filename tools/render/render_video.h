@@ -98,9 +98,10 @@ std::string VideoStdoutName();
 // when it is a file (so containers that seek can be written), else "pipe:1".
 bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
                 const std::string& output, bool passMessages, std::string* error);
-// Starts ffmpeg in its own process group (Ctrl+C reaches only the renderer) writing
-// output, or standard output for a VideoStdoutName(). Its own messages go to stderr
-// when passMessages, else they are kept for the one line VideoFinish gives.
+// Starts ffmpeg in a process group of its own, or in a worker the worker's (Ctrl+C
+// reaches only the renderer), writing output, or standard output for a
+// VideoStdoutName(). Its own messages go to stderr when passMessages, else they are kept
+// for the one line VideoFinish gives.
 bool ChunkVideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
                      const std::string& output, bool passMessages, std::string* error);
 // As VideoStart, with the chunk encoder's command line; frames only.
