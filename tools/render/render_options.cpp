@@ -77,7 +77,9 @@ const char kUsage[] =
     "  --preset NAME        the encoder's speed preset (x264: ultrafast ... veryslow)\n"
     "  --no-audio           a video without the music\n"
     "  --ffmpeg-args \"...\"  further ffmpeg output options, split into words as a shell\n"
-    "                       would (quotes and backslashes, no expansion)\n"
+    "                       would (quotes and backslashes, no expansion); not a video\n"
+    "                       filter (-vf, -filter_complex) or -pix_fmt, which would undo\n"
+    "                       the colour conversion, nor two-pass options\n"
     "  --storyboard FILE    a PNG sheet with one labelled frame from every phase of every\n"
     "                       scene, shortly after the cue that starts it\n"
     "  --every T            with --storyboard: a frame every T (a time as above) instead\n"
@@ -450,6 +452,35 @@ bool CheckStdout(const RenderOptions& options, std::string* error)
     return true;
 }
 
+// Why a word of --ffmpeg-args cannot be passed on: ffmpeg keeps only the last filter
+// graph and pixel format of a stream, so the user's would replace the ones the frames'
+// colours are converted and tagged by; and each chunk has an encoder of its own, in
+// which a filter would start again at every chunk. "" for a word that can go.
+std::string ReplacesColourWork(const std::string& word)
+{
+    if (word.size() < 2 || word[0] != '-')
+        return "";
+    // "-/vf FILE" reads the value from a file.
+    const std::string option = word.substr(word.compare(0, 2, "-/") == 0 ? 2 : 1);
+    const size_t colon = option.find(':');
+    const std::string name = option.substr(0, colon);
+    const std::string stream = colon == std::string::npos ? "" : option.substr(colon + 1);
+    // Only the video, or every stream: the chunks hold the video alone, as stream 0.
+    const bool video = stream.empty() || stream[0] == 'v' || stream[0] == 'V' ||
+                       std::isdigit(static_cast<unsigned char>(stream[0]));
+    const bool filter = name == "vf" || name == "filter_complex" || name == "filter_complex_script" || name == "lavfi" ||
+                        ((name == "filter" || name == "filter_script") && video);
+    if (filter)
+        return "--ffmpeg-args: " + word + " is not passed on: the renderer converts the frames to the video's colours "
+               "with a filter of its own, which another would replace, and a filter would start again in every "
+               "chunk; filter the finished video with ffmpeg instead";
+    if (name == "pix_fmt" && video)
+        return "--ffmpeg-args: " + word + " is not passed on: the renderer chooses the pixel format with the colour "
+               "conversion and the tags that go with it (YUV 4:2:0, or RGB with a lossless --video-codec), and "
+               "another would leave the colours tagged wrong";
+    return "";
+}
+
 // Options that only make sense together, checked once all are read.
 bool CheckCombination(const RenderOptions& options, std::string* error)
 {
@@ -480,6 +511,8 @@ bool CheckCombination(const RenderOptions& options, std::string* error)
     for (const std::string& word : options.encoder.extraArgs) {
         if (word == "-pass" || word == "-passlogfile" || word.rfind("-pass:", 0) == 0)
             return Refuse(error, "--ffmpeg-args: two-pass encoding is not offered (the chunks are encoded side by side)");
+        if (const std::string why = ReplacesColourWork(word); !why.empty())
+            return Refuse(error, why);
     }
     if (!options.timeline && !AnyOutput(options))
         return Refuse(error, "nothing to do: ask for --frames, --video, --storyboard, --wav, --scene-log or --shot-at "
