@@ -216,8 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--wav", "a.mp3"}, "--wav: \"a.mp3\" ends in .mp3, but --wav writes WAV"},
         OptionsCase{{"--wav", "take.flac"}, "name it .wav"}, OptionsCase{{"--wav", "take.WAV"}, nullptr},
         OptionsCase{{"--wav", "take"}, nullptr},
-        // ffmpeg keeps the last filter graph and pixel format of a stream: the user's would
-        // replace the colour conversion. Audio filters and values that merely look alike go.
+        // ffmpeg keeps the last filter graph of a stream: the user's would replace the colour
+        // conversion. A pixel format is converted into when it is YUV. Audio filters and
+        // values that merely look alike go.
         OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-vf scale=1280:-2"}, "--ffmpeg-args: -vf is not passed on"},
         OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-g 5 -filter:v hflip"}, "-filter:v is not passed on"},
         OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-filter:v:0 hflip"}, "-filter:v:0 is not passed on"},
@@ -227,9 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-lavfi hflip"}, "-lavfi is not passed on"},
         OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-/vf graph.txt"}, "-/vf is not passed on"},
         OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-filter_script:v graph.txt"}, "-filter_script:v is not"},
-        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-pix_fmt yuv444p"}, "-pix_fmt is not passed on"},
-        OptionsCase{{"--video", "v.mkv", "--video-codec", "ffv1", "--ffmpeg-args", "-pix_fmt:v yuv420p"},
-                    "the tags that go with it"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-pix_fmt rgb24"},
+                    "--ffmpeg-args: -pix_fmt rgb24: the frames are converted into YUV formats only"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-pix_fmt yuvj420p"}, "-pix_fmt yuvj420p: the frames"},
+        OptionsCase{{"--video", "v.mkv", "--video-codec", "ffv1", "--ffmpeg-args", "-pix_fmt:v gbrp"},
+                    "a lossless --video-codec such as ffv1 keeps them in RGB"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-crf 20 -pix_fmt"}, "-pix_fmt: the frames"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-pix_fmt yuv444p"}, nullptr},
+        OptionsCase{{"--video", "v.mkv", "--video-codec", "ffv1", "--ffmpeg-args", "-pix_fmt:v:0 yuv420p10le"}, nullptr},
         OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-af volume=0.5 -filter:a:0 aresample=48000"}, nullptr},
         OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-metadata comment=-vf -pix_fmts"}, nullptr}));
 

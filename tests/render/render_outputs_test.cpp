@@ -212,9 +212,9 @@ void LinkOutputs(const std::string& out)
 // decodes them by those tags, within 2 levels of the PNG frame; decoded with the other
 // matrix they are well off, so the check tells the two apart.
 void ExpectColoursOf(const Outcome& outcome, const std::string& tags, const std::string& matrix,
-                     const std::string& otherMatrix)
+                     const std::string& otherMatrix, const std::string& name = "v.mp4")
 {
-    const std::string video = outcome.out + "/v.mp4";
+    const std::string video = outcome.out + "/" + name;
     EXPECT_EQ(ColourTags(video), tags);
     int width = 0, height = 0;
     const std::string frame = PngFrames(outcome.out + "/f", 200, 1, &width, &height);
@@ -262,6 +262,22 @@ const OutputCase kOutputCases[] = {
      [](const Outcome& o) { ExpectColoursOf(o, "bt709 bt709 bt709 tv", "bt709", "bt601"); }},
     {"SdIsBt601", With({"--frames", "OUT/f", "--video", "OUT/v.mp4"}), 0, "3 captured",
      [](const Outcome& o) { ExpectColoursOf(o, "smpte170m smpte170m smpte170m tv", "bt601", "bt709"); }},
+    // A YUV pixel format asked for is converted into with the same matrix and tags, even
+    // by a codec that would keep RGB.
+    {"TenBitSdIsBt601", With({"--frames", "OUT/f", "--video", "OUT/v.mp4", "--ffmpeg-args", "-pix_fmt yuv420p10le"}), 0,
+     "3 captured",
+     [](const Outcome& o) {
+         EXPECT_EQ(Probe(o.out + "/v.mp4", "v", "pix_fmt"), "yuv420p10le");
+         ExpectColoursOf(o, "smpte170m smpte170m smpte170m tv", "bt601", "bt709");
+     }},
+    {"Ffv1InYuvIsBt709",
+     With({"--size", "1280x720", "--frames", "OUT/f", "--video", "OUT/v.mkv", "--video-codec", "ffv1", "--ffmpeg-args",
+           "-pix_fmt yuv444p"}),
+     0, "3 captured",
+     [](const Outcome& o) {
+         EXPECT_EQ(Probe(o.out + "/v.mkv", "v", "pix_fmt"), "yuv444p");
+         ExpectColoursOf(o, "bt709 bt709 bt709 tv", "bt709", "bt601", "v.mkv");
+     }},
     {"Ffv1IsLossless", With({"--size", "1280x720", "--frames", "OUT/f", "--video", "OUT/v.mkv", "--video-codec", "ffv1"}),
      0, "3 captured", ExpectLossless},
     {"UtvideoIsLossless",

@@ -77,9 +77,10 @@ const char kUsage[] =
     "  --preset NAME        the encoder's speed preset (x264: ultrafast ... veryslow)\n"
     "  --no-audio           a video without the music\n"
     "  --ffmpeg-args \"...\"  further ffmpeg output options, split into words as a shell\n"
-    "                       would (quotes and backslashes, no expansion); not a video\n"
-    "                       filter (-vf, -filter_complex) or -pix_fmt, which would undo\n"
-    "                       the colour conversion, nor two-pass options\n"
+    "                       would (quotes and backslashes, no expansion). Not a video\n"
+    "                       filter (-vf, -filter_complex), which would replace the\n"
+    "                       colour conversion; -pix_fmt names the YUV format the frames\n"
+    "                       are converted into (yuv444p, yuv420p10le ...)\n"
     "  --storyboard FILE    a PNG sheet with one labelled frame from every phase of every\n"
     "                       scene, shortly after the cue that starts it\n"
     "  --every T            with --storyboard: a frame every T (a time as above) instead\n"
@@ -452,32 +453,23 @@ bool CheckStdout(const RenderOptions& options, std::string* error)
     return true;
 }
 
-// Why a word of --ffmpeg-args cannot be passed on: ffmpeg keeps only the last filter
-// graph and pixel format of a stream, so the user's would replace the ones the frames'
-// colours are converted and tagged by; and each chunk has an encoder of its own, in
-// which a filter would start again at every chunk. "" for a word that can go.
-std::string ReplacesColourWork(const std::string& word)
+// Why a word of --ffmpeg-args (followed by next, "" at the end) cannot be passed on; ""
+// when it can. ffmpeg keeps only the last filter graph of a stream, so the user's would
+// replace the one that converts the frames' colours; and each chunk has an encoder of
+// its own, in which a filter would start again. A pixel format is converted into by
+// that filter, when it is a YUV one the colours can be tagged for.
+std::string ReplacesColourWork(const std::string& word, const std::string& next)
 {
-    if (word.size() < 2 || word[0] != '-')
-        return "";
-    // "-/vf FILE" reads the value from a file.
-    const std::string option = word.substr(word.compare(0, 2, "-/") == 0 ? 2 : 1);
-    const size_t colon = option.find(':');
-    const std::string name = option.substr(0, colon);
-    const std::string stream = colon == std::string::npos ? "" : option.substr(colon + 1);
-    // Only the video, or every stream: the chunks hold the video alone, as stream 0.
-    const bool video = stream.empty() || stream[0] == 'v' || stream[0] == 'V' ||
-                       std::isdigit(static_cast<unsigned char>(stream[0]));
-    const bool filter = name == "vf" || name == "filter_complex" || name == "filter_complex_script" || name == "lavfi" ||
-                        ((name == "filter" || name == "filter_script") && video);
-    if (filter)
-        return "--ffmpeg-args: " + word + " is not passed on: the renderer converts the frames to the video's colours "
-               "with a filter of its own, which another would replace, and a filter would start again in every "
-               "chunk; filter the finished video with ffmpeg instead";
-    if (name == "pix_fmt" && video)
-        return "--ffmpeg-args: " + word + " is not passed on: the renderer chooses the pixel format with the colour "
-               "conversion and the tags that go with it (YUV 4:2:0, or RGB with a lossless --video-codec), and "
-               "another would leave the colours tagged wrong";
+    for (const char* name : {"vf", "filter", "filter_script", "filter_complex", "filter_complex_script", "lavfi"}) {
+        if (IsVideoOption(word, name))
+            return "--ffmpeg-args: " + word + " is not passed on: the renderer converts the frames to the video's "
+                   "colours with a filter of its own, which another would replace, and a filter would start again "
+                   "in every chunk; filter the finished video with ffmpeg instead";
+    }
+    if (IsVideoOption(word, "pix_fmt") && !IsYuvFormat(next))
+        return "--ffmpeg-args: " + word + (next.empty() ? "" : " " + next) + ": the frames are converted into YUV formats only (yuv420p, "
+               "yuv444p, yuv420p10le ...), whose colours can be tagged; a lossless --video-codec such as ffv1 keeps "
+               "them in RGB";
     return "";
 }
 
@@ -508,10 +500,12 @@ bool CheckCombination(const RenderOptions& options, std::string* error)
         return Refuse(error, "--chunks needs --part K/N (or \"vorlak-render join DIR\" to join them)");
     if (options.join && options.part != 0)
         return Refuse(error, "join makes the outputs from the chunks; leave out --part");
-    for (const std::string& word : options.encoder.extraArgs) {
+    const std::vector<std::string>& words = options.encoder.extraArgs;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
         if (word == "-pass" || word == "-passlogfile" || word.rfind("-pass:", 0) == 0)
             return Refuse(error, "--ffmpeg-args: two-pass encoding is not offered (the chunks are encoded side by side)");
-        if (const std::string why = ReplacesColourWork(word); !why.empty())
+        if (const std::string why = ReplacesColourWork(word, i + 1 < words.size() ? words[i + 1] : ""); !why.empty())
             return Refuse(error, why);
     }
     if (!options.timeline && !AnyOutput(options))
