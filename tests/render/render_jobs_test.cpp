@@ -96,6 +96,36 @@ TEST(ShareChunksTest, BalancesTheCostAndKeepsEachPartInFrameOrder)
     }
 }
 
+// A worker done with its share takes over, of the chunks not taken that start where it
+// stands or later, the first one of the worker with the most cost left; never one behind
+// it, one already taken or one nobody here draws.
+TEST(ChunkToTakeOverTest, HelpsTheWorkerWithMostLeftFromWhereTheHelperStands)
+{
+    // Six chunks of 100 frames; chunk 4 costs five times as much as the others.
+    std::vector<Chunk> chunks;
+    for (int i = 0; i < 6; ++i)
+        chunks.push_back(Chunk{i + 1, i * 100u, i == 5 ? kChunkToTheEnd : (i + 1) * 100u, i * 100u, i * 100u + 99, i == 3 ? 5.0 : 1.0});
+    const std::vector<int> owner = {0, 1, 0, 1, 2, -1};
+    struct Case {
+        const char* what;
+        std::vector<bool> taken;
+        uint64_t frame;
+        int expected;
+    };
+    const Case cases[] = {
+        {"worker 1 has the most left", {false, false, false, false, false, false}, 0, 1},
+        {"its first chunk ahead", {false, false, false, false, false, false}, 150, 3},
+        {"taken chunks are not left", {false, true, false, true, false, false}, 0, 0},
+        {"only chunks ahead", {true, true, true, true, false, false}, 401, -1},
+        {"at a chunk's first frame", {true, true, true, true, false, false}, 400, 4},
+        {"nobody draws the last one", {true, true, true, true, true, false}, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ChunkToTakeOver(chunks, owner, c.taken, c.frame), c.expected);
+    }
+}
+
 // A finished chunk's record reads back as written; a file cut short, a file gone or a
 // record without its end is named.
 TEST(ChunkRecordTest, ReadsBackAndNamesWhatIsDamaged)
