@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -536,6 +537,43 @@ TEST_F(RenderProgramTest, InterruptedJobsFinishWhatWasCapturedInOrder)
     EXPECT_NEAR(std::stod("0" + Probe(out + "/cut.wav", "a", "duration")), written / 30.0, 1e-4);
     EXPECT_FALSE(SomeProcessNames(frames));
     EXPECT_EQ(CountFiles(out), 4u) << "frames, cut.mp4, cut.wav, stderr.txt";
+}
+
+// A worker and its encoder that hang (stopped here) hold the first Ctrl+C, which waits
+// for them; the second kills both before the renderer ends, and leaves nothing.
+TEST_F(RenderProgramTest, SecondInterruptKillsAHungWorkerAndItsEncoder)
+{
+    const std::string video = out + "/h.mp4";
+    const pid_t pid = StartProgram({"--assets", assets, "--jobs", "2", "--fps", "30", "--to", "60", "--chunk", "1",
+                                    "--video", video},
+                                   out + "/stderr.txt");
+    ASSERT_GT(pid, 0);
+    pid_t worker = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        for (pid_t child : ChildrenOf(pid))
+            worker = ChildrenOf(child).empty() ? worker : child;
+        return worker > 0;
+    }));
+    kill(worker, SIGSTOP);
+    // Stopped, the worker starts no other encoder: the one it has waits for frames.
+    const std::vector<pid_t> encoders = ChildrenOf(worker);
+    for (pid_t encoder : encoders)
+        kill(encoder, SIGSTOP);
+    kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the first Ctrl+C waits for the worker";
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitStatus(pid), 128 + SIGINT);
+    EXPECT_FALSE(SomeProcessNames(out)) << "a process the run started is left";
+    EXPECT_FALSE(std::filesystem::exists(video + ".vorlak-render-tmp"));
+    EXPECT_FALSE(std::filesystem::exists(video));
+    // Whatever the outcome, nothing stopped here outlives the test.
+    for (pid_t stopped : encoders) {
+        if (CommandLine(stopped).find(out) != std::string::npos)
+            kill(stopped, SIGKILL);
+    }
+    if (CommandLine(worker).find(out) != std::string::npos)
+        kill(worker, SIGKILL);
 }
 
 // A worker killed from outside fails the run, named, after the others have stopped and
