@@ -122,9 +122,8 @@ void ReapWorker(WorkerProcess* worker)
 
 std::string WorkerName(const WorkerProcess& worker, size_t workers)
 {
-    return "worker " + std::to_string(worker.number) + " of " + std::to_string(workers) + " (frames " +
-           std::to_string(worker.firstFrame) + " to " + std::to_string(worker.lastFrame) +
-           ", pid " + std::to_string(worker.pid) + ")";
+    return "worker " + std::to_string(worker.number) + " of " + std::to_string(workers) + " (pid " +
+           std::to_string(worker.pid) + ")";
 }
 
 std::string DescribeWaitStatus(int waitStatus)

@@ -269,6 +269,22 @@ VideoColour ColourOf(const EncoderSettings& settings, int height)
     return {false, encoder, "yuv420p", "bt601", "smpte170m", primaries, "smpte170m", "tv"};
 }
 
+// How many frames x264 looks ahead in a chunk. Its slower presets look 30 to 60 frames
+// ahead, and each frame it holds costs some 20 MB at 4K: with one encoder per core that is
+// what fills the memory. A chunk is only a few seconds long, and 20 frames cost it hardly
+// any quality.
+constexpr int kChunkLookahead = 20;
+
+// x264's presets that look further ahead than a chunk needs (medium, its default, looks 40).
+bool LooksFarAhead(const std::string& preset)
+{
+    for (const char* near : {"ultrafast", "superfast", "veryfast", "faster"}) {
+        if (preset == near)
+            return false;
+    }
+    return true;
+}
+
 std::string Lowered(std::string text)
 {
     for (char& c : text)
@@ -574,6 +590,8 @@ std::vector<std::string> VideoCodingArgs(const EncoderSettings& settings, const 
         Append(&args, {"-b:v", settings.bitrate});
     if (!settings.preset.empty())
         Append(&args, {"-preset", settings.preset});
+    if (colour.encoder == "libx264" && LooksFarAhead(settings.preset))
+        Append(&args, {"-rc-lookahead", std::to_string(kChunkLookahead)});
     // Encoders such as x264 give other bytes with other thread counts: the count follows
     // from the frame's size alone, never from the machine or --jobs.
     Append(&args, {"-threads", std::to_string(EncoderThreads(streams))});
