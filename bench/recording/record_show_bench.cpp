@@ -1,5 +1,5 @@
-// The show recorded at 1080p60 and 4K60 by the vorlak-render program with one job per
-// core, to H.264 video with its music, against three peers measured in the same run:
+// The show recorded at 1080p60 and 4K60 by the vorlak-render program with its default
+// jobs (one per core, as many as fit in memory), to H.264 video with its music, against three peers measured in the same run:
 // the time the same stretch of show lasts, the same frames drawn and read back with no
 // output at all (the floor: what the drawing alone costs), and the same frames to PNG.
 // Each run is timed once on the wall clock, with the peak memory of every process it
@@ -18,8 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +32,7 @@ std::string g_folder;
 // write nothing.
 constexpr const char* kFloorOption = "--discard";
 
-// The options are the defaults but for the size, the stretch and the jobs. The 30 s are
+// The options are the defaults but for the size and the stretch. The 30 s are
 // eight chunks of 4 s, so at most eight processes draw and encode them at once.
 struct Span {
     const char* from; // "" for the whole show
@@ -55,10 +53,12 @@ void BM_Record(benchmark::State& state)
     const Span& span = kSpans[state.range(0)];
     const std::string size = kSizes[state.range(1)];
     const int output = static_cast<int>(state.range(2));
-    const std::string jobs = std::to_string(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     const std::string out = g_folder + (output == 1 ? "/frames" : "/show.mp4");
     const std::string log = g_folder + "/render.log";
-    std::vector<std::string> args = {"--size", size, "--fps", "60", "--jobs", jobs};
+    // The default job count: one per core, as many as the free memory holds (at 4K with
+    // video that is fewer than the cores, whose encoders and renderer threads still fill
+    // every core). The summary line below says how many ran.
+    std::vector<std::string> args = {"--size", size, "--fps", "60"};
     if (*span.from)
         args.insert(args.end(), {"--from", span.from, "--to", span.to});
     if (output == 0)

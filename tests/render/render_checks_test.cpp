@@ -123,6 +123,8 @@ const RefusalCase kRefusals[] = {
     {"OddWidthForH264", {"--size", "641x480", "--video", "OUT/v.mp4"}, 2, "width not divisible by 2", nullptr},
     {"UnsplittableFfmpegArgs", {"--video", "OUT/v.mp4", "--ffmpeg-args", "-metadata \"title=x"}, 2,
      "--ffmpeg-args: ", nullptr},
+    {"FilterInPlaceOfTheColourConversion", {"--video", "OUT/v.mp4", "--ffmpeg-args", "-crf 20 -vf hflip"}, 2,
+     "--ffmpeg-args: -vf is not passed on: the renderer converts the frames to the video's colours", nullptr},
     // Outputs against each other and the asset folder.
     {"TwoOutputsOnOneFile", {"--storyboard", "OUT/keep.png", "--scene-log", "OUT/keep.png"}, 2,
      "--storyboard and --scene-log both name", nullptr},

@@ -215,17 +215,39 @@ INSTANTIATE_TEST_SUITE_P(
         // A name that says another format than the output gets.
         OptionsCase{{"--wav", "a.mp3"}, "--wav: \"a.mp3\" ends in .mp3, but --wav writes WAV"},
         OptionsCase{{"--wav", "take.flac"}, "name it .wav"}, OptionsCase{{"--wav", "take.WAV"}, nullptr},
-        OptionsCase{{"--wav", "take"}, nullptr}));
+        OptionsCase{{"--wav", "take"}, nullptr},
+        // ffmpeg keeps the last filter graph of a stream: the user's would replace the colour
+        // conversion. A pixel format is converted into when it is YUV. Audio filters and
+        // values that merely look alike go.
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-vf scale=1280:-2"}, "--ffmpeg-args: -vf is not passed on"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-g 5 -filter:v hflip"}, "-filter:v is not passed on"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-filter:v:0 hflip"}, "-filter:v:0 is not passed on"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-filter:0 hflip"}, "-filter:0 is not passed on"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-filter hflip"}, "-filter is not passed on"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-filter_complex [0:v]hflip"}, "-filter_complex is not"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-lavfi hflip"}, "-lavfi is not passed on"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-/vf graph.txt"}, "-/vf is not passed on"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-filter_script:v graph.txt"}, "-filter_script:v is not"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-pix_fmt rgb24"},
+                    "--ffmpeg-args: -pix_fmt rgb24: the frames are converted into YUV formats only"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-pix_fmt yuvj420p"}, "-pix_fmt yuvj420p: the frames"},
+        OptionsCase{{"--video", "v.mkv", "--video-codec", "ffv1", "--ffmpeg-args", "-pix_fmt:v gbrp"},
+                    "a lossless --video-codec such as ffv1 keeps them in RGB"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-crf 20 -pix_fmt"}, "-pix_fmt: the frames"},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-pix_fmt yuv444p"}, nullptr},
+        OptionsCase{{"--video", "v.mkv", "--video-codec", "ffv1", "--ffmpeg-args", "-pix_fmt:v:0 yuv420p10le"}, nullptr},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-af volume=0.5 -filter:a:0 aresample=48000"}, nullptr},
+        OptionsCase{{"--video", "v.mp4", "--ffmpeg-args", "-metadata comment=-vf -pix_fmts"}, nullptr}));
 
 TEST(RenderOptionsValuesTest, FfmpegArgsAreSplitAsAShellWouldWithoutExpanding)
 {
     RenderOptions options;
     std::string error;
     ASSERT_TRUE(ParseRenderOptions({"--video", "v.mkv", "--ffmpeg-args",
-                                    "-metadata title='A \"show\"' -vf scale=iw*2:ih $HOME \\;ls"},
+                                    "-metadata title='A \"show\"' -af volume=2*0.5:eval=once $HOME \\;ls"},
                                    &options, &error))
         << error;
-    const std::vector<std::string> words = {"-metadata", "title=A \"show\"", "-vf", "scale=iw*2:ih", "$HOME", ";ls"};
+    const std::vector<std::string> words = {"-metadata", "title=A \"show\"", "-af", "volume=2*0.5:eval=once", "$HOME", ";ls"};
     EXPECT_EQ(options.encoder.extraArgs, words);
 }
 

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +94,36 @@ TEST(ShareChunksTest, BalancesTheCostAndKeepsEachPartInFrameOrder)
         EXPECT_EQ(owners, std::vector<int>(chunks.size(), 1));
         EXPECT_LE(heaviest - lightest, largestChunk);
         EXPECT_EQ(ShareChunks(chunks, parts), shares); // the same on every run and machine
+    }
+}
+
+// A worker done with its share takes over, of the chunks not taken that start where it
+// stands or later, the first one of the worker with the most cost left; never one behind
+// it, one already taken or one nobody here draws.
+TEST(ChunkToTakeOverTest, HelpsTheWorkerWithMostLeftFromWhereTheHelperStands)
+{
+    // Six chunks of 100 frames; chunk 4 costs five times as much as the others.
+    std::vector<Chunk> chunks;
+    for (int i = 0; i < 6; ++i)
+        chunks.push_back(Chunk{i + 1, i * 100u, i == 5 ? kChunkToTheEnd : (i + 1) * 100u, i * 100u, i * 100u + 99, i == 3 ? 5.0 : 1.0});
+    const std::vector<int> owner = {0, 1, 0, 1, 2, -1};
+    struct Case {
+        const char* what;
+        std::vector<bool> taken;
+        uint64_t frame;
+        int expected;
+    };
+    const Case cases[] = {
+        {"worker 1 has the most left", {false, false, false, false, false, false}, 0, 1},
+        {"its first chunk ahead", {false, false, false, false, false, false}, 150, 3},
+        {"taken chunks are not left", {false, true, false, true, false, false}, 0, 0},
+        {"only chunks ahead", {true, true, true, true, false, false}, 401, -1},
+        {"at a chunk's first frame", {true, true, true, true, false, false}, 400, 4},
+        {"nobody draws the last one", {true, true, true, true, true, false}, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ChunkToTakeOver(chunks, owner, c.taken, c.frame), c.expected);
     }
 }
 
@@ -506,6 +537,43 @@ TEST_F(RenderProgramTest, InterruptedJobsFinishWhatWasCapturedInOrder)
     EXPECT_NEAR(std::stod("0" + Probe(out + "/cut.wav", "a", "duration")), written / 30.0, 1e-4);
     EXPECT_FALSE(SomeProcessNames(frames));
     EXPECT_EQ(CountFiles(out), 4u) << "frames, cut.mp4, cut.wav, stderr.txt";
+}
+
+// A worker and its encoder that hang (stopped here) hold the first Ctrl+C, which waits
+// for them; the second kills both before the renderer ends, and leaves nothing.
+TEST_F(RenderProgramTest, SecondInterruptKillsAHungWorkerAndItsEncoder)
+{
+    const std::string video = out + "/h.mp4";
+    const pid_t pid = StartProgram({"--assets", assets, "--jobs", "2", "--fps", "30", "--to", "60", "--chunk", "1",
+                                    "--video", video},
+                                   out + "/stderr.txt");
+    ASSERT_GT(pid, 0);
+    pid_t worker = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        for (pid_t child : ChildrenOf(pid))
+            worker = ChildrenOf(child).empty() ? worker : child;
+        return worker > 0;
+    }));
+    kill(worker, SIGSTOP);
+    // Stopped, the worker starts no other encoder: the one it has waits for frames.
+    const std::vector<pid_t> encoders = ChildrenOf(worker);
+    for (pid_t encoder : encoders)
+        kill(encoder, SIGSTOP);
+    kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the first Ctrl+C waits for the worker";
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitStatus(pid), 128 + SIGINT);
+    EXPECT_FALSE(SomeProcessNames(out)) << "a process the run started is left";
+    EXPECT_FALSE(std::filesystem::exists(video + ".vorlak-render-tmp"));
+    EXPECT_FALSE(std::filesystem::exists(video));
+    // Whatever the outcome, nothing stopped here outlives the test.
+    for (pid_t stopped : encoders) {
+        if (CommandLine(stopped).find(out) != std::string::npos)
+            kill(stopped, SIGKILL);
+    }
+    if (CommandLine(worker).find(out) != std::string::npos)
+        kill(worker, SIGKILL);
 }
 
 // A worker killed from outside fails the run, named, after the others have stopped and

@@ -212,9 +212,9 @@ void LinkOutputs(const std::string& out)
 // decodes them by those tags, within 2 levels of the PNG frame; decoded with the other
 // matrix they are well off, so the check tells the two apart.
 void ExpectColoursOf(const Outcome& outcome, const std::string& tags, const std::string& matrix,
-                     const std::string& otherMatrix)
+                     const std::string& otherMatrix, const std::string& name = "v.mp4")
 {
-    const std::string video = outcome.out + "/v.mp4";
+    const std::string video = outcome.out + "/" + name;
     EXPECT_EQ(ColourTags(video), tags);
     int width = 0, height = 0;
     const std::string frame = PngFrames(outcome.out + "/f", 200, 1, &width, &height);
@@ -262,6 +262,22 @@ const OutputCase kOutputCases[] = {
      [](const Outcome& o) { ExpectColoursOf(o, "bt709 bt709 bt709 tv", "bt709", "bt601"); }},
     {"SdIsBt601", With({"--frames", "OUT/f", "--video", "OUT/v.mp4"}), 0, "3 captured",
      [](const Outcome& o) { ExpectColoursOf(o, "smpte170m smpte170m smpte170m tv", "bt601", "bt709"); }},
+    // A YUV pixel format asked for is converted into with the same matrix and tags, even
+    // by a codec that would keep RGB.
+    {"TenBitSdIsBt601", With({"--frames", "OUT/f", "--video", "OUT/v.mp4", "--ffmpeg-args", "-pix_fmt yuv420p10le"}), 0,
+     "3 captured",
+     [](const Outcome& o) {
+         EXPECT_EQ(Probe(o.out + "/v.mp4", "v", "pix_fmt"), "yuv420p10le");
+         ExpectColoursOf(o, "smpte170m smpte170m smpte170m tv", "bt601", "bt709");
+     }},
+    {"Ffv1InYuvIsBt709",
+     With({"--size", "1280x720", "--frames", "OUT/f", "--video", "OUT/v.mkv", "--video-codec", "ffv1", "--ffmpeg-args",
+           "-pix_fmt yuv444p"}),
+     0, "3 captured",
+     [](const Outcome& o) {
+         EXPECT_EQ(Probe(o.out + "/v.mkv", "v", "pix_fmt"), "yuv444p");
+         ExpectColoursOf(o, "bt709 bt709 bt709 tv", "bt709", "bt601", "v.mkv");
+     }},
     {"Ffv1IsLossless", With({"--size", "1280x720", "--frames", "OUT/f", "--video", "OUT/v.mkv", "--video-codec", "ffv1"}),
      0, "3 captured", ExpectLossless},
     {"UtvideoIsLossless",
@@ -424,8 +440,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderOutputTest, ::testing::ValuesIn(kOutputCas
                          [](const ::testing::TestParamInfo<OutputCase>& param) { return std::string(param.param.name); });
 
 // A run that cannot finish (its video goes into a pipe nobody reads) ignores the first
-// Ctrl+C while it waits; the second ends it at once, and its temporary folder goes too.
-TEST_F(RenderProgramTest, SecondInterruptStillRemovesTheTemporaryFolder)
+// Ctrl+C while it waits; the second ends it at once, with the ffmpeg blocked on the
+// pipe, and its temporary folder goes too.
+TEST_F(RenderProgramTest, SecondInterruptEndsTheRunItsFfmpegAndItsTemporaryFolder)
 {
     const std::string fifo = out + "/unread.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -447,10 +464,15 @@ TEST_F(RenderProgramTest, SecondInterruptStillRemovesTheTemporaryFolder)
         return size != static_cast<uintmax_t>(-1) && size > 44 && size == before;
     }));
     kill(pid, SIGINT);
+    // The run stops and joins what it drew: the join's ffmpeg, which names its list of
+    // chunks, is stuck on the pipe.
+    ASSERT_TRUE(WaitFor([&] { return SomeProcessNames(temporary + "/chunks.ffconcat"); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(fs::is_directory(temporary)) << "the first Ctrl+C waits for the pipe";
     kill(pid, SIGINT);
     EXPECT_EQ(WaitStatus(pid), 128 + SIGINT);
+    // Checked before the pipe's reader goes, which would end a stray ffmpeg by itself.
+    EXPECT_FALSE(SomeProcessNames(out)) << "a process the run started is left";
     close(reader);
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_FALSE(fs::exists(out + "/a.wav"));

@@ -184,6 +184,11 @@ bool SomeProcessNames(const std::string& path)
     return false;
 }
 
+std::string CommandLine(pid_t pid)
+{
+    return ReadProcFile("/proc/" + std::to_string(pid) + "/cmdline");
+}
+
 std::vector<pid_t> ChildrenOf(pid_t parent)
 {
     std::vector<pid_t> children;

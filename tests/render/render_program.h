@@ -43,6 +43,8 @@ bool WaitFor(const std::function<bool()>& check, std::chrono::seconds limit = st
 bool SomeProcessNames(const std::string& path);
 // Whether a live process has path in its command line (the renderer's workers and its
 // ffmpeg run with the output's paths in theirs).
+std::string CommandLine(pid_t pid);
+// A live process's command line, its words ended by NULs; "" once it has ended.
 std::vector<pid_t> ChildrenOf(pid_t parent);
 // The live children of a process.
 std::string Probe(const std::string& path, const std::string& stream, const std::string& entry);

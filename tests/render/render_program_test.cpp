@@ -363,7 +363,7 @@ struct SignalCase {
 class RenderSignalTest : public RenderProgramTest, public ::testing::WithParamInterface<SignalCase> {};
 
 // The run stops at the next frame and finishes what it captured: every PNG whole, and
-// a video of exactly those frames with its music.
+// a video of exactly those frames with its music; no worker or encoder is left.
 TEST_P(RenderSignalTest, FinishesEveryOutputWithTheSignalsStatus)
 {
     const std::string frames = out + "/frames";
@@ -375,6 +375,7 @@ TEST_P(RenderSignalTest, FinishesEveryOutputWithTheSignalsStatus)
     EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(FramePath(frames, 19)); }));
     kill(pid, GetParam().signal);
     EXPECT_EQ(WaitStatus(pid), GetParam().status) << ReadWholeFile(out + "/stderr.txt");
+    EXPECT_FALSE(SomeProcessNames(out)) << "a process the run started is left";
     const size_t written = CountFiles(frames);
     EXPECT_GE(written, 20u);
     for (uint64_t frame = 0; frame < written; ++frame)

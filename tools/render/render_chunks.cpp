@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -64,6 +65,29 @@ std::vector<std::vector<int>> ShareChunks(const std::vector<Chunk>& chunks, int 
     for (std::vector<int>& share : shares)
         std::sort(share.begin(), share.end());
     return shares;
+}
+
+int ChunkToTakeOver(const std::vector<Chunk>& chunks, const std::vector<int>& owner, const std::vector<bool>& taken,
+                    uint64_t frame)
+{
+    std::map<int, double> left; // per worker: the cost of its chunks not taken
+    std::map<int, int> ahead;   // per worker: its first such chunk at frame or later
+    for (size_t i = 0; i < chunks.size() && i < owner.size() && i < taken.size(); ++i) {
+        if (owner[i] < 0 || taken[i])
+            continue;
+        left[owner[i]] += chunks[i].cost;
+        if (chunks[i].firstFrame >= frame)
+            ahead.emplace(owner[i], static_cast<int>(i));
+    }
+    int best = -1;
+    double most = -1;
+    for (const auto& [worker, index] : ahead) {
+        if (left[worker] > most) {
+            most = left[worker];
+            best = index;
+        }
+    }
+    return best;
 }
 
 double SceneFrameCost(int scene)

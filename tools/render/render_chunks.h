@@ -38,6 +38,12 @@ std::vector<std::vector<int>> ShareChunks(const std::vector<Chunk>& chunks, int 
 // the heaviest chunks are handed out first, each to the part with the least cost so far,
 // so that no part is left alone at the end. Parts beyond the number of chunks get none.
 // Depends on the chunks alone.
+int ChunkToTakeOver(const std::vector<Chunk>& chunks, const std::vector<int>& owner, const std::vector<bool>& taken,
+                    uint64_t frame);
+// For a worker that has drawn its share and stands at frame: the chunk it should take
+// over, or -1. Of the chunks not taken yet that start at frame or later, the first one of
+// the worker (owner[i], -1 for a chunk nobody here draws) with the most cost still not
+// taken, so help goes where the most is left, and the taker can go on helping from there.
 double SceneFrameCost(int scene);
 // A frame's relative cost in a scene (1 to 8): what the scenes measured at the
 // output's size, with reading back and encoding a frame added.

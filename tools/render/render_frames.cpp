@@ -145,6 +145,26 @@ void AbandonChunk(RenderRun* run)
     drawing.open = false;
 }
 
+// Makes mine[next] a chunk this process holds before it reaches it: a chunk another worker
+// has taken over is dropped, and once its own are done the process takes over one that
+// lies ahead of it, so that no worker sits idle while another has chunks left.
+void HoldNextChunk(RenderRun* run)
+{
+    Drawing& drawing = run->drawing;
+    if (drawing.take) {
+        while (drawing.next < drawing.mine.size() && !drawing.take(drawing.mine[drawing.next]))
+            drawing.mine.erase(drawing.mine.begin() + static_cast<std::ptrdiff_t>(drawing.next));
+        if (drawing.next == drawing.mine.size() && drawing.takeOver) {
+            const int index = drawing.takeOver(run->frames);
+            if (index >= 0)
+                drawing.mine.push_back(index);
+        }
+    }
+    // Without chunks (a scene log alone) the one process runs to the end.
+    drawing.drawsLast = run->chunks.empty() ||
+                        (!drawing.mine.empty() && drawing.mine.back() + 1 == static_cast<int>(run->chunks.size()));
+}
+
 void CloseChunk(RenderRun* run)
 {
     Drawing& drawing = run->drawing;
@@ -179,6 +199,7 @@ void CloseChunk(RenderRun* run)
     ++drawing.next;
     if (drawing.onChunkDone)
         drawing.onChunkDone(index);
+    HoldNextChunk(run);
 }
 
 void Capture(RenderRun* run, uint64_t frame, bool* read)
@@ -428,9 +449,8 @@ bool DrawChunks(RenderRun* run, bool quiet)
 {
     Drawing& drawing = run->drawing;
     drawing.next = 0;
-    // Without chunks (a scene log alone) the one process runs to the end.
-    drawing.drawsLast = run->chunks.empty() ||
-                        (!drawing.mine.empty() && drawing.mine.back() + 1 == static_cast<int>(run->chunks.size()));
+    run->frames = 0;
+    HoldNextChunk(run);
     drawing.fullSize = DrawnAtFullSize(*run, 0);
     const bool full = drawing.fullSize;
     run->samplesUsed = run->options.samples;

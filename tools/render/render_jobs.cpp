@@ -2,6 +2,8 @@
 // the workers.
 #include "render_jobs.h"
 
+#include "render_children.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -81,6 +83,7 @@ bool StartWorker(WorkerProcess* worker, const std::vector<int>& closeInChild,
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
     const pid_t parent = getpid();
+    ChildStart start;
     const pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
@@ -89,6 +92,7 @@ bool StartWorker(WorkerProcess* worker, const std::vector<int>& closeInChild,
     }
     if (pid == 0) {
         setpgid(0, 0);
+        StartOwnChildren();
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(1);
@@ -98,6 +102,7 @@ bool StartWorker(WorkerProcess* worker, const std::vector<int>& closeInChild,
         _exit(body(fds[1]));
     }
     setpgid(pid, pid);
+    start.Started(pid);
     close(fds[1]);
     worker->pid = pid;
     worker->notesFd = fds[0];
@@ -109,21 +114,16 @@ void ReapWorker(WorkerProcess* worker)
     if (worker->exited || worker->pid <= 0)
         return;
     int status = 0;
-    while (waitpid(worker->pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            status = 0;
-            break;
-        }
-    }
+    if (!ReapChild(worker->pid, &status))
+        status = 0;
     worker->waitStatus = status;
     worker->exited = true;
 }
 
 std::string WorkerName(const WorkerProcess& worker, size_t workers)
 {
-    return "worker " + std::to_string(worker.number) + " of " + std::to_string(workers) + " (frames " +
-           std::to_string(worker.firstFrame) + " to " + std::to_string(worker.lastFrame) +
-           ", pid " + std::to_string(worker.pid) + ")";
+    return "worker " + std::to_string(worker.number) + " of " + std::to_string(workers) + " (pid " +
+           std::to_string(worker.pid) + ")";
 }
 
 std::string DescribeWaitStatus(int waitStatus)

@@ -37,9 +37,7 @@ bool ReadNotes(int fd, NoteReader* reader, std::vector<WorkerNote>* notes);
 
 struct WorkerProcess {
     int number = 0;                // 1 ... the number of workers
-    std::vector<int> chunks;       // the indices of the chunks it draws
-    uint64_t firstFrame = 0;       // its first and last needed frame, for its name
-    uint64_t lastFrame = 0;
+    std::vector<int> chunks;       // the indices of the chunks shared to it
     pid_t pid = -1;
     int notesFd = -1;     // the renderer's end of the worker's notes
     NoteReader reader;

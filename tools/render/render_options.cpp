@@ -77,7 +77,10 @@ const char kUsage[] =
     "  --preset NAME        the encoder's speed preset (x264: ultrafast ... veryslow)\n"
     "  --no-audio           a video without the music\n"
     "  --ffmpeg-args \"...\"  further ffmpeg output options, split into words as a shell\n"
-    "                       would (quotes and backslashes, no expansion)\n"
+    "                       would (quotes and backslashes, no expansion); no video\n"
+    "                       filter (-vf, -filter_complex): it would replace the colour\n"
+    "                       conversion; -pix_fmt names the YUV format the frames are\n"
+    "                       converted into (yuv444p, yuv420p10le ...)\n"
     "  --storyboard FILE    a PNG sheet with one labelled frame from every phase of every\n"
     "                       scene, shortly after the cue that starts it\n"
     "  --every T            with --storyboard: a frame every T (a time as above) instead\n"
@@ -450,6 +453,26 @@ bool CheckStdout(const RenderOptions& options, std::string* error)
     return true;
 }
 
+// Why a word of --ffmpeg-args (followed by next, "" at the end) cannot be passed on; ""
+// when it can. ffmpeg keeps only the last filter graph of a stream, so the user's would
+// replace the one that converts the frames' colours; and each chunk has an encoder of
+// its own, in which a filter would start again. A pixel format is converted into by
+// that filter, when it is a YUV one the colours can be tagged for.
+std::string ReplacesColourWork(const std::string& word, const std::string& next)
+{
+    for (const char* name : {"vf", "filter", "filter_script", "filter_complex", "filter_complex_script", "lavfi"}) {
+        if (IsVideoOption(word, name))
+            return "--ffmpeg-args: " + word + " is not passed on: the renderer converts the frames to the video's "
+                   "colours with a filter of its own, which another would replace, and a filter would start again "
+                   "in every chunk; filter the finished video with ffmpeg instead";
+    }
+    if (IsVideoOption(word, "pix_fmt") && !IsYuvFormat(next))
+        return "--ffmpeg-args: " + word + (next.empty() ? "" : " " + next) + ": the frames are converted into YUV formats only (yuv420p, "
+               "yuv444p, yuv420p10le ...), whose colours can be tagged; a lossless --video-codec such as ffv1 keeps "
+               "them in RGB";
+    return "";
+}
+
 // Options that only make sense together, checked once all are read.
 bool CheckCombination(const RenderOptions& options, std::string* error)
 {
@@ -477,9 +500,13 @@ bool CheckCombination(const RenderOptions& options, std::string* error)
         return Refuse(error, "--chunks needs --part K/N (or \"vorlak-render join DIR\" to join them)");
     if (options.join && options.part != 0)
         return Refuse(error, "join makes the outputs from the chunks; leave out --part");
-    for (const std::string& word : options.encoder.extraArgs) {
+    const std::vector<std::string>& words = options.encoder.extraArgs;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
         if (word == "-pass" || word == "-passlogfile" || word.rfind("-pass:", 0) == 0)
             return Refuse(error, "--ffmpeg-args: two-pass encoding is not offered (the chunks are encoded side by side)");
+        if (const std::string why = ReplacesColourWork(word, i + 1 < words.size() ? words[i + 1] : ""); !why.empty())
+            return Refuse(error, why);
     }
     if (!options.timeline && !AnyOutput(options))
         return Refuse(error, "nothing to do: ask for --frames, --video, --storyboard, --wav, --scene-log or --shot-at "

@@ -54,6 +54,11 @@ struct Drawing {
     bool fullSize = true;       // the frame being drawn is at the output's size
     std::function<void(bool frame)> onNeededDone; // a frame captured (true) or a tile taken
     std::function<void(int index)> onChunkDone; // a chunk is finished in its folder
+    // Set in a worker whose chunks other workers may take over: take(index) claims a chunk
+    // of mine before it is drawn (false: another worker has it), takeOver(frame) claims one
+    // of another worker's that starts at frame or later (-1: none is left).
+    std::function<bool(int index)> take;
+    std::function<int(uint64_t frame)> takeOver;
 };
 
 // What the join has made of the chunks so far.

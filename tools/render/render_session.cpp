@@ -5,6 +5,7 @@
 
 #include "asset_check.h"
 #include "render_audio.h"
+#include "render_children.h"
 #include "render_plan.h"
 #include "render_png.h"
 #include "render_progress.h"
@@ -34,13 +35,15 @@ volatile std::sig_atomic_t g_signal;
 namespace {
 
 // The first signal asks for a clean stop at the next frame; a second one ends the process
-// at once, for a run that cannot get there.
+// at once, for a run that cannot get there: its workers and encoders killed first, so
+// that none is left behind or still writes into the temporary folder as it goes.
 void OnSignal(int number)
 {
     if (g_signal == 0) {
         g_signal = number;
         return;
     }
+    KillChildrenNow();
     RemoveWorkspaceNow();
     std::signal(number, SIG_DFL);
     std::raise(number);

@@ -1,6 +1,8 @@
 // ffmpeg as a child process for the renderer's video export.
 #include "render_video.h"
 
+#include "render_children.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -44,8 +46,9 @@ int HighCopy(int fd)
     return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 10);
 }
 
-// Runs args in a new process group with stdin from /dev/null and the descriptors of
-// fds. 0 with *pid on success, else errno.
+// Runs args in a process group of its own (a worker's, in a worker) with stdin from
+// /dev/null and the descriptors of fds, noted as a child to kill on a second signal. 0
+// with *pid on success, else errno.
 int Spawn(const std::vector<std::string>& args, const ChildFds& fds, pid_t* pid)
 {
     std::vector<char*> argv;
@@ -69,8 +72,11 @@ int Spawn(const std::vector<std::string>& args, const ChildFds& fds, pid_t* pid)
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setpgroup(&attributes, ChildGroup());
+    ChildStart start;
     const int result = posix_spawnp(pid, argv[0], &actions, &attributes, argv.data(), environ);
+    if (result == 0)
+        start.Started(*pid);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     for (int copy : copies) {
@@ -84,10 +90,8 @@ int Spawn(const std::vector<std::string>& args, const ChildFds& fds, pid_t* pid)
 int WaitFor(pid_t pid)
 {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
+    if (!ReapChild(pid, &status))
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -232,6 +236,14 @@ bool ZeroQuality(const std::string& crf)
 
 VideoColour ColourOf(const EncoderSettings& settings, int height)
 {
+    // A YUV format asked for is converted into straight from the frames, whatever the codec.
+    const std::string asked = AskedPixelFormat(settings);
+    if (!asked.empty()) {
+        VideoColour colour = ColourOf(EncoderSettings{}, height);
+        colour.encoder = settings.codec;
+        colour.pixelFormat = asked;
+        return colour;
+    }
     // Lossless codecs and the RGB pixel format each takes without converting.
     static const std::pair<const char*, const char*> kRgbCodecs[] = {
         {"ffv1", "bgr0"}, {"utvideo", "gbrp"}, {"png", "rgb24"}, {"libx264rgb", "rgb24"}};
@@ -255,6 +267,22 @@ VideoColour ColourOf(const EncoderSettings& settings, int height)
         return {false, encoder, "yuv420p", "bt709", "bt709", "bt709", "bt709", "tv"};
     const char* primaries = height > 480 ? "bt470bg" : "smpte170m";
     return {false, encoder, "yuv420p", "bt601", "smpte170m", primaries, "smpte170m", "tv"};
+}
+
+// How many frames x264 looks ahead in a chunk. Its slower presets look 30 to 60 frames
+// ahead, and each frame it holds costs some 20 MB at 4K: with one encoder per core that is
+// what fills the memory. A chunk is only a few seconds long, and 20 frames cost it hardly
+// any quality.
+constexpr int kChunkLookahead = 20;
+
+// x264's presets that look further ahead than a chunk needs (medium, its default, looks 40).
+bool LooksFarAhead(const std::string& preset)
+{
+    for (const char* near : {"ultrafast", "superfast", "veryfast", "faster"}) {
+        if (preset == near)
+            return false;
+    }
+    return true;
 }
 
 std::string Lowered(std::string text)
@@ -562,6 +590,8 @@ std::vector<std::string> VideoCodingArgs(const EncoderSettings& settings, const 
         Append(&args, {"-b:v", settings.bitrate});
     if (!settings.preset.empty())
         Append(&args, {"-preset", settings.preset});
+    if (colour.encoder == "libx264" && LooksFarAhead(settings.preset))
+        Append(&args, {"-rc-lookahead", std::to_string(kChunkLookahead)});
     // Encoders such as x264 give other bytes with other thread counts: the count follows
     // from the frame's size alone, never from the machine or --jobs.
     Append(&args, {"-threads", std::to_string(EncoderThreads(streams))});
@@ -646,6 +676,40 @@ std::vector<std::string> JoinArgs(const EncoderSettings& settings, const VideoSt
     // Last, so that no extra word can ask for the video to be encoded again.
     Append(&args, {"-c:v", "copy", output});
     return args;
+}
+
+bool IsVideoOption(const std::string& word, const std::string& name)
+{
+    const size_t start = word.rfind("-/", 0) == 0 ? 2 : 1;
+    if (word.size() <= start || word[0] != '-' || word.compare(start, name.size(), name) != 0)
+        return false;
+    const std::string rest = word.substr(start + name.size());
+    if (rest.empty())
+        return true;
+    if (rest.size() < 2 || rest[0] != ':')
+        return false;
+    const unsigned char stream = static_cast<unsigned char>(rest[1]);
+    return stream == 'v' || stream == 'V' || std::isdigit(stream);
+}
+
+std::string AskedPixelFormat(const EncoderSettings& settings)
+{
+    std::string format;
+    const std::vector<std::string>& words = settings.extraArgs;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (IsVideoOption(words[i], "pix_fmt"))
+            format = words[i + 1]; // ffmpeg takes the last
+    }
+    return format;
+}
+
+bool IsYuvFormat(const std::string& pixelFormat)
+{
+    const std::string name = Lowered(pixelFormat);
+    const bool semiPlanar = name.size() >= 4 && name[0] == 'p' && std::isdigit(static_cast<unsigned char>(name[1])) &&
+                            std::isdigit(static_cast<unsigned char>(name[2])) &&
+                            std::isdigit(static_cast<unsigned char>(name[3]));
+    return (name.rfind("yuv", 0) == 0 && name.rfind("yuvj", 0) != 0) || name.rfind("nv", 0) == 0 || semiPlanar;
 }
 
 bool VideoKeepsRgb(const EncoderSettings& settings)

@@ -43,9 +43,9 @@ std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const
 std::vector<std::string> VideoCodingArgs(const EncoderSettings& settings, const VideoStreams& streams);
 // How the video stream is coded: a lossless codec (ffv1, utvideo, png, libx264rgb, and
 // libx264 or libx265 at --crf 0) keeps the frames' RGB exactly; any other gets YUV 4:2:0
-// converted with BT.709 above 576 lines and BT.601 at 576 or fewer, limited range; the
-// matrix, primaries, transfer and range tagged either way; then the encoder, quality,
-// bitrate and preset asked for.
+// (or the YUV format of AskedPixelFormat, with any codec) converted with BT.709 above
+// 576 lines and BT.601 at 576 or fewer, limited range; the matrix, primaries, transfer
+// and range tagged either way; then the encoder, quality, bitrate and preset asked for.
 std::vector<std::string> VideoContainerArgs(const EncoderSettings& settings, const std::string& output);
 // What the container needs: MP4 and QuickTime files get their index at the front (not
 // possible into a pipe), and --video-format names the container.
@@ -70,6 +70,15 @@ std::string ContainerVideoCodec(const EncoderSettings& settings, const VideoStre
 // The video codec ffmpeg chooses for the container when none is named ("h264" for
 // .mp4), found by encoding one frame into trialPath (a file, removed again); "" when it
 // cannot tell. Chunks are encoded into another container, so they name it.
+bool IsVideoOption(const std::string& word, const std::string& name);
+// Whether a word of --ffmpeg-args is ffmpeg's option name for the video stream: "-name",
+// "-/name" (its value read from a file), or with a stream specifier that takes the
+// video or every stream ("-name:v", "-name:v:0", "-name:0").
+std::string AskedPixelFormat(const EncoderSettings& settings);
+// The pixel format --ffmpeg-args names for the video (-pix_fmt P), "" when none. A YUV
+// one is what VideoCodingArgs converts the frames into, with its matrix and tags.
+bool IsYuvFormat(const std::string& pixelFormat);
+// A YUV format in limited range, as ffmpeg names them (yuv444p, yuv420p10le, nv12...).
 bool VideoKeepsRgb(const EncoderSettings& settings);
 // Whether the video is coded losslessly in RGB, so its frames decode to the PNGs'.
 bool CheckVideoSettings(const EncoderSettings& settings, const VideoStreams& streams,
@@ -98,9 +107,10 @@ std::string VideoStdoutName();
 // when it is a file (so containers that seek can be written), else "pipe:1".
 bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
                 const std::string& output, bool passMessages, std::string* error);
-// Starts ffmpeg in its own process group (Ctrl+C reaches only the renderer) writing
-// output, or standard output for a VideoStdoutName(). Its own messages go to stderr
-// when passMessages, else they are kept for the one line VideoFinish gives.
+// Starts ffmpeg in a process group of its own, or in a worker the worker's (Ctrl+C
+// reaches only the renderer), writing output, or standard output for a
+// VideoStdoutName(). Its own messages go to stderr when passMessages, else they are kept
+// for the one line VideoFinish gives.
 bool ChunkVideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoStreams& streams,
                      const std::string& output, bool passMessages, std::string* error);
 // As VideoStart, with the chunk encoder's command line; frames only.

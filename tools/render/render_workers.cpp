@@ -6,14 +6,17 @@
 #include "render_jobs.h"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 
 namespace {
 
@@ -60,6 +63,59 @@ int WorkersThatFit(const RenderOptions& options, int wanted)
     return static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(wanted), fit));
 }
 
+// The chunks the workers share out as they go. Each chunk is taken by one worker before it
+// is drawn, through flags in a mapping that every worker inherits; a worker that has drawn
+// its own share takes over one that lies ahead of it (ChunkToTakeOver). The outputs do not
+// depend on who draws a chunk.
+struct ChunkClaims {
+    std::atomic<uint8_t>* taken = nullptr; // per chunk index: 1 once a worker holds it
+    size_t count = 0;
+    std::vector<int> owner;                // per chunk index: the worker it was shared to, or -1
+};
+static_assert(std::atomic<uint8_t>::is_always_lock_free);
+
+bool MapClaims(ChunkClaims* claims, const std::vector<std::vector<int>>& shares, size_t count)
+{
+    void* memory = mmap(nullptr, std::max<size_t>(count, 1), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return false;
+    claims->taken = static_cast<std::atomic<uint8_t>*>(memory);
+    for (size_t i = 0; i < count; ++i)
+        new (&claims->taken[i]) std::atomic<uint8_t>(0);
+    claims->count = count;
+    claims->owner.assign(count, -1);
+    for (size_t w = 0; w < shares.size(); ++w) {
+        for (int index : shares[w])
+            claims->owner[static_cast<size_t>(index)] = static_cast<int>(w);
+    }
+    return true;
+}
+
+void UnmapClaims(ChunkClaims* claims)
+{
+    if (claims->taken)
+        munmap(claims->taken, std::max<size_t>(claims->count, 1));
+    claims->taken = nullptr;
+}
+
+bool TakeChunk(const ChunkClaims& claims, int index)
+{
+    uint8_t free = 0;
+    return claims.taken[index].compare_exchange_strong(free, 1);
+}
+
+int TakeOverChunk(const RenderRun& run, const ChunkClaims& claims, uint64_t frame)
+{
+    for (;;) {
+        std::vector<bool> taken(claims.count);
+        for (size_t i = 0; i < claims.count; ++i)
+            taken[i] = claims.taken[i].load() != 0;
+        const int index = ChunkToTakeOver(run.chunks, claims.owner, taken, frame);
+        if (index < 0 || TakeChunk(claims, index))
+            return index;
+    }
+}
+
 sigset_t StoppingSignals()
 {
     sigset_t set;
@@ -70,7 +126,7 @@ sigset_t StoppingSignals()
 }
 
 // The body of a worker process: its exit status.
-int RunWorker(RenderRun* run, const std::vector<int>& chunks, int number, int notesFd)
+int RunWorker(RenderRun* run, const std::vector<int>& chunks, const ChunkClaims& claims, int number, int notesFd)
 {
     // Forked with the stopping signals blocked: this process's first one (the renderer
     // passes its own on as SIGTERM) is taken as a clean stop, never as a second signal.
@@ -80,6 +136,10 @@ int RunWorker(RenderRun* run, const std::vector<int>& chunks, int number, int no
     sigprocmask(SIG_UNBLOCK, &stopping, nullptr);
     ShareRendererThreads(run->jobs);
     run->drawing.mine = chunks;
+    if (claims.taken) {
+        run->drawing.take = [&claims](int index) { return TakeChunk(claims, index); };
+        run->drawing.takeOver = [run, &claims](uint64_t frame) { return TakeOverChunk(*run, claims, frame); };
+    }
     run->drawing.onNeededDone = [run, notesFd](bool frame) {
         if (!SendNote(notesFd, WorkerNote{NoteKind::Frame, frame ? 1u : 0u, run->frames, 0, 0, ""}))
             Fail(run, "the renderer has gone");
@@ -207,20 +267,19 @@ void Gather(RenderRun* run, Gathering* gathering)
     }
 }
 
-bool ForkWorkers(RenderRun* run, Gathering* gathering, const std::vector<std::vector<int>>& shares)
+bool ForkWorkers(RenderRun* run, Gathering* gathering, const std::vector<std::vector<int>>& shares,
+                 const ChunkClaims& claims)
 {
     std::vector<int> parentEnds;
     for (size_t w = 0; w < shares.size(); ++w) {
         WorkerProcess worker;
         worker.number = static_cast<int>(w + 1);
         worker.chunks = shares[w];
-        worker.firstFrame = run->chunks[shares[w].front()].firstNeeded;
-        worker.lastFrame = run->chunks[shares[w].back()].lastNeeded;
         RenderRun* shared = run;
         const std::vector<int>& chunks = shares[w];
         const int number = worker.number;
-        const bool started = StartWorker(&worker, parentEnds, [shared, &chunks, number](int notesFd) {
-            return RunWorker(shared, chunks, number, notesFd);
+        const bool started = StartWorker(&worker, parentEnds, [shared, &chunks, &claims, number](int notesFd) {
+            return RunWorker(shared, chunks, claims, number, notesFd);
         });
         if (!started) {
             Fail(run, "cannot start worker " + std::to_string(w + 1) + " (fork failed)");
@@ -232,12 +291,13 @@ bool ForkWorkers(RenderRun* run, Gathering* gathering, const std::vector<std::ve
     return true;
 }
 
-bool StartWorkers(RenderRun* run, Gathering* gathering, const std::vector<std::vector<int>>& shares)
+bool StartWorkers(RenderRun* run, Gathering* gathering, const std::vector<std::vector<int>>& shares,
+                  const ChunkClaims& claims)
 {
     const sigset_t stopping = StoppingSignals();
     sigset_t before;
     sigprocmask(SIG_BLOCK, &stopping, &before);
-    const bool started = ForkWorkers(run, gathering, shares);
+    const bool started = ForkWorkers(run, gathering, shares, claims);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return started;
 }
@@ -290,9 +350,13 @@ int RunWithWorkers(RenderRun* run)
     gathering.finished.assign(run->chunks.size(), false);
     run->progress = StartProgress(run->plan.capturing ? run->plan.endFrame - run->plan.firstFrame + run->plan.shots.size()
                                                       : run->plan.shots.size());
-    StartWorkers(run, &gathering, shares);
+    // Where the flags cannot be mapped each worker draws its own share alone.
+    ChunkClaims claims;
+    MapClaims(&claims, shares, run->chunks.size());
+    StartWorkers(run, &gathering, shares, claims);
     Gather(run, &gathering);
     EndWorkers(&gathering);
+    UnmapClaims(&claims);
     // What the workers finished before a stop is joined as far as it follows on.
     while (run->options.part == 0 && !run->failed && run->joining.next < run->chunks.size() &&
            JoinReady(*run, static_cast<int>(run->joining.next)))
