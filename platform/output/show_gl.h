@@ -21,6 +21,7 @@ void ShowBegin(GLenum mode);
 void ShowEnd();
 void ShowVertex3f(GLfloat x, GLfloat y, GLfloat z);
 void ShowCallList(GLuint list);
+void ShowClear(GLbitfield mask);
 // The GL calls, or nothing while drawing is skipped (a list's lasting effect kept).
 
 #define glViewport ShowViewport
@@ -31,3 +32,4 @@ void ShowCallList(GLuint list);
 #define glEnd ShowEnd
 #define glVertex3f ShowVertex3f
 #define glCallList ShowCallList
+#define glClear ShowClear

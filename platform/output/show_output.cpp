@@ -182,6 +182,12 @@ void ShowCallList(GLuint list)
     glCallList(list);
 }
 
+void ShowClear(GLbitfield mask)
+{
+    if (!g_skipDrawing)
+        glClear(mask);
+}
+
 // --- The live show's display -------------------------------------------------------------
 
 namespace {

@@ -44,8 +44,9 @@ void SkipShowDrawing(bool skip);
 // While skip is true, the show's drawing calls (show_gl.h) draw nothing and leave the
 // GL as drawing would have left it: glBegin, glVertex3f and glEnd are dropped (the
 // texture coordinates and colours given between them still set the current ones), and
-// glCallList of a list noted below sets only the texture coordinate it ends at. For
-// frames that are run unseen: every state change reaches the GL, no vertex does.
+// glCallList of a list noted below sets only the texture coordinate it ends at, and
+// glClear clears nothing. For frames that are run unseen: every state change reaches
+// the GL, no vertex or pixel does (each shown frame clears its buffers first).
 void NoteListEnd(unsigned list, bool setsTexCoord, float s, float t);
 // List holds vertices only; calling it leaves the current texture coordinate at
 // (s, t) when setsTexCoord (its last vertex's), else unchanged. A list not noted is

@@ -443,8 +443,9 @@ TEST_F(RenderResources, SkippedListsDrawNothingAndEndWhereTheirCallEnds)
     GlRecordStop();
 }
 
-// The show's own primitives with drawing skipped: the coordinates and colours given
-// between glBegin and glEnd still become the current ones, nothing else reaches the GL.
+// The show's own primitives and clears with drawing skipped: the coordinates and
+// colours given between glBegin and glEnd still become the current ones, nothing else
+// reaches the GL.
 TEST_F(RenderResources, SkippedPrimitivesKeepTheirColoursAndTextureCoordinates)
 {
     ASSERT_NO_FATAL_FAILURE(CreateShowWindow());
@@ -456,6 +457,7 @@ TEST_F(RenderResources, SkippedPrimitivesKeepTheirColoursAndTextureCoordinates)
         glTexCoord2d(0.375, 0.625);
         ShowVertex3f(1.0f, 1.0f, -5.0f);
         ShowEnd();
+        ShowClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     };
     glTexCoord2f(7.0f, 9.0f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -463,7 +465,7 @@ TEST_F(RenderResources, SkippedPrimitivesKeepTheirColoursAndTextureCoordinates)
     quad();
     EXPECT_EQ(CallNames(GlRecordTake()), (std::vector<std::string>{"glBegin", "glColor4f", "glTexCoord2d",
                                                                    "glVertex3f", "glTexCoord2d", "glVertex3f",
-                                                                   "glEnd"}));
+                                                                   "glEnd", "glClear"}));
     const CurrentAttributes drawn = ReadCurrentAttributes();
     glTexCoord2f(7.0f, 9.0f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
