@@ -30,11 +30,12 @@ void ShareRendererThreads(int jobs)
 }
 
 // What one worker and its encoder are expected to hold at the output's size: x264 keeps
-// some forty frames in several planes each (about 1.9 GB at 4K, 0.5 GB at 1080p).
+// some twenty frames in several planes each (measured: about 1.4 GB at 4K, 0.4 GB at
+// 1080p).
 uint64_t WorkerBytes(const RenderOptions& options)
 {
     const uint64_t pixels = static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height);
-    return (options.videoFile.empty() ? 30 : 230) * pixels + (64u << 20);
+    return (options.videoFile.empty() ? 30 : 170) * pixels + (64u << 20);
 }
 
 // The memory free for new work, from the kernel; 0 when it cannot tell.
