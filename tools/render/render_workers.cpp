@@ -3,6 +3,7 @@
 // into every output.
 #include "render_run.h"
 
+#include "render_children.h"
 #include "render_jobs.h"
 
 #include <poll.h>
@@ -115,15 +116,6 @@ int TakeOverChunk(const RenderRun& run, const ChunkClaims& claims, uint64_t fram
         if (index < 0 || TakeChunk(claims, index))
             return index;
     }
-}
-
-sigset_t StoppingSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int number : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&set, number);
-    return set;
 }
 
 // The body of a worker process: its exit status.
