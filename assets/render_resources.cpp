@@ -2,9 +2,11 @@
 // from the archive, the six mesh lists and the cube list, and the initial GL state.
 #include "asset_folder.h"
 #include "assets.h"
+#include "show_output.h"
 
 #include <GL/glu.h>
 
+#include <iterator>
 #include <string>
 
 GLuint g_listAse1, g_listAse2, g_listAse3, g_listAse4, g_listAse5, g_listAse6;
@@ -104,6 +106,9 @@ void CompileMeshList(GLuint* list, const Mesh& mesh)
     glTexCoordPointer(2, GL_FLOAT, 0, mesh.texCoords);
     glDrawElements(GL_TRIANGLES, mesh.faceCount * 3, GL_UNSIGNED_INT, mesh.faces);
     glEndList();
+    // Drawn from arrays, its corners leave the current texture coordinate as it was
+    // (GL leaves it undefined after arrays; Mesa keeps it).
+    NoteListEnd(*list, false, 0.0f, 0.0f);
 }
 
 void CompileCubeList()
@@ -117,6 +122,9 @@ void CompileCubeList()
     }
     glEnd();
     glEndList();
+    // Drawn corner by corner, it leaves the current texture coordinate at its last.
+    const GLfloat* last = kCubeCorners[std::size(kCubeCorners) - 1];
+    NoteListEnd(g_listCube, true, last[0], last[1]);
 }
 
 } // namespace

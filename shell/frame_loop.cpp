@@ -31,15 +31,22 @@ int BeginFrame(int32_t* prevTick, int32_t* steps)
     const int32_t nowTick = TickClock();
     *steps = nowTick - *prevTick;
     *prevTick = nowTick;
+    if (!PumpMessages())
+        return 0;
+    return PauseIfAsked();
+}
+
+bool PumpMessages()
+{
     MSG message;
     while (PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE)) {
         if (!GetMessageA(&message, NULL, 0, 0))
-            return 0;
+            return false;
         TranslateMessage(&message);
         DispatchMessageA(&message);
         NoteSpaceKey();
     }
-    return PauseIfAsked();
+    return true;
 }
 
 // The shot is the whole frame being drawn: the show's 640x480, or the output it is

@@ -27,6 +27,9 @@ int BeginFrame(int32_t* prevTick, int32_t* steps);
 // pump met the quit message. Otherwise sets *steps to the ticks since *prevTick,
 // advances *prevTick, dispatches every waiting message, holds the show while Space
 // paused it (0 when Escape or the quit message came meanwhile) and returns 1.
+bool PumpMessages();
+// Dispatches every waiting message, noting each press of Space and Escape
+// (NoteSpaceKey); false when the quit message came (it is taken from the queue).
 void ScreenshotKeyStep();
 // While the Up arrow is down, writes "shot.tga" from the frame buffer.
 void RefreshMusicPos();

@@ -76,6 +76,7 @@ void PlayFrom(uint64_t startSample, uint64_t milliseconds)
 void GoLive()
 {
     g_catchUp.active = false;
+    SkipShowDrawing(false);
     SetShowOutputSize(g_catchUp.output.width, g_catchUp.output.height);
     if (g_catchUpHook)
         g_catchUpHook(g_catchUp.liveFrame);
@@ -130,6 +131,7 @@ void StartShowMusic()
     BASS_ChannelPause(g_stream);
     g_catchUp = CatchUp{true, 0, liveFrame, CurrentShowOutput()};
     SetShowOutputSize(1, 1);
+    SkipShowDrawing(true);
     g_startTick = GetTickCount();
 }
 
@@ -220,14 +222,8 @@ int PauseIfAsked()
             return 0;
         ScreenshotKeyStep();
         Sleep(kPauseNapMs);
-        MSG message;
-        while (PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE)) {
-            if (!GetMessageA(&message, NULL, 0, 0))
-                return 0;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-            NoteSpaceKey();
-        }
+        if (!PumpMessages())
+            return 0;
         if (std::exchange(g_spacePressed, false))
             break;
     }

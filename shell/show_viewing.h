@@ -4,9 +4,10 @@
 // show sequence consult it; the scenes never see it.
 //
 // A start later than the first note is reached by running the frames before it unseen,
-// at 1x1, on a fixed-rate clock of 60 frames a second, as the renderer's workers run
-// them; then the music starts there and the show goes on live from the state a run
-// from the first note has at that frame.
+// at 1x1 and with their drawing skipped (every state change made, no vertex drawn:
+// SkipShowDrawing), on a fixed-rate clock of 60 frames a second; then the music starts
+// there and the show goes on live from the state a run from the first note has at
+// that frame.
 #pragma once
 
 #include "fixed_clock.h"

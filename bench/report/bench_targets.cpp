@@ -76,6 +76,11 @@ void AddToolRows(std::vector<TargetRow>* rows)
                      "under 20 ms (issue 2)"});
     rows->push_back({"Start-up to first frame vs a bare first frame", "BM_StartupToFirstFrame", "BM_BareFirstFrame",
                      Figure::Time, Goal::None, 0, "none: the figure (issue 2)"});
+    rows->push_back({"Later start --from 2:49, its unseen frames vs the same frames drawn at 640x480",
+                     "BM_CatchUpTo", "BM_DrawnTo", Figure::Time, Goal::None, 0, "none: the figure (issue 26)"});
+    rows->push_back({"Later start --from 2:49, its unseen frames vs the stretch's length", "BM_CatchUpTo",
+                     "BM_ShowLengthTo", Figure::Time, Goal::SecondsAtMost, 1.0,
+                     "scene 6 shown within a second, read as the unseen frames under 1 s (issue 26)"});
     rows->push_back({"Default soundtrack written vs LAME alone", "BM_WriteDefaultSoundtrack", "BM_LameEncodeSamePcm",
                      Figure::Time, Goal::SecondsAtMost, 5.0, "a few seconds at most, read as 5 s (issue 5)"});
     rows->push_back({"Soundtrack mixing vs LAME alone", "BM_MixSoundtrack", "BM_LameEncodeSamePcm", Figure::Time,

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,16 @@ Box g_viewport;
 Box g_scissor;
 GLfloat g_lineWidth; // as the show set them, 0 while it has not
 GLfloat g_pointSize;
+
+// What a list of vertices leaves behind once called.
+struct ListEnd {
+    GLuint list;
+    bool setsTexCoord;
+    GLfloat s, t;
+};
+
+bool g_skipDrawing;
+std::vector<ListEnd> g_listEnds;
 
 int Scaled(double value)
 {
@@ -95,6 +106,24 @@ void ResetShowOutput()
     g_scissor = Box{};
     g_lineWidth = 0;
     g_pointSize = 0;
+    g_skipDrawing = false;
+    g_listEnds.clear();
+}
+
+void SkipShowDrawing(bool skip)
+{
+    g_skipDrawing = skip;
+}
+
+void NoteListEnd(unsigned list, bool setsTexCoord, float s, float t)
+{
+    for (ListEnd& end : g_listEnds) {
+        if (end.list == list) {
+            end = ListEnd{list, setsTexCoord, s, t};
+            return;
+        }
+    }
+    g_listEnds.push_back(ListEnd{list, setsTexCoord, s, t});
 }
 
 void ShowViewport(GLint x, GLint y, GLsizei width, GLsizei height)
@@ -119,6 +148,44 @@ void ShowPointSize(GLfloat size)
 {
     g_pointSize = size;
     glPointSize(static_cast<GLfloat>(size * g_output.scale));
+}
+
+void ShowBegin(GLenum mode)
+{
+    if (!g_skipDrawing)
+        glBegin(mode);
+}
+
+void ShowEnd()
+{
+    if (!g_skipDrawing)
+        glEnd();
+}
+
+void ShowVertex3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    if (!g_skipDrawing)
+        glVertex3f(x, y, z);
+}
+
+void ShowCallList(GLuint list)
+{
+    if (g_skipDrawing) {
+        for (const ListEnd& end : g_listEnds) {
+            if (end.list != list)
+                continue;
+            if (end.setsTexCoord)
+                glTexCoord2f(end.s, end.t);
+            return;
+        }
+    }
+    glCallList(list);
+}
+
+void ShowClear(GLbitfield mask)
+{
+    if (!g_skipDrawing)
+        glClear(mask);
 }
 
 // --- The live show's display -------------------------------------------------------------

@@ -37,5 +37,17 @@ void SetShowOutputSize(int width, int height);
 // for it; the backend clears what lies outside the new band. Sizes below 1 are taken
 // as 1.
 void ResetShowOutput();
-// Back to 640 x 480, forgetting the boxes and widths the show set (a new context
-// starts afresh).
+// Back to 640 x 480, forgetting the boxes and widths the show set, the lists' ends
+// and the skipping of drawing (a new context starts afresh).
+
+void SkipShowDrawing(bool skip);
+// While skip is true, the show's drawing calls (show_gl.h) draw nothing and leave the
+// GL as drawing would have left it: glBegin, glVertex3f and glEnd are dropped (the
+// texture coordinates and colours given between them still set the current ones), and
+// glCallList of a list noted below sets only the texture coordinate it ends at, and
+// glClear clears nothing. For frames that are run unseen: every state change reaches
+// the GL, no vertex or pixel does (each shown frame clears its buffers first).
+void NoteListEnd(unsigned list, bool setsTexCoord, float s, float t);
+// List holds vertices only; calling it leaves the current texture coordinate at
+// (s, t) when setsTexCoord (its last vertex's), else unchanged. A list not noted is
+// called even while drawing is skipped.

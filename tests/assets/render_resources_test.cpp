@@ -2,6 +2,8 @@
 // state it leaves, the cube list's corners and winding as compiled, mesh lists as
 // compiled and as copies, and the textures of a real archive.
 #include "gl_fixture.h"
+#include "show_gl.h"
+#include "show_output.h"
 
 #include <GL/gl.h>
 
@@ -367,6 +369,115 @@ TEST_F(RenderResourcesWithData, EveryTextureHoldsItsTableImage)
         glGetTexImage(GL_TEXTURE_2D, 0, rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
         EXPECT_TRUE(uploaded == ExpectedPixels(archive, e));
     }
+}
+
+// The names of the calls recorded, in order.
+std::vector<std::string> CallNames(const std::vector<GlCall>& calls)
+{
+    std::vector<std::string> names;
+    for (const GlCall& call : calls)
+        names.push_back(call.name);
+    return names;
+}
+
+struct CurrentAttributes {
+    GLfloat texCoord[4];
+    GLfloat colour[4];
+};
+
+CurrentAttributes ReadCurrentAttributes()
+{
+    CurrentAttributes current;
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, current.texCoord);
+    glGetFloatv(GL_CURRENT_COLOR, current.colour);
+    return current;
+}
+
+void ExpectSameAttributes(const CurrentAttributes& skipped, const CurrentAttributes& drawn)
+{
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(skipped.texCoord[i], drawn.texCoord[i]) << "texture coordinate " << i;
+        EXPECT_EQ(skipped.colour[i], drawn.colour[i]) << "colour " << i;
+    }
+}
+
+// Frames run unseen skip their drawing: every list start-up compiled, called with
+// drawing skipped, draws nothing and leaves the GL's current texture coordinate and
+// colour where calling it leaves them (the cube's last corner; the meshes, drawn from
+// arrays, none); a list start-up did not compile is still called.
+TEST_F(RenderResources, SkippedListsDrawNothingAndEndWhereTheirCallEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateShowWindow());
+    const GLuint other = glGenLists(1);
+    glNewList(other, GL_COMPILE);
+    glColor4f(0.5f, 0.25f, 0.75f, 1.0f);
+    glEndList();
+    std::vector<GLuint> lists = ListNames();
+    lists.push_back(other);
+    for (GLuint list : lists) {
+        SCOPED_TRACE(list);
+        glTexCoord2f(7.0f, 9.0f);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glCallList(list);
+        const CurrentAttributes drawn = ReadCurrentAttributes();
+        glTexCoord2f(7.0f, 9.0f);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        GlRecordStart(false);
+        SkipShowDrawing(true);
+        ShowCallList(list);
+        SkipShowDrawing(false);
+        const std::vector<std::string> calls = CallNames(GlRecordTake());
+        GlRecordStop();
+        ExpectSameAttributes(ReadCurrentAttributes(), drawn);
+        if (list == other)
+            EXPECT_EQ(calls, std::vector<std::string>{"glCallList"});
+        else if (list == g_listCube)
+            EXPECT_EQ(calls, std::vector<std::string>{"glTexCoord2f"});
+        else
+            EXPECT_TRUE(calls.empty());
+    }
+    // Not skipping, the list is called.
+    GlRecordStart(false);
+    ShowCallList(g_listCube);
+    EXPECT_EQ(CallNames(GlRecordTake()), std::vector<std::string>{"glCallList"});
+    GlRecordStop();
+}
+
+// The show's own primitives and clears with drawing skipped: the coordinates and
+// colours given between glBegin and glEnd still become the current ones, nothing else
+// reaches the GL.
+TEST_F(RenderResources, SkippedPrimitivesKeepTheirColoursAndTextureCoordinates)
+{
+    ASSERT_NO_FATAL_FAILURE(CreateShowWindow());
+    const auto quad = [] {
+        ShowBegin(GL_QUADS);
+        glColor4f(0.25f, 0.5f, 0.75f, 0.125f);
+        glTexCoord2d(0.0, 1.0);
+        ShowVertex3f(-1.0f, 1.0f, -5.0f);
+        glTexCoord2d(0.375, 0.625);
+        ShowVertex3f(1.0f, 1.0f, -5.0f);
+        ShowEnd();
+        ShowClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    };
+    glTexCoord2f(7.0f, 9.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    GlRecordStart(false);
+    quad();
+    EXPECT_EQ(CallNames(GlRecordTake()), (std::vector<std::string>{"glBegin", "glColor4f", "glTexCoord2d",
+                                                                   "glVertex3f", "glTexCoord2d", "glVertex3f",
+                                                                   "glEnd", "glClear"}));
+    const CurrentAttributes drawn = ReadCurrentAttributes();
+    glTexCoord2f(7.0f, 9.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    GlRecordTake();
+    SkipShowDrawing(true);
+    quad();
+    SkipShowDrawing(false);
+    EXPECT_EQ(CallNames(GlRecordTake()), (std::vector<std::string>{"glColor4f", "glTexCoord2d", "glTexCoord2d"}));
+    GlRecordStop();
+    ExpectSameAttributes(ReadCurrentAttributes(), drawn);
+    EXPECT_EQ(drawn.texCoord[1], 0.625f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace

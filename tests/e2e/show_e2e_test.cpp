@@ -462,15 +462,16 @@ TEST_F(ShowEndToEnd, WithoutADisplayItSaysSoAndFails)
     EXPECT_NE(output.find("Error: Can't set the pixelformat!"), std::string::npos) << output;
 }
 
-// --from 4:12, three seconds before the show's end (4:15.15): the frames before it run
-// unseen, the show is seen from there and ends by itself with status 0.
+// --from 4:05, ten seconds before the show's end (4:15.15): the frames before it run
+// unseen, the show is seen from there (long enough for a loaded machine to hold Up
+// and see the shot) and ends by itself with status 0.
 TEST_F(ShowEndToEnd, LaterStartShowsTheShowFromThereToItsEnd)
 {
     Prepare(640, 480, 2.0);
-    StartShow({"--from", "4:12"});
+    StartShow({"--from", "4:05"});
     ExpectShotOfTheLetterboxedFrame(HoldUpForShot());
     int status = -1;
-    ASSERT_TRUE(WaitForExit(&show_, 60000, &status)) << "still running three seconds from the end";
+    ASSERT_TRUE(WaitForExit(&show_, 60000, &status)) << "still running ten seconds from the end";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ExpectNoErrorBoxes();
