@@ -2,7 +2,7 @@
 # Installs what is missing, builds the benchmarks in Release and the browser page,
 # runs every benchmark program one after another (arguments are passed to each, e.g.
 # --benchmark_repetitions=3; --full adds the whole-show recordings, about an hour and
-# a half more, through VORLAK_BENCH_FULL=1), then prints one table of every measure
+# a quarter more, through VORLAK_BENCH_FULL=1), then prints one table of every measure
 # with its peer, the ratio and the target an issue set, and writes the table as JSON
 # beside the build (build-bench/bench.json). The raw output of each program is kept in
 # build-bench/bench-results/. Exits non-zero when a program failed, a measure did not

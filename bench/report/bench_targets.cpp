@@ -195,7 +195,8 @@ void AddShowRecordingRows(std::vector<TargetRow>* rows)
         const std::string length = "BM_ShowLength/" + std::to_string(span);
         for (int size = 0; size < 2; ++size) {
             const std::string prefix = "BM_Record/" + std::to_string(span) + "/" + std::to_string(size) + "/";
-            const std::string what = std::string(spans[span]) + " " + sizes[size] + ", --jobs " + std::to_string(cores);
+            const std::string what = std::string(spans[span]) + " " + sizes[size] + ", " + std::to_string(cores) +
+                                     " cores (default jobs)";
             if (full)
                 rows->push_back({what + " to H.264 vs its length", prefix + "2", length, Figure::Time,
                                  Goal::TimeShareAtMost, lengthLimits[size], lengthTargets[size], false, true});

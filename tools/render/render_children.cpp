@@ -20,15 +20,6 @@ pid_t g_group = 0;              // set once in a new worker, before it starts an
 static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the table is read from a signal handler");
 
-sigset_t StoppingSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int number : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&set, number);
-    return set;
-}
-
 void Note(pid_t pid)
 {
     for (std::atomic<pid_t>& slot : g_children) {
@@ -54,6 +45,15 @@ void Pause(long milliseconds)
 }
 
 } // namespace
+
+sigset_t StoppingSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&set, number);
+    return set;
+}
 
 ChildStart::ChildStart()
 {

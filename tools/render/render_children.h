@@ -21,6 +21,8 @@ private:
     sigset_t before_;
 };
 
+sigset_t StoppingSignals();
+// SIGINT, SIGTERM and SIGHUP: the signals that stop a run.
 bool ReapChild(pid_t pid, int* waitStatus);
 // Waits for the child to end (through EINTR), forgets it, then reaps it: its number is
 // never killed once it may belong to another process. False when it cannot be waited for.

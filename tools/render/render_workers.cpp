@@ -3,6 +3,7 @@
 // into every output.
 #include "render_run.h"
 
+#include "render_children.h"
 #include "render_jobs.h"
 
 #include <poll.h>
@@ -30,11 +31,12 @@ void ShareRendererThreads(int jobs)
 }
 
 // What one worker and its encoder are expected to hold at the output's size: x264 keeps
-// some forty frames in several planes each (about 1.9 GB at 4K, 0.5 GB at 1080p).
+// some twenty frames in several planes each (measured: about 1.4 GB at 4K, 0.4 GB at
+// 1080p).
 uint64_t WorkerBytes(const RenderOptions& options)
 {
     const uint64_t pixels = static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height);
-    return (options.videoFile.empty() ? 30 : 230) * pixels + (64u << 20);
+    return (options.videoFile.empty() ? 30 : 170) * pixels + (64u << 20);
 }
 
 // The memory free for new work, from the kernel; 0 when it cannot tell.
@@ -114,15 +116,6 @@ int TakeOverChunk(const RenderRun& run, const ChunkClaims& claims, uint64_t fram
         if (index < 0 || TakeChunk(claims, index))
             return index;
     }
-}
-
-sigset_t StoppingSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int number : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&set, number);
-    return set;
 }
 
 // The body of a worker process: its exit status.
