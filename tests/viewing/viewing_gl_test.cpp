@@ -5,6 +5,7 @@
 #include "shell.h"
 #include "show_viewing.h"
 #include "test_support.h"
+#include "viewing_fixture.h"
 #include "virtual_audio.h"
 #include "virtual_platform.h"
 
@@ -67,25 +68,9 @@ GlState ReadGlState()
     return state;
 }
 
-class ViewingGlTest : public testing::Test {
+class ViewingGlTest : public ViewingFixture {
 protected:
-    void SetUp() override
-    {
-        folder = MakeTempFolder("viewing-gl");
-        ASSERT_FALSE(folder.empty());
-        previous = EnterFolder(folder);
-        SetAssetFolder(VORLAK_SHOW_FOLDER);
-    }
-    void TearDown() override
-    {
-        SetShowViewing({});
-        SetCatchUpHook(nullptr);
-        VirtualSetPresentHook(nullptr);
-        ResetHeadlessShow();
-        SetAssetFolder("");
-        LeaveFolder(previous);
-        RemoveFolder(folder);
-    }
+    ViewingGlTest() : ViewingFixture("viewing-gl") {}
 
     // The GL state after frame `frame` was drawn, in a run from the first note with the
     // clock and the music moved on by a frame at each present.
@@ -136,7 +121,6 @@ protected:
         return state;
     }
 
-    std::string folder, previous;
 };
 
 // In scene 1 after its cubes came (the cube list and the mesh lists), at scene 4's

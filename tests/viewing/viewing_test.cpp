@@ -8,6 +8,7 @@
 #include "show_timeline.h"
 #include "show_viewing.h"
 #include "test_support.h"
+#include "viewing_fixture.h"
 #include "virtual_audio.h"
 #include "virtual_platform.h"
 
@@ -53,24 +54,9 @@ void Tap(int virtualKey)
     ReleaseKey(virtualKey);
 }
 
-class ViewingTest : public testing::Test {
+class ViewingTest : public ViewingFixture {
 protected:
-    void SetUp() override
-    {
-        folder = MakeTempFolder("viewing");
-        ASSERT_FALSE(folder.empty());
-        previous = EnterFolder(folder);
-        SetAssetFolder(VORLAK_SHOW_FOLDER);
-    }
-    void TearDown() override
-    {
-        SetShowViewing({});
-        SetCatchUpHook(nullptr);
-        ResetHeadlessShow();
-        SetAssetFolder("");
-        LeaveFolder(previous);
-        RemoveFolder(folder);
-    }
+    ViewingTest() : ViewingFixture("viewing") {}
 
     static const Played& FromTheFirstNote()
     {
@@ -148,7 +134,6 @@ protected:
         }
     }
 
-    std::string folder, previous;
 };
 
 Moment At(const char* text)
