@@ -258,20 +258,8 @@ window)
         fail "the desktop was not restored to 1024x768"
     ;;
 music)
-    parec -d vorlak_null.monitor --rate=44100 --channels=2 --format=s16le --latency-msec=20 >"$work/record.raw" &
-    recorder=$!
-    pids+=("$recorder")
-    sleep 0.5
-    start_show
-    wait_for_window >/dev/null
-    sleep 5
-    focus_show
-    press_key Escape
-    status=$(wait_show 20)
-    kill "$recorder"
-    [[ "$status" == "0" ]] || fail "exit status $status"
-    ffmpeg -loglevel error -y -i "$assets/qnd.mp3" -f s16le -ac 2 -ar 44100 "$work/decoded.raw"
-    python3 - "$work/record.raw" "$work/decoded.raw" <<'PY' || fail "the recorded music does not follow the file"
+    # Where the loud starts of the file's beeps are: each after half a second of quiet.
+    cat >"$work/onsets.py" <<'PY'
 import struct, sys
 def onsets(path):
     data = open(path, 'rb').read()
@@ -282,6 +270,32 @@ def onsets(path):
             found.append(i)
         quiet = 0 if abs(s) > 3000 else quiet + 1
     return found
+if __name__ == "__main__" and sys.argv[1] == "count":
+    print(len(onsets(sys.argv[2])))
+PY
+    parec -d vorlak_null.monitor --rate=44100 --channels=2 --format=s16le --latency-msec=20 >"$work/record.raw" &
+    recorder=$!
+    pids+=("$recorder")
+    sleep 0.5
+    start_show
+    wait_for_window >/dev/null
+    # The file beeps at 1 s and 3 s: Escape once both are heard, however long the show
+    # took to start its music (a first start in Wine can take seconds), or after 30 s.
+    for _ in $(seq 60); do
+        [[ "$(python3 "$work/onsets.py" count "$work/record.raw")" -ge 2 ]] && break
+        sleep 0.5
+    done
+    sleep 0.5
+    focus_show
+    press_key Escape
+    status=$(wait_show 20)
+    kill "$recorder"
+    [[ "$status" == "0" ]] || fail "exit status $status"
+    ffmpeg -loglevel error -y -i "$assets/qnd.mp3" -f s16le -ac 2 -ar 44100 "$work/decoded.raw"
+    python3 - "$work/record.raw" "$work/decoded.raw" "$work" <<'PY' || fail "the recorded music does not follow the file"
+import sys
+sys.path.insert(0, sys.argv[3])
+from onsets import onsets
 played, decoded = onsets(sys.argv[1]), onsets(sys.argv[2])
 print("played onsets", played, "decoded onsets", decoded)
 assert len(decoded) == 2 and len(played) >= 2, "beeps missing from the recording"
