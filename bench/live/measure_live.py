@@ -116,11 +116,11 @@ class Session:
 PROGRAM = {}  # "vorlak": the program played (default BUILD-DIR/shell/vorlak)
 
 
-def start_show(session, build, options):
+def start_show(session, build, options, log=None):
     program = PROGRAM.get("vorlak") or os.path.join(build, "shell", "vorlak")
     return subprocess.Popen([program, "--assets", os.path.join(build, "show")] + options,
                             env=dict(session.env, SDL_AUDIODRIVER="pulseaudio"), cwd=session.work,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.DEVNULL, stderr=log or subprocess.DEVNULL)
 
 
 def small_gray(width, height, x, y):
@@ -383,10 +383,11 @@ def record_sound(session, build, options, seconds, work):
          "-ac", "1", "-f", "s16le", audio],
         env=session.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=log)
     time.sleep(1.0)
-    show = start_show(session, build, options)
-    time.sleep(seconds)
-    show.terminate()
-    show.wait()
+    with open(os.path.join(work, "show.log"), "w") as show_log:
+        show = start_show(session, build, options, show_log)
+        time.sleep(seconds)
+        show.terminate()
+        show.wait()
     grab.communicate(b"q")
     log.close()
     return np.fromfile(audio, np.int16).astype(np.float32)
@@ -445,12 +446,11 @@ def loop_gaps(build, session, start, scene, seconds, work):
     with wave.open(wav) as w:
         music = np.frombuffer(w.readframes(w.getnframes()), np.int16).astype(np.float32)
         music = music.reshape(-1, w.getnchannels()).mean(axis=1)
-    # Now and then the show's sound does not reach the sink at all: then once more.
-    for attempt in range(3):
-        heard = record_sound(session, build, options, seconds, work)
-        if len(heard) and np.sqrt(np.mean(heard ** 2)) > 100.0:
-            break
-        print("sound: the recording is silent; once more", file=sys.stderr)
+    heard = record_sound(session, build, options, seconds, work)
+    if not len(heard) or np.sqrt(np.mean(heard ** 2)) < 100.0:
+        said = open(os.path.join(work, "show.log")).read().strip().splitlines()
+        print("sound: the recording is silent" + (f" (vorlak: {said[0]})" if said else ""), file=sys.stderr)
+        raise NoDisplay()
     at = lambda moment: int(round((moment - lo) * SAMPLE_RATE))
     piece = int(0.3 * SAMPLE_RATE)
     lead = int(0.02 * SAMPLE_RATE)
@@ -500,11 +500,21 @@ def main():
     os.makedirs(work, exist_ok=True)
     load = os.getloadavg()[0]
     if args.loop_gap:
-        session = Session(work)
+        # Now and then the show cannot open a display Xvfb has just said is ready (and
+        # plays nothing): then again on another one.
         try:
-            options, begin, end, gaps = loop_gaps(build, session, args.start, args.scene, args.seconds, work)
+            for attempt in range(3):
+                session = Session(work)
+                try:
+                    options, begin, end, gaps = loop_gaps(build, session, args.start, args.scene, args.seconds, work)
+                    break
+                except NoDisplay:
+                    pass
+                finally:
+                    session.close()
+            else:
+                raise SystemExit("no sound was recorded in three tries")
         finally:
-            session.close()
             if not args.keep:
                 shutil.rmtree(work, ignore_errors=True)
         print(f"load average {load:.1f} at the start, {os.getloadavg()[0]:.1f} at the end; vorlak {' '.join(options)} "
