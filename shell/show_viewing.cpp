@@ -18,13 +18,21 @@ namespace {
 
 constexpr DWORD kPauseNapMs = 10;           // how often a paused show looks at its keys
 constexpr uint64_t kUnseenFramesAtOnce = 240; // then the system (a browser page) has a turn
+// Frames run unseen past the start at most, to reach music that already plays (never
+// more than half the frames to the end either). Where the music is farther on by the
+// time the start is reached (frames run unseen slowly, as in a browser), it starts
+// there again instead, as on the first start.
+constexpr uint64_t kMostFramesToReachTheMusic = 120;
 
 // The frames before a later start, run unseen on the fixed-rate clock.
 struct CatchUp {
     bool active;
     uint64_t frame;     // the frame being run
-    uint64_t liveFrame; // the first one shown
+    uint64_t liveFrame; // the first one that may be shown
     ShowOutput output;  // the output the show is drawn at once shown
+    bool playing;        // the music plays from liveFrame already: the frames it has
+                         // passed meanwhile run unseen too, up to lastUnseen at most
+    uint64_t lastUnseen;
 };
 
 ShowViewing g_viewing;
@@ -132,23 +140,68 @@ void PlayFrom(uint64_t startSample, uint64_t milliseconds)
     RestartLiveReading(startSample * g_format.frameBytes, milliseconds);
 }
 
+uint64_t DelayBytes()
+{
+    const int delay = g_viewing.audioDelayMs < 0 ? -g_viewing.audioDelayMs : g_viewing.audioDelayMs;
+    return static_cast<uint64_t>(delay) * g_format.sampleRate / 1000u * g_format.frameBytes;
+}
+
+// The tick clock's time and the music position as the live show reads them, shifted
+// by the picture's delay (without the lead of the frame being drawn).
+DWORD DelayedNow(DWORD now)
+{
+    const int delay = g_viewing.audioDelayMs;
+    if (delay > 0)
+        return now - g_startTick < static_cast<DWORD>(delay) ? g_startTick : now - static_cast<DWORD>(delay);
+    return now + static_cast<DWORD>(-delay);
+}
+
+uint64_t DelayedBytes(uint64_t position)
+{
+    if (g_viewing.audioDelayMs == 0)
+        return position;
+    const uint64_t shift = DelayBytes();
+    if (g_viewing.audioDelayMs < 0)
+        return position + shift;
+    return position > shift ? position - shift : 0u;
+}
+
+// While the music already plays: the live show would draw frame `frame`'s moment or a
+// later one.
+bool MusicHasPassed(uint64_t frame)
+{
+    const uint64_t milliseconds = DelayedNow(GetTickCount()) - g_startTick;
+    const uint64_t bytes = DelayedBytes(BASS_ChannelGetPosition(g_stream));
+    return milliseconds >= FrameMilliseconds(frame, kCatchUpRate) &&
+           bytes >= FrameSample(frame, kCatchUpRate, g_format.sampleRate) * g_format.frameBytes;
+}
+
+void BeginCatchUp(uint64_t liveFrame, bool playing, uint64_t endFrame)
+{
+    const uint64_t lastUnseen =
+        std::min(liveFrame + kMostFramesToReachTheMusic, liveFrame + (endFrame - std::min(endFrame, liveFrame)) / 2);
+    g_catchUp = CatchUp{true, 0, liveFrame, CurrentShowOutput(), playing, lastUnseen};
+    SetShowOutputSize(1, 1);
+    SkipShowDrawing(true);
+}
+
 // The frame before the first one shown has run: the show is drawn at its own output
-// again and goes on live from here.
+// again and goes on live from here (the music starts here unless it plays already).
 void GoLive()
 {
     g_catchUp.active = false;
     SkipShowDrawing(false);
     SetShowOutputSize(g_catchUp.output.width, g_catchUp.output.height);
     if (g_catchUpHook)
-        g_catchUpHook(g_catchUp.liveFrame);
-    PlayFrom(FrameSample(g_catchUp.liveFrame, kCatchUpRate, g_format.sampleRate),
-             FrameMilliseconds(g_catchUp.liveFrame, kCatchUpRate));
+        g_catchUpHook(g_catchUp.frame);
+    if (!g_catchUp.playing)
+        PlayFrom(FrameSample(g_catchUp.liveFrame, kCatchUpRate, g_format.sampleRate),
+                 FrameMilliseconds(g_catchUp.liveFrame, kCatchUpRate));
 }
 
-uint64_t DelayBytes()
+uint64_t LiveFrame()
 {
-    const int delay = g_viewing.audioDelayMs < 0 ? -g_viewing.audioDelayMs : g_viewing.audioDelayMs;
-    return static_cast<uint64_t>(delay) * g_format.sampleRate / 1000u * g_format.frameBytes;
+    return FirstFrameAtSample(StartSample(g_viewing, g_format), kCatchUpRate, g_format.sampleRate);
 }
 
 } // namespace
@@ -181,19 +234,14 @@ void StartShowMusic()
     // The default viewing asks the audio library nothing more than the show always has.
     const bool shifted = ViewingStartsLater(g_viewing) || g_viewing.audioDelayMs != 0;
     g_format = shifted ? StreamFormat() : kShowMusicFormat;
-    const uint64_t liveFrame =
-        FirstFrameAtSample(StartSample(g_viewing, g_format), kCatchUpRate, g_format.sampleRate);
+    const uint64_t liveFrame = LiveFrame();
     if (liveFrame == 0) {
         PlayMusic();
         g_startTick = GetTickCount();
         RestartLiveReading(0, 0);
         return;
     }
-    // A show on repeat may still be playing: it stays silent until the start is reached.
-    BASS_ChannelPause(g_stream);
-    g_catchUp = CatchUp{true, 0, liveFrame, CurrentShowOutput()};
-    SetShowOutputSize(1, 1);
-    SkipShowDrawing(true);
+    BeginCatchUp(liveFrame, false, liveFrame);
     g_startTick = GetTickCount();
 }
 
@@ -207,8 +255,23 @@ int RunViewedShow()
         // What a fresh process starts with: the random sequence and the music position.
         g_randomState = 1;
         g_musicPos = 0;
+        const uint64_t liveFrame = LiveFrame();
+        if (liveFrame == 0) {
+            RestartShowView();
+            StartShowMusic();
+            continue;
+        }
+        g_spacePressed = false;
+        g_escapePressed = false;
+        // A later start: the music goes back to it at once, so it goes on without a
+        // pause, and the frames before it (and those it plays past meanwhile) run
+        // unseen while the screen holds the view's black.
+        PlayFrom(FrameSample(liveFrame, kCatchUpRate, g_format.sampleRate),
+                 FrameMilliseconds(liveFrame, kCatchUpRate));
         RestartShowView();
-        StartShowMusic();
+        BeginCatchUp(liveFrame, true,
+                     FirstFrameAtSample(CuePassedSample(SceneEndCue(lastScene), g_format), kCatchUpRate,
+                                        g_format.sampleRate));
     }
 }
 
@@ -217,12 +280,7 @@ int32_t ViewedTickClock()
     if (g_catchUp.active)
         return static_cast<int32_t>(static_cast<uint32_t>(FrameMilliseconds(g_catchUp.frame, kCatchUpRate) / 10u));
     g_live.leadNs = ExpectedPresentDelay();
-    DWORD now = GetTickCount() + static_cast<DWORD>(g_live.leadNs / 1000000);
-    const int delay = g_viewing.audioDelayMs;
-    if (delay > 0)
-        now = now - g_startTick < static_cast<DWORD>(delay) ? g_startTick : now - static_cast<DWORD>(delay);
-    else
-        now += static_cast<DWORD>(-delay);
+    const DWORD now = DelayedNow(GetTickCount() + static_cast<DWORD>(g_live.leadNs / 1000000));
     // A headless driver sets the clock and the position to the moment it wants drawn.
     return PresentsAreTimed() ? LiveTick(now) : TickCount(now, g_startTick);
 }
@@ -233,13 +291,7 @@ uint32_t ViewedMusicBytes()
         return static_cast<uint32_t>(FrameSample(g_catchUp.frame, kCatchUpRate, g_format.sampleRate) *
                                      g_format.frameBytes);
     const DWORD played = BASS_ChannelGetPosition(g_stream);
-    const uint64_t position = PresentsAreTimed() ? LiveBytes(played) : played;
-    if (g_viewing.audioDelayMs == 0)
-        return static_cast<uint32_t>(position);
-    const uint64_t shift = DelayBytes();
-    if (g_viewing.audioDelayMs < 0)
-        return static_cast<uint32_t>(position + shift);
-    return position > shift ? static_cast<uint32_t>(position - shift) : 0u;
+    return static_cast<uint32_t>(DelayedBytes(PresentsAreTimed() ? LiveBytes(played) : played));
 }
 
 bool ViewingUnseen()
@@ -253,9 +305,17 @@ bool PresentViewedFrame(HDC dc)
         SwapBuffers(dc);
         return true;
     }
-    if (++g_catchUp.frame >= g_catchUp.liveFrame)
+    const uint64_t frame = ++g_catchUp.frame;
+    bool unseen = frame < g_catchUp.liveFrame;
+    if (!unseen && g_catchUp.playing) {
+        if (frame == g_catchUp.liveFrame && MusicHasPassed(g_catchUp.lastUnseen + 1))
+            g_catchUp.playing = false; // out of reach: the music starts here again
+        else
+            unseen = frame < g_catchUp.lastUnseen && MusicHasPassed(frame + 1);
+    }
+    if (!unseen)
         GoLive();
-    else if (g_catchUp.frame % kUnseenFramesAtOnce == 0)
+    else if (frame % kUnseenFramesAtOnce == 0)
         Sleep(0);
     return false;
 }

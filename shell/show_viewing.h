@@ -7,7 +7,9 @@
 // at 1x1 and with their drawing skipped (every state change made, no vertex drawn:
 // SkipShowDrawing), on a fixed-rate clock of 60 frames a second; then the music starts
 // there and the show goes on live from the state a run from the first note has at
-// that frame.
+// that frame. When the show starts again on repeat the music goes back to the start at
+// once instead, and the frames it plays past while the others run unseen run unseen
+// too: the show goes on live at the first frame the music has not passed.
 #pragma once
 
 #include "fixed_clock.h"
@@ -43,7 +45,8 @@ void StartShowMusic();
 int RunViewedShow();
 // The scenes as viewed: from the first scene (or the one the start falls in) to the
 // last (or the one asked for), and again from the start with a fresh state while the
-// show loops. 1 when the end was reached, 0 when the show was stopped.
+// show loops (the music back at the start as soon as the end is reached). 1 when the
+// end was reached, 0 when the show was stopped.
 
 int32_t ViewedTickClock();
 // The tick clock the frame loop reads: TickCount(GetTickCount(), g_startTick) for the
@@ -67,6 +70,6 @@ void NoteSpaceKey();
 using CatchUpHook = std::function<void(uint64_t firstShownFrame)>;
 void SetCatchUpHook(CatchUpHook hook);
 // For a driver of the headless backend: called when the frames before a later start
-// have run unseen, before the music starts and the first frame is shown (frame
-// firstShownFrame of the fixed-rate clock).
+// have run unseen, before the first frame is shown (frame firstShownFrame of the
+// fixed-rate clock) and, on the first start, before the music starts.
 constexpr FrameRate kCatchUpRate = {60, 1};

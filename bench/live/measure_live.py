@@ -25,8 +25,17 @@ interval is taken off every capture time.
 Then the show plays the same stretch twice more, paced (the default) and with
 --fps-cap off, and the processor time it used is read from /proc.
 
+With --loop-gap the show plays on repeat instead (--from SECONDS --loop, or --scene N
+--loop) and only the sink's monitor is recorded. The music of the stretch (from the
+renderer) is found in the recording twice a pass: its first 0.3 s after the start and
+its last 0.3 s before the end cue. The gap at each restart is the time from the moment
+the music reached the end cue to the moment it is heard at the start again; the longest
+silence in between is given too.
+
   bench/live/measure_live.py BUILD-DIR [--from SECONDS] [--seconds S] [--keep DIR [--again]]
                              [--show-args "..."] [--vorlak PROGRAM] [--no-cpu]
+  bench/live/measure_live.py BUILD-DIR --loop-gap [--from SECONDS | --scene N] [--seconds S]
+                             [--vorlak PROGRAM]
 
 BUILD-DIR is a Linux build with vorlak, vorlak-render and show/ (the default set).
 Prints the figures; needs Xvfb, pulseaudio, pactl, ffmpeg and python3-numpy
@@ -107,11 +116,11 @@ class Session:
 PROGRAM = {}  # "vorlak": the program played (default BUILD-DIR/shell/vorlak)
 
 
-def start_show(session, build, options):
+def start_show(session, build, options, log=None):
     program = PROGRAM.get("vorlak") or os.path.join(build, "shell", "vorlak")
     return subprocess.Popen([program, "--assets", os.path.join(build, "show")] + options,
                             env=dict(session.env, SDL_AUDIODRIVER="pulseaudio"), cwd=session.work,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.DEVNULL, stderr=log or subprocess.DEVNULL)
 
 
 def small_gray(width, height, x, y):
@@ -371,6 +380,111 @@ def cpu_use(build, session, options, seconds):
     return (c1 - c0) / os.sysconf("SC_CLK_TCK") / (t1 - t0)
 
 
+def record_sound(session, build, options, seconds, work):
+    """The sink's monitor (mono) while the show plays."""
+    audio = os.path.join(work, "heard.s16")
+    log = open(os.path.join(work, "ffmpeg.log"), "w")
+    grab = subprocess.Popen(
+        ["ffmpeg", "-hide_banner", "-nostats", "-loglevel", "info", "-y", "-thread_queue_size", "4096",
+         "-f", "pulse", "-sample_rate", str(SAMPLE_RATE), "-channels", "2", "-i", "vorlak_null.monitor",
+         "-ac", "1", "-f", "s16le", audio],
+        env=session.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=log)
+    time.sleep(1.0)
+    with open(os.path.join(work, "show.log"), "w") as show_log:
+        show = start_show(session, build, options, show_log)
+        time.sleep(seconds)
+        show.terminate()
+        show.wait()
+    grab.communicate(b"q")
+    log.close()
+    return np.fromfile(audio, np.int16).astype(np.float32)
+
+
+def scene_bounds(build, scene):
+    """The moments (s) scene N begins and ends at, as the renderer's timeline gives them."""
+    text = run([os.path.join(build, "vorlak-render"), "--assets", os.path.join(build, "show"), "--timeline"],
+               capture_output=True, text=True).stdout
+    begins = {}
+    for line in text.splitlines():
+        m = re.match(r"scene (\d+), phase 0 .*?(\d+):(\d+\.\d+)", line)
+        e = re.match(r"end of the show .*?(\d+):(\d+\.\d+)", line)
+        if m:
+            begins[int(m.group(1))] = int(m.group(2)) * 60 + float(m.group(3))
+        elif e:
+            begins[len(begins) + 1] = int(e.group(1)) * 60 + float(e.group(2))
+    return begins[scene], begins[scene + 1]
+
+
+def matches_of(piece, heard, least=0.9, apart=SAMPLE_RATE):
+    """Every place in heard where piece is played (normalised score at least `least`,
+    the best within `apart` samples)."""
+    n = 1 << int(np.ceil(np.log2(len(piece) + len(heard))))
+    corr = np.fft.irfft(np.fft.rfft(heard, n) * np.conj(np.fft.rfft(piece, n)), n)[: len(heard) - len(piece) + 1]
+    power = np.concatenate([[0.0], np.cumsum(heard.astype(np.float64) ** 2)])
+    energy = np.sqrt(power[len(piece):] - power[: len(heard) - len(piece) + 1]) * np.sqrt(np.sum(piece * piece))
+    score = corr / np.maximum(energy, 1e-9)
+    # Near silence matches nothing (its normalised score means nothing).
+    quiet = (power[len(piece):] - power[: len(heard) - len(piece) + 1]) / len(piece) < 100.0 ** 2
+    score[quiet] = 0.0
+    found = []
+    for i in np.argsort(-score):
+        if score[i] < least:
+            break
+        if all(abs(int(i) - j) >= apart for j, _ in found):
+            found.append((int(i), float(score[i])))
+    return sorted(found)
+
+
+def loop_gaps(build, session, start, scene, seconds, work):
+    """The restarts of the music while the show plays on repeat: for each, the gap (ms)
+    from the end cue's moment to the start heard again, and the longest silence (ms)."""
+    if scene:
+        begin, end = scene_bounds(build, scene)
+        options = ["--scene", str(scene), "--loop"]
+    else:
+        begin, end = start, scene_bounds(build, 8)[1]
+        options = ["--from", f"{start:.3f}", "--loop"]
+    # The music starts at the first frame (60 a second) at or after the start.
+    first = np.ceil(begin * 60 - 1e-6) / 60
+    lo = float(np.floor(begin)) - 1.0
+    wav = os.path.join(work, "ref.wav")
+    run([os.path.join(build, "vorlak-render"), "--assets", os.path.join(build, "show"), "--fps", "100",
+         "--from", f"{lo:.2f}", "--to", f"{end:.2f}", "--wav", wav], stdout=subprocess.DEVNULL)
+    with wave.open(wav) as w:
+        music = np.frombuffer(w.readframes(w.getnframes()), np.int16).astype(np.float32)
+        music = music.reshape(-1, w.getnchannels()).mean(axis=1)
+    heard = record_sound(session, build, options, seconds, work)
+    if not len(heard) or np.sqrt(np.mean(heard ** 2)) < 100.0:
+        said = open(os.path.join(work, "show.log")).read().strip().splitlines()
+        print("sound: the recording is silent" + (f" (vorlak: {said[0]})" if said else ""), file=sys.stderr)
+        raise NoDisplay()
+    at = lambda moment: int(round((moment - lo) * SAMPLE_RATE))
+    piece = int(0.3 * SAMPLE_RATE)
+    lead = int(0.02 * SAMPLE_RATE)
+    starts = matches_of(music[at(first) + lead: at(first) + lead + piece], heard)
+    ends = matches_of(music[at(end) - lead - piece: at(end) - lead], heard)
+    print(f"sound: {len(heard) / SAMPLE_RATE:.1f} s recorded (rms {np.sqrt(np.mean(heard ** 2)):.0f}); the start heard {len(starts)} times "
+          f"(scores {', '.join(f'{s:.3f}' for _, s in starts)}), the end {len(ends)} times "
+          f"(scores {', '.join(f'{s:.3f}' for _, s in ends)})", file=sys.stderr)
+    # Capture sample where the first sample of the start, and the end cue's moment, were
+    # (or would have been) played.
+    heard_starts = [i - lead for i, _ in starts]
+    heard_ends = [i + lead + piece for i, _ in ends]
+    gaps = []
+    for e in heard_ends:
+        later = [s for s in heard_starts if s > e - SAMPLE_RATE // 10]
+        if not later:
+            continue
+        s = later[0]
+        quiet = np.abs(heard[min(e, s): max(e, s)]) < 64
+        longest, run_length = 0, 0
+        for q in quiet:
+            run_length = run_length + 1 if q else 0
+            longest = max(longest, run_length)
+        gaps.append(((s - e) * 1000.0 / SAMPLE_RATE, longest * 1000.0 / SAMPLE_RATE))
+    return options, begin, end, gaps
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build")
@@ -378,6 +492,9 @@ def main():
     parser.add_argument("--seconds", type=float, default=36.0, help="how long the show plays while captured")
     parser.add_argument("--show-args", default="", help="further options for vorlak (e.g. \"--audio-delay 20\")")
     parser.add_argument("--no-cpu", action="store_true", help="the offsets only")
+    parser.add_argument("--loop-gap", action="store_true",
+                        help="the show on repeat: the gap in the music at each restart")
+    parser.add_argument("--scene", type=int, default=0, help="with --loop-gap: --scene N --loop instead of --from")
     parser.add_argument("--vorlak", help="play this vorlak program instead of BUILD-DIR's (another build of it, to compare)")
     parser.add_argument("--keep", help="leave the capture and the renderer's frames in this folder")
     parser.add_argument("--again", action="store_true",
@@ -389,6 +506,33 @@ def main():
     work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="vorlak-live-")
     os.makedirs(work, exist_ok=True)
     load = os.getloadavg()[0]
+    if args.loop_gap:
+        # Now and then the show cannot open a display Xvfb has just said is ready (and
+        # plays nothing): then again on another one.
+        try:
+            for attempt in range(3):
+                session = Session(work)
+                try:
+                    options, begin, end, gaps = loop_gaps(build, session, args.start, args.scene, args.seconds, work)
+                    break
+                except NoDisplay:
+                    pass
+                finally:
+                    session.close()
+            else:
+                raise SystemExit("no sound was recorded in three tries")
+        finally:
+            if not args.keep:
+                shutil.rmtree(work, ignore_errors=True)
+        print(f"load average {load:.1f} at the start, {os.getloadavg()[0]:.1f} at the end; vorlak {' '.join(options)} "
+              f"(the music from {begin:.2f} s to {end:.2f} s)")
+        if not gaps:
+            raise SystemExit("no restart of the music was heard")
+        for number, (gap, silence) in enumerate(gaps, 1):
+            print(f"  restart {number}: the start heard {gap:+.1f} ms after the end cue's moment, "
+                  f"longest silence {silence:.1f} ms")
+        print(f"  largest gap {max(g for g, _ in gaps):+.1f} ms over {len(gaps)} restarts")
+        return 0
     if args.again and not args.keep:
         raise SystemExit("--again needs --keep DIR")
     settings = os.path.join(work, "run.json")

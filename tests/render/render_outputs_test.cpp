@@ -439,6 +439,31 @@ TEST_P(RenderOutputTest, StatusLastLineAndOutputs)
 INSTANTIATE_TEST_SUITE_P(Cases, RenderOutputTest, ::testing::ValuesIn(kOutputCases),
                          [](const ::testing::TestParamInfo<OutputCase>& param) { return std::string(param.param.name); });
 
+// Frames run unseen skip their drawing, so they must leave the GL as drawing them would:
+// stills after minutes of them, in three scenes and on several workers, are the frames
+// of a run that drew every frame.
+TEST_F(RenderProgramTest, StillsAfterFramesRunUnseenAreTheFramesOfARunThatDrewThemAll)
+{
+    // The show's own meshes: the skipped lists' lasting effects show with them.
+    auto renderShow = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--assets", VORLAK_SHOW_FOLDER, "--fps", "10", "--size", "320x240"});
+        const std::string errors = out + "/stderr.txt";
+        return ProgramRun{WaitStatus(StartProgram(args, errors)), ReadWholeFile(errors)};
+    };
+    const ProgramRun drawn = renderShow({"--to", "4:00.5", "--frames", out + "/f", "--jobs", "1"});
+    ASSERT_EQ(drawn.status, 0) << drawn.errors;
+    const std::string previous = EnterFolder(out);
+    const ProgramRun stills = renderShow({"--shot-at", "1:30", "--shot-at", "2:49", "--shot-at", "4:00"});
+    LeaveFolder(previous);
+    ASSERT_EQ(stills.status, 0) << stills.errors;
+    EXPECT_NE(stills.errors.find("run through unseen"), std::string::npos) << stills.errors;
+    for (const uint64_t frame : {900u, 1690u, 2400u}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "shot-%06llu.tga", static_cast<unsigned long long>(frame));
+        ExpectStillOfFrame(Outcome{out, stills}, name, frame);
+    }
+}
+
 // A run that cannot finish (its video goes into a pipe nobody reads) ignores the first
 // Ctrl+C while it waits; the second ends it at once, with the ffmpeg blocked on the
 // pipe, and its temporary folder goes too.

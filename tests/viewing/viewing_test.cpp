@@ -23,9 +23,13 @@ constexpr FrameRate kRate = {60, 1}; // the clock a later start is reached on
 constexpr uint32_t kSampleRate = 44100;
 constexpr uint32_t kFrameBytes = 4;
 
+// The presents of the view made ready again, between the music's restart and the first
+// frame of a later start's run.
+constexpr uint64_t kViewPresent = UINT64_MAX;
+
 struct ShownFrame {
     int run;          // 0, then 1 ... each time the show started again
-    uint64_t frame;   // on the fixed-rate clock, from the first note
+    uint64_t frame;   // on the fixed-rate clock, from the first note (or kViewPresent)
     uint32_t musicPos;
     uint64_t digest;  // of the frame's GL calls
 };
@@ -40,10 +44,24 @@ struct Script {
     Driving driving = Driving::Timeline;
     std::map<uint64_t, int> pauses; // present -> naps before Space is pressed again
     uint64_t stopAfter = 0;         // presents, then the quit message; 0 to the end
+    uint64_t stopInSecondRun = 0;   // presents of the second run, then the quit message
+    // Timeline: frames the clock and the music move on by at each nap the frames run
+    // unseen take while the music plays (a catch-up that takes time).
+    uint64_t framesEachUnseenNap = 0;
+};
+
+// The frames before a later start have run unseen.
+struct CaughtUp {
+    uint64_t firstShown; // the frame shown next
+    uint64_t reached;    // the frame the driver's clock and music had moved on to
+    size_t plays;        // BASS_StreamPlay calls so far
+    uint32_t position;   // the music's position then
 };
 
 struct Played {
     std::vector<ShownFrame> frames;
+    std::vector<CaughtUp> caughtUp;
+    size_t plays = 0; // BASS_StreamPlay calls
     int naps = 0;
     int result = -1; // RunViewedShow's
 };
@@ -70,12 +88,28 @@ protected:
         SetShowViewing(script.viewing);
         Played played;
         int run = 0;
-        uint64_t frame = 0, presents = 0;
-        size_t callsSeen = 0, plays = 0;
+        uint64_t frame = 0, presents = 0, secondRunPresents = 0;
+        uint64_t reached = 0; // Timeline: the frame whose moment the clock and music are at
+        size_t callsSeen = 0, plays = 0, playsAtPresent = 0;
+        // A later start: the run begins when the catch-up is over. A play of the music
+        // after a run has shown frames is the show starting again: the view is made ready
+        // (presents not on the clock) and the frames before the start run unseen.
+        uint64_t liveSinceCaughtUp = 0;
+        bool restarting = false;
         int napsLeft = 0;
-        SetCatchUpHook([&frame](uint64_t first) {
+        const auto countPlays = [&] {
+            const std::vector<std::string>& calls = VirtualAudioCalls();
+            for (; callsSeen < calls.size(); ++callsSeen)
+                plays += calls[callsSeen] == "BASS_StreamPlay";
+        };
+        SetCatchUpHook([&](uint64_t first) {
             GlRecordTake(); // the frames run unseen
             frame = first;
+            countPlays();
+            played.caughtUp.push_back({first, reached, plays, BASS_ChannelGetPosition(g_stream)});
+            run = static_cast<int>(played.caughtUp.size()) - 1;
+            liveSinceCaughtUp = 0;
+            restarting = false;
         });
         GlRecordStart(false);
         EXPECT_EQ(StartShow(GetModuleHandleA(NULL)), 1);
@@ -86,20 +120,38 @@ protected:
             ++played.naps;
             if (napsLeft > 0 && --napsLeft == 0)
                 Tap(VK_SPACE);
+            if (script.framesEachUnseenNap > 0 && ViewingUnseen() && restarting) {
+                reached += script.framesEachUnseenNap;
+                VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(reached, kRate)));
+                VirtualAudioSetPosition(FrameSample(reached, kRate, kSampleRate) * kFrameBytes);
+            }
         });
         VirtualSetPresentHook([&](uint64_t) {
-            // A new start of the music after the first is the show beginning again.
-            const std::vector<std::string>& calls = VirtualAudioCalls();
-            for (; callsSeen < calls.size(); ++callsSeen)
-                plays += calls[callsSeen] == "BASS_StreamPlay";
-            if (static_cast<int>(plays) - 1 > run) {
-                run = static_cast<int>(plays) - 1;
-                frame = 0;
+            countPlays();
+            const bool playedAgain = plays > playsAtPresent;
+            playsAtPresent = plays;
+            if (!ViewingStartsLater(script.viewing)) {
+                // A new start of the music after the first is the show beginning again.
+                if (static_cast<int>(plays) - 1 > run) {
+                    run = static_cast<int>(plays) - 1;
+                    frame = 0;
+                }
+            } else if (playedAgain && liveSinceCaughtUp > 0) {
+                restarting = true;
+                // Where the music restarted, on the clock.
+                reached = FirstFrameAtSample(BASS_ChannelGetPosition(g_stream) / kFrameBytes, kRate, kSampleRate);
             }
             const std::vector<GlCall> frameCalls = GlRecordTake();
-            played.frames.push_back({run, frame, g_musicPos, DigestGlCalls(frameCalls.data(), frameCalls.size())});
-            ++frame;
+            played.frames.push_back({run, restarting ? kViewPresent : frame, g_musicPos,
+                                     DigestGlCalls(frameCalls.data(), frameCalls.size())});
             ++presents;
+            secondRunPresents += run == 1;
+            if (script.stopInSecondRun != 0 && secondRunPresents >= script.stopInSecondRun)
+                StopHeadlessShow();
+            if (restarting)
+                return; // the clock stays where the music restarted
+            ++frame;
+            ++liveSinceCaughtUp;
             if (script.driving == Driving::Timeline) {
                 VirtualSetTickCount(g_startTick + static_cast<DWORD>(FrameMilliseconds(frame, kRate)));
                 VirtualAudioSetPosition(FrameSample(frame, kRate, kSampleRate) * kFrameBytes);
@@ -115,6 +167,8 @@ protected:
                 StopHeadlessShow();
         });
         played.result = RunViewedShow();
+        countPlays();
+        played.plays = plays;
         VirtualSetPresentHook(nullptr);
         VirtualSetSleepHook(nullptr);
         EndShow();
@@ -259,6 +313,74 @@ TEST_F(ViewingTest, LoopStartsAgainFromTheFirstNoteWithAFreshState)
     ExpectSameFrames(second, reference);
     EXPECT_EQ(VirtualDisplaySwitchCount(), 1);
     EXPECT_EQ(looped.result, 0);
+}
+
+// A later start on repeat (from 4:13, and scene 8): the music goes back to the start as
+// soon as the end is reached, before the frames before it run unseen again. With no time
+// passing meanwhile the second run shows the first run's frames. Where the clock and the
+// music move on while those frames run (so many frames at each of their naps), the
+// second run goes on live at the frame the music has reached; where the music got too far
+// for that (past half of the run), it starts at the start again with the first frame.
+// Either way every frame shown is the frame a run from the first note shows there.
+TEST_F(ViewingTest, LaterStartOnRepeatRestartsTheMusicAtOnceAndGoesOnWhereItHasGot)
+{
+    const std::vector<ShownFrame>& reference = FromTheFirstNote().frames;
+    enum class Then { SameFrames, WhereTheMusicIs, MusicFromTheStartAgain };
+    struct Case {
+        const char* from; // or
+        int scene;
+        uint64_t framesEachNap;
+        Then then;
+    };
+    for (const Case& c : {Case{"4:13", 0, 0, Then::SameFrames}, Case{nullptr, 8, 0, Then::SameFrames},
+                          Case{nullptr, 8, 2, Then::WhereTheMusicIs},
+                          Case{"4:13", 0, 3, Then::MusicFromTheStartAgain}}) {
+        SCOPED_TRACE(testing::Message() << (c.from ? c.from : "scene ") << c.scene << ", " << c.framesEachNap
+                                        << " frames each nap");
+        Script script;
+        script.viewing.loop = true;
+        script.viewing.hasFrom = c.from != nullptr;
+        if (c.from)
+            script.viewing.from = At(c.from);
+        script.viewing.scene = c.scene;
+        script.framesEachUnseenNap = c.framesEachNap;
+        script.stopInSecondRun = 60;
+        const Played looped = Play(script);
+        std::vector<ShownFrame> first, second;
+        size_t viewPresents = 0;
+        for (const ShownFrame& shown : looped.frames) {
+            if (shown.frame == kViewPresent)
+                ++viewPresents;
+            else
+                (shown.run == 0 ? first : second).push_back(shown);
+        }
+        ASSERT_EQ(looped.caughtUp.size(), 2u);
+        ASSERT_FALSE(first.empty());
+        ASSERT_GE(second.size(), 50u);
+        EXPECT_GT(viewPresents, 0u);
+        // The first start plays the music once the frames before it have run; the
+        // restart played it (the second time) before they ran again.
+        EXPECT_EQ(looped.caughtUp[0].plays, 0u);
+        EXPECT_EQ(looped.caughtUp[1].plays, 2u);
+        EXPECT_EQ(looped.plays, c.then == Then::MusicFromTheStartAgain ? 3u : 2u);
+        EXPECT_EQ(second.front().frame, looped.caughtUp[1].firstShown);
+        ExpectSameFrames(second, reference);
+        if (c.then == Then::WhereTheMusicIs) {
+            EXPECT_GT(second.front().frame, first.front().frame);
+            EXPECT_EQ(second.front().frame, looped.caughtUp[1].reached);
+        } else {
+            if (c.then == Then::SameFrames)
+                EXPECT_EQ(looped.caughtUp[1].position,
+                          FrameSample(first.front().frame, kRate, kSampleRate) * kFrameBytes);
+            else
+                EXPECT_GT(looped.caughtUp[1].reached, first.back().frame);
+            for (size_t i = 0; i < second.size() && i < first.size(); ++i) {
+                ASSERT_EQ(second[i].frame, first[i].frame) << "frame " << i;
+                ASSERT_EQ(second[i].digest, first[i].digest) << "frame " << i;
+            }
+        }
+        EXPECT_EQ(looped.result, 0);
+    }
 }
 
 // With the picture 100 ms late (six frames at 60 fps) the music stays at its first

@@ -4,6 +4,7 @@
 
 #include "render_png.h"
 #include "show_cues.h"
+#include "show_output.h"
 #include "show_timeline.h"
 
 #include "shell.h"
@@ -80,6 +81,8 @@ void SizeNextFrame(RenderRun* run, uint64_t nextFrame)
     if (full == run->drawing.fullSize)
         return;
     run->drawing.fullSize = full;
+    // A frame nobody sees sets the GL's state as drawing it would, and draws nothing.
+    SkipShowDrawing(!full);
     if (!full) {
         VirtualSetOutput(kFastForwardSide, kFastForwardSide);
         return;
@@ -459,6 +462,7 @@ bool DrawChunks(RenderRun* run, bool quiet)
         Fail(run, "the show did not start (see the message above)");
         return false;
     }
+    SkipShowDrawing(!full);
     if (full) {
         run->samplesUsed = VirtualOutputSamples();
         if (VirtualOutputWidth() != run->options.width || VirtualOutputHeight() != run->options.height) {
