@@ -100,7 +100,6 @@ void Ask()
     l.reading.bufferNanoseconds = l.bufferNanoseconds;
     l.reading.sequenceAsked = l.marks->sequence.load();
     l.reading.callbackBegun = l.marks->begun.load();
-    l.reading.callbackEnded = l.marks->ended.load();
     l.matched = false;
     l.reading.asked = NowNanoseconds();
     pa_operation* operation = pa_context_get_sink_input_info_list(l.context, OnSinkInput, nullptr);

@@ -11,7 +11,6 @@
 struct CallbackMarks {
     std::atomic<uint64_t> sequence{0}; // one up at a callback's start and at its end
     std::atomic<uint64_t> begun{0};    // nanoseconds (SDL's performance counter) at the latest start
-    std::atomic<uint64_t> ended{0};    // ... at its end
 };
 
 bool StartPulseLatency(const CallbackMarks* marks, uint32_t rate, uint32_t channels, uint32_t bufferFrames);

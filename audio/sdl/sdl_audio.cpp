@@ -133,7 +133,6 @@ void SDLCALL FillOutput(void*, Uint8* out, int len)
     // Past the end of the music: silence, counted as played, so the position goes on.
     std::memset(out + filled, g_output.spec.silence, static_cast<size_t>(len - filled));
     g_output.framesHanded += static_cast<uint64_t>(len) / g_output.deviceFrameBytes;
-    g_marks.ended = Nanoseconds(SDL_GetPerformanceCounter());
     ++g_marks.sequence;
 }
 

@@ -43,7 +43,6 @@ uint64_t PlayedFramesWithLatency(uint64_t framesHanded, uint64_t latencyNanoseco
 uint64_t LatencyFromReading(const LatencyReading& reading)
 {
     constexpr uint64_t kMillisecond = 1000000;
-    constexpr uint64_t kSettle = 2 * kMillisecond;
     constexpr uint64_t kLongestAnswer = 5 * kMillisecond;
     constexpr uint64_t kLongestReport = 2000000; // microseconds
     if (reading.sequenceAsked == 0 || reading.sequenceAsked % 2 != 0 ||
@@ -51,14 +50,11 @@ uint64_t LatencyFromReading(const LatencyReading& reading)
         return 0;
     if (reading.answered < reading.asked || reading.answered - reading.asked > kLongestAnswer)
         return 0;
-    if (reading.asked < reading.callbackEnded + kSettle || reading.callbackEnded < reading.callbackBegun)
-        return 0;
-    if (reading.asked - reading.callbackBegun > 2 * reading.bufferNanoseconds)
+    if (reading.asked < reading.callbackBegun || reading.asked - reading.callbackBegun > 2 * reading.bufferNanoseconds)
         return 0;
     if (reading.reportedMicroseconds > kLongestReport)
         return 0;
-    const uint64_t halfway = reading.asked + (reading.answered - reading.asked) / 2;
-    return reading.reportedMicroseconds * 1000 + (halfway - reading.callbackBegun);
+    return reading.reportedMicroseconds * 1000 + reading.bufferNanoseconds;
 }
 
 uint64_t LearntLatency(std::vector<uint64_t> recent)

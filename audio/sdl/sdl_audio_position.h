@@ -28,8 +28,7 @@ uint64_t ClockBytes(uint64_t elapsedMilliseconds, uint32_t byteRate);
 struct LatencyReading {
     uint64_t sequenceAsked;    // callback sequence when asked: odd while a callback runs
     uint64_t sequenceAnswered; // ... when the answer came
-    uint64_t callbackBegun;    // the latest callback's start and end, as read when asked
-    uint64_t callbackEnded;
+    uint64_t callbackBegun;    // the latest callback's start, as read when asked
     uint64_t asked;
     uint64_t answered;
     uint64_t reportedMicroseconds; // the stream's buffer and its sink's latency
@@ -37,11 +36,12 @@ struct LatencyReading {
 };
 
 uint64_t LatencyFromReading(const LatencyReading& reading);
-// The latency, at the latest callback's start, of the newest frame handed over then:
-// what the server reported plus the time from that start to the server's answer (taken
-// as halfway between asking and the answer). 0 where the reading cannot say: a callback
-// ran or came between asking and the answer, the newest buffer may not have reached the
-// server yet (asked within 2 ms of the callback's end), the answer took over 5 ms, no
-// callback came for two buffers (paused or stalled), or the report is beyond 2 s.
+// The latency, at the latest callback's start, of the newest frame handed over then: the
+// frames before that callback's buffer are what the server reported from being heard
+// (the server keeps its buffer filled at its own requests, so the report does not run
+// down between two callbacks), and the buffer itself plays after them. 0 where the
+// reading cannot say: a callback ran or came between asking and the answer, the answer
+// took over 5 ms, no callback came for two buffers (paused or stalled: the server's
+// buffer runs dry), or the report is beyond 2 s.
 uint64_t LearntLatency(std::vector<uint64_t> recent);
 // The latency to use from the latest readings: their median once there are 3, else 0.

@@ -71,41 +71,35 @@ TEST(PlayedFramesWithLatency, ACallbackOnTimeGoesOnWhereThePositionWas)
     }
 }
 
-TEST(LatencyFromReading, CountsTheTimeFromTheCallbackToTheAnswer)
+TEST(LatencyFromReading, IsTheReportPlusTheCallbacksOwnBuffer)
 {
-    // A callback at 1 s, taking 1 ms; asked 5 ms after it began, answered 1 ms later;
-    // the server holds 40 ms. Buffers of 1024 frames at 44.1 kHz.
+    // A callback at 1 s; asked 5 ms after it began, answered 1 ms later; the server
+    // reports 40 ms. Buffers of 1024 frames at 44.1 kHz.
     const uint64_t start = 1000 * kMillisecond;
-    const LatencyReading usual{10, 10, start, start + kMillisecond, start + 5 * kMillisecond,
-                               start + 6 * kMillisecond, 40000, 23219954};
+    const uint64_t buffer = 23219954;
+    const LatencyReading usual{10, 10, start, start + 5 * kMillisecond, start + 6 * kMillisecond, 40000, buffer};
     struct Case {
         const char* what;
         void (*change)(LatencyReading&);
         uint64_t latency;
     };
     const Case cases[] = {
-        {"usual", [](LatencyReading&) {}, 45 * kMillisecond + kMillisecond / 2},
-        {"asked as soon as it may be", [](LatencyReading& r) { r.asked = r.callbackEnded + 2 * kMillisecond; },
-         44 * kMillisecond + kMillisecond / 2},
+        {"usual", [](LatencyReading&) {}, 40 * kMillisecond + buffer},
+        // The report does not run down between callbacks: when it was asked does not count.
+        {"asked as the callback began", [](LatencyReading& r) { r.asked = r.answered = r.callbackBegun; },
+         40 * kMillisecond + buffer},
         {"two buffers since the callback, but no more",
-         [](LatencyReading& r) {
-             r.asked = r.callbackBegun + 2 * r.bufferNanoseconds;
-             r.answered = r.asked;
-         },
-         40 * kMillisecond + 2 * 23219954},
+         [](LatencyReading& r) { r.asked = r.answered = r.callbackBegun + 2 * r.bufferNanoseconds; },
+         40 * kMillisecond + buffer},
+        {"a report of 2 s", [](LatencyReading& r) { r.reportedMicroseconds = 2000000; }, 2000 * kMillisecond + buffer},
         {"a callback running when asked", [](LatencyReading& r) { r.sequenceAsked = r.sequenceAnswered = 11; }, 0},
         {"a callback between asking and the answer", [](LatencyReading& r) { r.sequenceAnswered = 12; }, 0},
         {"no callback yet", [](LatencyReading& r) { r.sequenceAsked = r.sequenceAnswered = 0; }, 0},
-        {"asked too soon after the callback",
-         [](LatencyReading& r) { r.asked = r.callbackEnded + 2 * kMillisecond - 1; }, 0},
         {"a slow answer", [](LatencyReading& r) { r.answered = r.asked + 5 * kMillisecond + 1; }, 0},
         {"an answer before the question", [](LatencyReading& r) { r.answered = r.asked - 1; }, 0},
+        {"asked before the callback began", [](LatencyReading& r) { r.asked = r.callbackBegun - 1; }, 0},
         {"no callback for over two buffers",
-         [](LatencyReading& r) {
-             r.asked = r.callbackBegun + 2 * r.bufferNanoseconds + 1;
-             r.answered = r.asked;
-         },
-         0},
+         [](LatencyReading& r) { r.asked = r.answered = r.callbackBegun + 2 * r.bufferNanoseconds + 1; }, 0},
         {"a report beyond 2 s", [](LatencyReading& r) { r.reportedMicroseconds = 2000001; }, 0},
     };
     for (const Case& c : cases) {

@@ -196,8 +196,8 @@ TEST_F(SdlPulse, LearnsTheLatencyOfItsOwnStreamFromTheServer)
     SDL_Delay(1500); // the decoy's buffer fills; the figure is a median of the latest readings
     const uint64_t learnt = PulseLatencyNanoseconds();
 
-    // pactl reads our stream's latency at any moment between two callbacks; the figure
-    // is the one at a callback, so it lies up to one buffer (1024 frames) above.
+    // The figure is the server's report plus the callback's own buffer (1024 frames); pactl
+    // reads the same report.
     std::vector<double> ours;
     std::vector<double> decoys;
     for (int read = 0; read < 5; ++read) {
@@ -207,17 +207,18 @@ TEST_F(SdlPulse, LearnsTheLatencyOfItsOwnStreamFromTheServer)
     }
     ASSERT_EQ(ours.size(), 5u) << "one stream of this process each time";
     ASSERT_FALSE(decoys.empty());
-    const double lowest = *std::min_element(ours.begin(), ours.end()) * 1000.0;
-    const double highest = *std::max_element(ours.begin(), ours.end()) * 1000.0;
     const double buffer = 1024.0 / 44100.0 * 1e9;
-    const double slack = 10.0 * kMillisecond; // a busy machine answers pactl late or early
-    std::printf("learnt %.1f ms; pactl read %.1f-%.1f ms for this process, %.1f ms and more for the other\n",
+    const double lowest = *std::min_element(ours.begin(), ours.end()) * 1000.0 + buffer;
+    const double highest = *std::max_element(ours.begin(), ours.end()) * 1000.0 + buffer;
+    const double slack = 10.0 * kMillisecond; // the report moves a little from one reading to the next
+    std::printf("learnt %.1f ms; pactl's report plus a buffer %.1f-%.1f ms for this process, %.1f ms and more for "
+                "the other\n",
                 static_cast<double>(learnt) / 1e6, lowest / 1e6, highest / 1e6,
-                *std::min_element(decoys.begin(), decoys.end()) / 1e3);
+                (*std::min_element(decoys.begin(), decoys.end()) * 1000.0 + buffer) / 1e6);
     EXPECT_GE(static_cast<double>(learnt), lowest - slack) << "pactl: " << lowest << "-" << highest << " ns";
-    EXPECT_LE(static_cast<double>(learnt), highest + buffer + slack) << "pactl: " << lowest << "-" << highest << " ns";
+    EXPECT_LE(static_cast<double>(learnt), highest + slack) << "pactl: " << lowest << "-" << highest << " ns";
     // The decoy stands apart: a figure taken from its stream would fail the bounds above.
-    EXPECT_GT(*std::min_element(decoys.begin(), decoys.end()) * 1000.0, highest + buffer + 10 * slack);
+    EXPECT_GT(*std::min_element(decoys.begin(), decoys.end()) * 1000.0 + buffer, highest + 10 * slack);
 
     // With the device closed the figure is gone.
     BASS_Free();
