@@ -30,7 +30,8 @@ With --loop-gap the show plays on repeat instead (--from SECONDS --loop, or --sc
 renderer) is found in the recording twice a pass: its first 0.3 s after the start and
 its last 0.3 s before the end cue. The gap at each restart is the time from the moment
 the music reached the end cue to the moment it is heard at the start again; the longest
-silence in between is given too.
+silence in between is given too, and the steepest step from one sample to the next near
+the restart against the steepest in the music around it (a click stands out).
 
   bench/live/measure_live.py BUILD-DIR [--from SECONDS] [--seconds S] [--keep DIR [--again]]
                              [--show-args "..."] [--vorlak PROGRAM] [--no-cpu]
@@ -481,7 +482,16 @@ def loop_gaps(build, session, start, scene, seconds, work):
         for q in quiet:
             run_length = run_length + 1 if q else 0
             longest = max(longest, run_length)
-        gaps.append(((s - e) * 1000.0 / SAMPLE_RATE, longest * 1000.0 / SAMPLE_RATE))
+        # A click is a step between two samples far steeper than the music's own: the
+        # steepest within 50 ms of the restart against the steepest in the half second
+        # either side of that.
+        steps = np.abs(np.diff(heard))
+        near = SAMPLE_RATE // 20
+        jump = float(steps[max(0, min(e, s) - near): max(e, s) + near].max())
+        around = np.concatenate([steps[max(0, min(e, s) - 10 * near): max(0, min(e, s) - near)],
+                                 steps[max(e, s) + near: max(e, s) + 10 * near]])
+        gaps.append(((s - e) * 1000.0 / SAMPLE_RATE, longest * 1000.0 / SAMPLE_RATE, jump,
+                     float(around.max()) if len(around) else float("nan")))
     return options, begin, end, gaps
 
 
@@ -528,10 +538,10 @@ def main():
               f"(the music from {begin:.2f} s to {end:.2f} s)")
         if not gaps:
             raise SystemExit("no restart of the music was heard")
-        for number, (gap, silence) in enumerate(gaps, 1):
+        for number, (gap, silence, jump, around) in enumerate(gaps, 1):
             print(f"  restart {number}: the start heard {gap:+.1f} ms after the end cue's moment, "
-                  f"longest silence {silence:.1f} ms")
-        print(f"  largest gap {max(g for g, _ in gaps):+.1f} ms over {len(gaps)} restarts")
+                  f"longest silence {silence:.1f} ms, steepest step {jump:.0f} (around it {around:.0f})")
+        print(f"  largest gap {max(g[0] for g in gaps):+.1f} ms over {len(gaps)} restarts")
         return 0
     if args.again and not args.keep:
         raise SystemExit("--again needs --keep DIR")

@@ -4,6 +4,7 @@
 #include "render_audio.h"
 #include "render_options.h"
 #include "render_storyboard.h"
+#include "render_yuv.h"
 #include "show_cues.h"
 #include "show_output.h"
 #include "test_support.h"
@@ -411,3 +412,40 @@ TEST(StoryboardTileTest, SitsInItsPlaceOnTheSheetWithItsCaption)
 }
 
 } // namespace
+
+// The primaries and the extremes land on the values both standards publish for 8-bit
+// limited range; a chroma sample is the mean of its 2x2 pixels, an odd last column and
+// row stand alone, and the planes come out top row first from a frame in GL order.
+TEST(RgbToYuv420Test, PublishedValuesMeansOfFourAndRowOrder)
+{
+    struct Case {
+        uint8_t r, g, b;
+        uint8_t y601, u601, v601, y709, u709, v709;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 16, 128, 128, 16, 128, 128},         {255, 255, 255, 235, 128, 128, 235, 128, 128},
+        {255, 0, 0, 81, 90, 240, 63, 102, 240},         {0, 255, 0, 145, 54, 34, 173, 42, 26},
+        {0, 0, 255, 41, 240, 110, 32, 240, 118},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> rgb = {c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b};
+        std::vector<uint8_t> yuv(Yuv420Bytes(2, 2));
+        RgbToYuv420(rgb.data(), 2, 2, YuvMatrix::Bt601, yuv.data());
+        EXPECT_EQ(yuv, (std::vector<uint8_t>{c.y601, c.y601, c.y601, c.y601, c.u601, c.v601})) << int(c.r) << int(c.g);
+        RgbToYuv420(rgb.data(), 2, 2, YuvMatrix::Bt709, yuv.data());
+        EXPECT_EQ(yuv, (std::vector<uint8_t>{c.y709, c.y709, c.y709, c.y709, c.u709, c.v709})) << int(c.r) << int(c.g);
+    }
+    // 3x3, bottom row first: the bottom row white, the rest black but for a red top-right.
+    const std::vector<uint8_t> frame = {255, 255, 255, 255, 255, 255, 255, 255, 255, //
+                                        0,   0,   0,   0,   0,   0,   0,   0,   0,   //
+                                        0,   0,   0,   0,   0,   0,   255, 0,   0};
+    ASSERT_EQ(Yuv420Bytes(3, 3), 9u + 2u * 4u);
+    std::vector<uint8_t> yuv(Yuv420Bytes(3, 3));
+    RgbToYuv420(frame.data(), 3, 3, YuvMatrix::Bt709, yuv.data());
+    EXPECT_EQ(std::vector<uint8_t>(yuv.begin(), yuv.begin() + 9),
+              (std::vector<uint8_t>{16, 16, 63, 16, 16, 16, 235, 235, 235}));
+    // U then V, 2x2 each: the top-right sample is the red pixel over a black one; grey
+    // (equal R, G and B) has no chroma whatever its mix.
+    EXPECT_EQ(std::vector<uint8_t>(yuv.begin() + 9, yuv.end()),
+              (std::vector<uint8_t>{128, 115, 128, 128, 128, 184, 128, 128}));
+}

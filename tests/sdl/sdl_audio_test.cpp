@@ -6,7 +6,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,6 +28,16 @@ ClockWindow ExpectedClockBytes(uint64_t playEnd, uint64_t playStart, uint64_t re
 {
     const uint64_t shortest = readStart > playEnd ? readStart - playEnd : 0;
     return ClockWindow{shortest * byteRate / 1000, (readEnd - playStart + 1) * byteRate / 1000};
+}
+
+// Interleaved 16-bit samples of a raw file.
+std::vector<int16_t> ReadPcm(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
 }
 
 class SdlAudio : public testing::Test {
@@ -189,6 +205,49 @@ TEST_F(SdlAudio, PlayingAgainStartsFromZero)
     ASSERT_TRUE(BASS_Start());
     FollowPositionPast(stream, 40000, 176400);
     FollowPositionPast(stream, 20000, 176400);
+}
+
+// Played again while it plays (the show on repeat), the music jumps to its new start
+// without a click: SDL's disk driver writes what the device was given, and no step from
+// one sample to the next there is much steeper than the tone's own steepest. Each new
+// start is at a peak of the 100 Hz tone, so cutting from wherever the music was would
+// step by up to its whole amplitude.
+TEST_F(SdlAudio, PlayingAgainWhileItPlaysFadesTheJumpInsteadOfCuttingIt)
+{
+    const std::string written = folder_ + "/device.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", written.c_str(), 1);
+    TestMp3Options tone;
+    tone.frequency = 100.0;
+    tone.seconds = 3.0;
+    const std::string path = folder_ + "/tone.mp3";
+    ASSERT_TRUE(WriteTestMp3(path, tone));
+    ASSERT_TRUE(BASS_Init(-1, 44100, 16, NULL));
+    const HSTREAM stream = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(BASS_Start());
+    ASSERT_TRUE(BASS_StreamPlay(stream, 0, 0));
+    constexpr uint32_t kPeriod = 441; // frames of the tone at 44.1 kHz
+    for (uint32_t periods : {20u, 50u, 80u, 110u}) {
+        SDL_Delay(100 + periods / 3);
+        ASSERT_TRUE(BASS_ChannelSetPosition(stream, (periods * kPeriod + kPeriod / 4) * 4u));
+        ASSERT_TRUE(BASS_StreamPlay(stream, 0, 0));
+    }
+    SDL_Delay(150);
+    ASSERT_TRUE(BASS_Free());
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    const std::vector<int16_t> played = ReadPcm(written);
+    ASSERT_GT(played.size(), 2u * 44100u / 4u) << "a quarter of a second at least";
+    const auto steepest = [](const std::vector<int16_t>& pcm) {
+        int step = 0;
+        for (size_t i = 2; i < pcm.size(); i += 2)
+            step = std::max(step, std::abs(pcm[i] - pcm[i - 2]));
+        return step;
+    };
+    const int own = steepest(TestTone(tone));
+    EXPECT_GT(steepest(played), own / 2) << "the tone was played";
+    EXPECT_LE(steepest(played), 2 * own);
 }
 
 TEST_F(SdlAudio, FreeEndsTheLibraryAndItsStreams)

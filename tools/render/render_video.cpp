@@ -1,5 +1,6 @@
 // ffmpeg as a child process for the renderer's video export.
 #include "render_video.h"
+#include "render_yuv.h"
 
 #include "render_children.h"
 
@@ -208,11 +209,12 @@ void Append(std::vector<std::string>* args, std::initializer_list<std::string> w
     args->insert(args->end(), words);
 }
 
-// Raw RGB frames, top row first, from the child's fd 3.
-void AppendFrameInput(std::vector<std::string>* args, const VideoStreams& streams)
+// Raw frames, top row first, from the child's fd 3: RGB, or the YUV 4:2:0 planes the
+// renderer converted them into.
+void AppendFrameInput(std::vector<std::string>* args, const VideoStreams& streams, bool yuv)
 {
     const std::string size = std::to_string(streams.width) + "x" + std::to_string(streams.height);
-    Append(args, {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate",
+    Append(args, {"-f", "rawvideo", "-pix_fmt", yuv ? "yuv420p" : "rgb24", "-video_size", size, "-framerate",
                   FormatFrameRate(streams.rate), "-i", "pipe:3"});
 }
 
@@ -267,6 +269,14 @@ VideoColour ColourOf(const EncoderSettings& settings, int height)
         return {false, encoder, "yuv420p", "bt709", "bt709", "bt709", "bt709", "tv"};
     const char* primaries = height > 480 ? "bt470bg" : "smpte170m";
     return {false, encoder, "yuv420p", "bt601", "smpte170m", primaries, "smpte170m", "tv"};
+}
+
+// The renderer converts the frames itself into the YUV 4:2:0 of 8 bits that the default
+// codecs take (halving what goes through the pipe and sparing ffmpeg's scaler); other
+// YUV formats, and 4:2:0 at an odd size, are left to ffmpeg.
+bool ConvertsToYuv(const VideoColour& colour, const VideoStreams& streams)
+{
+    return !colour.rgb && colour.pixelFormat == "yuv420p" && streams.width % 2 == 0 && streams.height % 2 == 0;
 }
 
 // How many frames x264 looks ahead in a chunk. Its slower presets look 30 to 60 frames
@@ -369,10 +379,16 @@ bool MakeWritePipe(int fds[2])
 
 // ffmpeg reading frames (and the music) through pipes whose write ends are kept here,
 // never waiting on them; its other descriptors as child says.
-bool StartEncoder(VideoPipe* video, const std::vector<std::string>& args, bool music, const VideoStreams& streams,
-                  ChildFds child, std::string* error)
+bool StartEncoder(VideoPipe* video, const std::vector<std::string>& args, bool music, const EncoderSettings& settings,
+                  const VideoStreams& streams, ChildFds child, std::string* error)
 {
     *video = VideoPipe{};
+    const VideoColour colour = ColourOf(settings, streams.height);
+    if (ConvertsToYuv(colour, streams)) {
+        video->yuv = true;
+        video->matrix = std::string(colour.conversion) == "bt709" ? YuvMatrix::Bt709 : YuvMatrix::Bt601;
+        video->planes.resize(Yuv420Bytes(streams.width, streams.height));
+    }
     int frames[2], audio[2] = {-1, -1};
     if (!MakeWritePipe(frames) || (music && !MakeWritePipe(audio))) {
         *error = "cannot make a pipe for ffmpeg";
@@ -414,7 +430,7 @@ std::string TryEncode(const EncoderSettings& settings, const VideoStreams& strea
     VideoPipe video;
     std::string error;
     const bool started = StartEncoder(&video, VideoEncoderArgs(settings, streams, outputIsPipe ? "pipe:1" : output),
-                                      !settings.noAudio, streams, child, &error);
+                                      !settings.noAudio, settings, streams, child, &error);
     CloseFd(&errors[1]);
     CloseFd(&data[1]);
     std::string said;
@@ -551,6 +567,11 @@ bool OutputIsPipe(bool toStdout)
 
 } // namespace
 
+bool FramesGoAsYuv(const EncoderSettings& settings, const VideoStreams& streams)
+{
+    return ConvertsToYuv(ColourOf(settings, streams.height), streams);
+}
+
 bool FindProgram(const std::string& name)
 {
     const char* path = std::getenv("PATH");
@@ -573,7 +594,7 @@ std::vector<std::string> VideoCodingArgs(const EncoderSettings& settings, const 
 {
     std::vector<std::string> args;
     const VideoColour colour = ColourOf(settings, streams.height);
-    if (colour.rgb)
+    if (colour.rgb || ConvertsToYuv(colour, streams))
         Append(&args, {"-pix_fmt", colour.pixelFormat});
     else
         Append(&args, {"-vf", std::string("scale=out_color_matrix=") + colour.conversion + ":out_range=tv,format=" +
@@ -625,7 +646,7 @@ std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const
                                           const std::string& output)
 {
     std::vector<std::string> args = FfmpegStart();
-    AppendFrameInput(&args, streams);
+    AppendFrameInput(&args, streams, FramesGoAsYuv(settings, streams));
     // ffmpeg opens its inputs one after the other, and would read seconds of music before
     // taking frames again; the music's format is given, so it need hardly look at it.
     if (!settings.noAudio)
@@ -647,7 +668,7 @@ std::vector<std::string> ChunkEncoderArgs(const EncoderSettings& settings, const
                                           const std::string& output)
 {
     std::vector<std::string> args = FfmpegStart();
-    AppendFrameInput(&args, streams);
+    AppendFrameInput(&args, streams, FramesGoAsYuv(settings, streams));
     Append(&args, {"-map", "0:v:0"});
     const std::vector<std::string> coding = VideoCodingArgs(settings, streams);
     args.insert(args.end(), coding.begin(), coding.end());
@@ -754,7 +775,7 @@ bool VideoStart(VideoPipe* video, const EncoderSettings& settings, const VideoSt
     const int messages = passMessages ? -1 : memfd_create("ffmpeg-messages", MFD_CLOEXEC);
     child.errors = messages;
     const bool started =
-        StartEncoder(video, VideoEncoderArgs(settings, streams, output), !settings.noAudio, streams, child, error);
+        StartEncoder(video, VideoEncoderArgs(settings, streams, output), !settings.noAudio, settings, streams, child, error);
     video->messagesFd = messages;
     if (!started)
         CloseFd(&video->messagesFd);
@@ -767,7 +788,7 @@ bool ChunkVideoStart(VideoPipe* video, const EncoderSettings& settings, const Vi
     ChildFds child;
     const int messages = passMessages ? -1 : memfd_create("ffmpeg-messages", MFD_CLOEXEC);
     child.errors = messages;
-    const bool started = StartEncoder(video, ChunkEncoderArgs(settings, streams, output), false, streams, child, error);
+    const bool started = StartEncoder(video, ChunkEncoderArgs(settings, streams, output), false, settings, streams, child, error);
     video->messagesFd = messages;
     if (!started)
         CloseFd(&video->messagesFd);
@@ -801,6 +822,11 @@ bool VideoWriteFrame(VideoPipe* video, const uint8_t* rgbBottomUp, const std::ve
         video->musicWaiting.insert(video->musicWaiting.end(), bytes, bytes + pcm.size() * sizeof(int16_t));
     }
     FrameCursor cursor = {rgbBottomUp, video->height, static_cast<size_t>(video->width) * 3, 0, 0};
+    if (video->yuv) {
+        // The planes go as one row: they are top row first already.
+        RgbToYuv420(rgbBottomUp, video->width, video->height, video->matrix, video->planes.data());
+        cursor = {video->planes.data(), 1, video->planes.size(), 0, 0};
+    }
     if (!Pump(video, &cursor))
         return false;
     ++video->frames;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fixed_clock.h"
+#include "render_yuv.h"
 #include "show_output.h"
 
 #include <sys/types.h>
@@ -37,7 +38,8 @@ struct VideoStreams {
 
 std::vector<std::string> VideoEncoderArgs(const EncoderSettings& settings, const VideoStreams& streams,
                                           const std::string& output);
-// The whole ffmpeg command line: frames from fd 3 (RGB, top row first), the music from
+// The whole ffmpeg command line: frames from fd 3 (top row first, RGB or the planes of
+// FramesGoAsYuv), the music from
 // fd 4 (16-bit PCM) unless settings.noAudio, VideoCodingArgs, VideoContainerArgs, the
 // extra words last, then output ("pipe:1" for standard output).
 std::vector<std::string> VideoCodingArgs(const EncoderSettings& settings, const VideoStreams& streams);
@@ -46,6 +48,9 @@ std::vector<std::string> VideoCodingArgs(const EncoderSettings& settings, const 
 // (or the YUV format of AskedPixelFormat, with any codec) converted with BT.709 above
 // 576 lines and BT.601 at 576 or fewer, limited range; the matrix, primaries, transfer
 // and range tagged either way; then the encoder, quality, bitrate and preset asked for.
+bool FramesGoAsYuv(const EncoderSettings& settings, const VideoStreams& streams);
+// Whether the frames reach ffmpeg converted already (RgbToYuv420, with the matrix above):
+// for 8-bit YUV 4:2:0 at an even size, the default of every lossy codec.
 std::vector<std::string> VideoContainerArgs(const EncoderSettings& settings, const std::string& output);
 // What the container needs: MP4 and QuickTime files get their index at the front (not
 // possible into a pipe), and --video-format names the container.
@@ -100,6 +105,9 @@ struct VideoPipe {
     std::vector<uint8_t> musicWaiting; // music not yet taken by ffmpeg
     size_t musicSent = 0;              // bytes of it already written
     int messagesFd = -1;               // what ffmpeg says, kept until it ends; -1: passed on
+    bool yuv = false;                  // frames go converted into YUV 4:2:0 planes
+    YuvMatrix matrix = YuvMatrix::Bt709;
+    std::vector<uint8_t> planes;       // the frame being sent, converted
 };
 
 std::string VideoStdoutName();

@@ -32,11 +32,11 @@ void ShareRendererThreads(int jobs)
 
 // What one worker and its encoder are expected to hold at the output's size: x264 keeps
 // some twenty frames in several planes each (measured: about 1.4 GB at 4K, 0.4 GB at
-// 1080p).
+// 1080p), with a margin for the renderer's own process and the join.
 uint64_t WorkerBytes(const RenderOptions& options)
 {
     const uint64_t pixels = static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height);
-    return (options.videoFile.empty() ? 30 : 170) * pixels + (64u << 20);
+    return (options.videoFile.empty() ? 30 : 190) * pixels + (64u << 20);
 }
 
 // The memory free for new work, from the kernel; 0 when it cannot tell.
@@ -53,15 +53,16 @@ uint64_t AvailableBytes()
     return 0;
 }
 
-// Workers that fit into 60% of the free memory (at least one): more cores than memory for
-// large frames would leave the machine swapping or its processes killed. The outputs do
-// not depend on the number.
+// Workers that fit into half of the free memory (at least one): more cores than memory
+// for large frames would leave the machine swapping or its processes killed, and the
+// rest stays for everything else the machine runs. The outputs do not depend on the
+// number.
 int WorkersThatFit(const RenderOptions& options, int wanted)
 {
     const uint64_t available = AvailableBytes();
     if (available == 0)
         return wanted;
-    const uint64_t fit = std::max<uint64_t>(1, available / 10 * 6 / WorkerBytes(options));
+    const uint64_t fit = std::max<uint64_t>(1, available / 2 / WorkerBytes(options));
     return static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(wanted), fit));
 }
 
