@@ -24,6 +24,8 @@ else()
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
     pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+    # libpulse for the output latency where SDL plays through PulseAudio.
+    pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
     # GLib for splitting a command line into words as a shell would, without expansion.
     pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
     find_library(MP3LAME_LIBRARY mp3lame REQUIRED)

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config git clang
     libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
-    libmpg123-dev libmp3lame-dev libglib2.0-dev libstb-dev libpng-dev zlib1g-dev libzstd-dev fonts-dejavu-core
+    libmpg123-dev libpulse-dev libmp3lame-dev libglib2.0-dev libstb-dev libpng-dev zlib1g-dev libzstd-dev fonts-dejavu-core
     googletest libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
     xvfb xauth xdotool x11-utils ffmpeg
     nlohmann-json3-dev dpkg-dev lintian file man-db python3 python3-numpy pulseaudio pulseaudio-utils

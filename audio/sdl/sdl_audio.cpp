@@ -1,8 +1,11 @@
 // The audio layer on libmpg123 and SDL2 audio: the music is decoded while it plays,
 // inside the audio callback, and its position is what the device has played out.
 // Without a device, or without a stream that plays, the position follows the clock.
+// Where SDL plays through PulseAudio the output's latency is learnt from the server;
+// elsewhere (or until it is learnt) the device is taken to hold one buffer.
 #include "bass.h"
 #include "mp3.h"
+#include "pulse_latency.h"
 #include "sdl_audio_position.h"
 #include "show_timeline.h"
 
@@ -73,6 +76,7 @@ constexpr HSTREAM kFirstHandle = 0x10000;
 constexpr Uint16 kBufferFrames = 1024;
 
 Output g_output;
+CallbackMarks g_marks; // written by the callback, read by the latency's thread
 PlayClock g_clock;
 std::vector<StreamRecord*> g_streams;
 HSTREAM g_nextHandle = kFirstHandle;
@@ -135,19 +139,29 @@ int FillConverted(Uint8* out, int len)
     return std::max(0, SDL_AudioStreamGet(g_output.converter, out, len));
 }
 
+uint64_t Nanoseconds(uint64_t counter)
+{
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    return counter / frequency * 1000000000ull + counter % frequency * 1000000000ull / frequency;
+}
+
 void SDLCALL FillOutput(void*, Uint8* out, int len)
 {
     g_output.framesBeforeCallback = g_output.framesHanded;
     g_output.callbackCounter = SDL_GetPerformanceCounter();
+    ++g_marks.sequence;
+    g_marks.begun = Nanoseconds(g_output.callbackCounter);
     const int filled = g_output.converter ? FillConverted(out, len)
                                           : static_cast<int>(DecodeInto(out, static_cast<size_t>(len)));
     // Past the end of the music: silence, counted as played, so the position goes on.
     std::memset(out + filled, g_output.spec.silence, static_cast<size_t>(len - filled));
     g_output.framesHanded += static_cast<uint64_t>(len) / g_output.deviceFrameBytes;
+    ++g_marks.sequence;
 }
 
 void CloseOutput()
 {
+    StopPulseLatency();
     if (g_output.device)
         SDL_CloseAudioDevice(g_output.device);
     if (g_output.converter)
@@ -184,6 +198,9 @@ bool OpenOutput(int rate, int channels)
             return false;
         }
     }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::strcmp(driver, "pulseaudio") == 0)
+        StartPulseLatency(&g_marks, static_cast<uint32_t>(obtained.freq), obtained.channels, obtained.samples);
     return true;
 }
 
@@ -246,22 +263,23 @@ void FallBackToClock()
 
 uint64_t NanosecondsSince(uint64_t counter)
 {
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
-    const uint64_t ticks = SDL_GetPerformanceCounter() - counter;
-    return ticks / frequency * 1000000000ull + ticks % frequency * 1000000000ull / frequency;
+    return Nanoseconds(SDL_GetPerformanceCounter() - counter);
 }
 
 uint64_t DevicePosition()
 {
     SDL_LockAudioDevice(g_output.device);
     const uint64_t framesBefore = g_output.framesBeforeCallback;
+    const uint64_t framesHanded = g_output.framesHanded;
     const uint64_t counter = g_output.callbackCounter;
     SDL_UnlockAudioDevice(g_output.device);
     if (counter == 0)
         return 0;
-    const uint64_t frames = EstimatePlayedFrames(framesBefore, g_output.spec.samples,
-                                                 NanosecondsSince(counter),
-                                                 static_cast<uint32_t>(g_output.spec.freq));
+    const uint32_t rate = static_cast<uint32_t>(g_output.spec.freq);
+    const uint64_t latency = PulseLatencyNanoseconds();
+    const uint64_t frames =
+        latency != 0 ? PlayedFramesWithLatency(framesHanded, latency, NanosecondsSince(counter), rate)
+                     : EstimatePlayedFrames(framesBefore, g_output.spec.samples, NanosecondsSince(counter), rate);
     return g_clock.startBytes + StreamBytesFromDeviceFrames(frames, static_cast<uint32_t>(g_output.spec.freq),
                                                             static_cast<uint32_t>(g_clock.streamRate),
                                                             g_clock.streamFrameBytes);

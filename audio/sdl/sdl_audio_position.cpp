@@ -29,3 +29,39 @@ uint64_t ClockBytes(uint64_t elapsedMilliseconds, uint32_t byteRate)
 {
     return elapsedMilliseconds * byteRate / 1000u;
 }
+
+uint64_t PlayedFramesWithLatency(uint64_t framesHanded, uint64_t latencyNanoseconds,
+                                 uint64_t nanosecondsSinceCallback, uint32_t deviceRate)
+{
+    if (nanosecondsSinceCallback >= latencyNanoseconds)
+        return framesHanded;
+    // Latencies come held to 2 s, which keeps the product in 64 bits at any rate.
+    const uint64_t behind = (latencyNanoseconds - nanosecondsSinceCallback) * deviceRate / 1000000000ull;
+    return framesHanded > behind ? framesHanded - behind : 0;
+}
+
+uint64_t LatencyFromReading(const LatencyReading& reading)
+{
+    constexpr uint64_t kMillisecond = 1000000;
+    constexpr uint64_t kLongestAnswer = 5 * kMillisecond;
+    constexpr uint64_t kLongestReport = 2000000; // microseconds
+    if (reading.sequenceAsked == 0 || reading.sequenceAsked % 2 != 0 ||
+        reading.sequenceAnswered != reading.sequenceAsked)
+        return 0;
+    if (reading.answered < reading.asked || reading.answered - reading.asked > kLongestAnswer)
+        return 0;
+    if (reading.asked < reading.callbackBegun || reading.asked - reading.callbackBegun > 2 * reading.bufferNanoseconds)
+        return 0;
+    if (reading.reportedMicroseconds > kLongestReport)
+        return 0;
+    return reading.reportedMicroseconds * 1000 + reading.bufferNanoseconds;
+}
+
+uint64_t LearntLatency(std::vector<uint64_t> recent)
+{
+    if (recent.size() < 3)
+        return 0;
+    const auto middle = recent.begin() + static_cast<std::ptrdiff_t>(recent.size() / 2);
+    std::nth_element(recent.begin(), middle, recent.end());
+    return *middle;
+}

@@ -366,11 +366,18 @@ def cpu_use(build, session, options, seconds):
         with open(f"/proc/{show.pid}/stat") as f:
             fields = f.read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])
-    t0, c0 = time.monotonic(), ticks()
-    time.sleep(seconds)
-    t1, c1 = time.monotonic(), ticks()
+    try:
+        t0, c0 = time.monotonic(), ticks()
+        time.sleep(seconds)
+        t1, c1 = time.monotonic(), ticks()
+    except OSError:
+        c0 = c1 = None
+    # A show that ended (it could not open the display, now and then) used no time: no figure.
+    ended = show.poll() is not None
     show.terminate()
     show.wait()
+    if ended or c0 is None:
+        raise NoDisplay()
     return (c1 - c0) / os.sysconf("SC_CLK_TCK") / (t1 - t0)
 
 
@@ -562,8 +569,18 @@ def main():
         else:
             raise SystemExit("the grab could not open the display")
         if not args.no_cpu and not args.again:
-            paced = cpu_use(build, session, ["--from", str(args.start)], 10.0)
-            unpaced = cpu_use(build, session, ["--from", str(args.start), "--fps-cap", "off"], 10.0)
+            for attempt in range(3):
+                try:
+                    paced = cpu_use(build, session, ["--from", str(args.start)], 10.0)
+                    unpaced = cpu_use(build, session, ["--from", str(args.start), "--fps-cap", "off"], 10.0)
+                    break
+                except NoDisplay:
+                    print("processor use: the show ended before it was read; again on another display",
+                          file=sys.stderr)
+                    session.close()
+                    session = Session(work)
+            else:
+                raise SystemExit("the show kept ending before its processor use was read")
     finally:
         if session:
             session.close()
