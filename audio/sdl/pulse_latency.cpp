@@ -41,9 +41,7 @@ std::atomic<uint64_t> g_latency{0};
 
 uint64_t NowNanoseconds()
 {
-    const uint64_t counter = SDL_GetPerformanceCounter();
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
-    return counter / frequency * 1000000000ull + counter % frequency * 1000000000ull / frequency;
+    return TicksToNanoseconds(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
 }
 
 bool IsOurs(const pa_sink_input_info& info)

@@ -141,8 +141,7 @@ int FillConverted(Uint8* out, int len)
 
 uint64_t Nanoseconds(uint64_t counter)
 {
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
-    return counter / frequency * 1000000000ull + counter % frequency * 1000000000ull / frequency;
+    return TicksToNanoseconds(counter, SDL_GetPerformanceFrequency());
 }
 
 void SDLCALL FillOutput(void*, Uint8* out, int len)

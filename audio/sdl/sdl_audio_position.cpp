@@ -65,3 +65,8 @@ uint64_t LearntLatency(std::vector<uint64_t> recent)
     std::nth_element(recent.begin(), middle, recent.end());
     return *middle;
 }
+
+uint64_t TicksToNanoseconds(uint64_t ticks, uint64_t frequency)
+{
+    return ticks / frequency * 1000000000ull + ticks % frequency * 1000000000ull / frequency;
+}

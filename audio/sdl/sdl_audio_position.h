@@ -19,6 +19,9 @@ uint64_t StreamBytesFromDeviceFrames(uint64_t deviceFrames, uint32_t deviceRate,
                                      uint32_t streamRate, uint32_t streamFrameBytes);
 // The same stretch of time as bytes of the stream's own PCM (rates may differ when the
 // device gave another format and the output is converted).
+uint64_t TicksToNanoseconds(uint64_t ticks, uint64_t frequency);
+// A count of a performance counter running at frequency ticks a second, in nanoseconds,
+// without overflowing for long counts.
 uint64_t ClockBytes(uint64_t elapsedMilliseconds, uint32_t byteRate);
 // Bytes a stream of byteRate bytes per second plays in the elapsed time, not rounded
 // to whole sample frames (at 176 400 bytes/s: 176 after 1 ms, 176 400 after 1 s).
