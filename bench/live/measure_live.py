@@ -45,6 +45,10 @@ the restart against the steepest in the music around it (a click stands out).
                              [--show-args "..."] [--vorlak PROGRAM] [--no-cpu]
   bench/live/measure_live.py BUILD-DIR --loop-gap [--from SECONDS | --scene N] [--seconds S]
                              [--vorlak PROGRAM]
+  bench/live/measure_live.py BUILD-DIR --check-reference [--from SECONDS] [--seconds S]
+
+--check-reference plays nothing: it holds both references against the renderer's own
+frames at the live rate, a show exactly in step, and says how far off each one puts it.
 
 BUILD-DIR is a Linux build with vorlak, vorlak-render and show/ (the default set).
 Prints the figures; needs Xvfb, pulseaudio, pactl, ffmpeg and python3-numpy
