@@ -52,7 +52,8 @@ frames at the live rate, a show exactly in step, and says how far off each one p
 
 BUILD-DIR is a Linux build with vorlak, vorlak-render and show/ (the default set).
 Prints the figures; needs Xvfb, pulseaudio, pactl, ffmpeg and python3-numpy
-(scripts/deps.sh installs them).
+(scripts/deps.sh installs them). --sound-server pipewire plays into PipeWire's
+PulseAudio server instead (it needs pipewire-pulse, wireplumber and dbus-daemon).
 """
 import argparse
 import json
@@ -92,8 +93,12 @@ def run(command, **kwargs):
     return subprocess.run(command, check=True, **kwargs)
 
 
+SOUND_SERVER = {"name": "pulseaudio"}  # or "pipewire": PipeWire with its PulseAudio server
+
+
 class Session:
-    """Xvfb and PulseAudio of our own, ended when done."""
+    """Xvfb and a sound server of our own (PulseAudio, or PipeWire's PulseAudio server
+    as today's desktops run it), ended when done."""
 
     def __init__(self, work):
         self.work = work
@@ -110,19 +115,43 @@ class Session:
         self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=os.path.join(work, "run"))
         self.env.pop("PULSE_SERVER", None)
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-        script = os.path.join(work, "pulse.pa")
-        with open(script, "w") as f:
-            f.write("load-module module-null-sink sink_name=vorlak_null rate=44100 channels=2\n"
-                    "set-default-sink vorlak_null\nload-module module-native-protocol-unix\n")
-        self.children.append(subprocess.Popen(
-            ["pulseaudio", "-n", "-F", script, "--exit-idle-time=-1", "--daemonize=no", "--disallow-exit"],
-            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        if SOUND_SERVER["name"] == "pipewire":
+            self.start_pipewire()
+        else:
+            script = os.path.join(work, "pulse.pa")
+            with open(script, "w") as f:
+                f.write("load-module module-null-sink sink_name=vorlak_null rate=44100 channels=2\n"
+                        "set-default-sink vorlak_null\nload-module module-native-protocol-unix\n")
+            self.children.append(subprocess.Popen(
+                ["pulseaudio", "-n", "-F", script, "--exit-idle-time=-1", "--daemonize=no", "--disallow-exit"],
+                env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            self.wait_for_server()
+
+    def wait_for_server(self):
         for _ in range(100):
             if subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0:
-                break
+                return
             time.sleep(0.1)
-        else:
-            raise SystemExit("PulseAudio did not start")
+        raise SystemExit(f"{SOUND_SERVER['name']} did not start")
+
+    def start_pipewire(self):
+        """A session bus, PipeWire, its session manager and its PulseAudio server, then the
+        same null sink as with PulseAudio."""
+        read, write = os.pipe()
+        self.children.append(subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write}"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.close(write)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = os.read(read, 256).decode().strip()
+        os.close(read)
+        for program in ("pipewire", "wireplumber", "pipewire-pulse"):
+            self.children.append(subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL,
+                                                  stderr=subprocess.DEVNULL))
+            time.sleep(0.3)
+        self.wait_for_server()
+        run(["pactl", "load-module", "module-null-sink", "sink_name=vorlak_null", "rate=44100", "channels=2"],
+            env=self.env, stdout=subprocess.DEVNULL)
+        run(["pactl", "set-default-sink", "vorlak_null"], env=self.env)
 
     def close(self):
         for child in reversed(self.children):
@@ -271,23 +300,44 @@ def phase_rates(lo, hi, rate, only=None):
 
 def render_phases(build, lo, hi, rate, work):
     """The renderer's frames of [lo, hi) at the live show's rate, at every phase, a few
-    renderers at once."""
+    renderers at once. Each sends its frames as lossless video (the frames' RGB exactly)
+    to an ffmpeg that keeps them only as the grabs are kept: the band, small, in gray."""
     rates = phase_rates(lo, hi, rate)
-    with open(os.path.join(work, "phases.json"), "w") as f:
-        json.dump(rates, f)
     running = []
+
+    def finish(job):
+        phase, render, shrink, log = job
+        shrink.wait()
+        render.wait()
+        log.seek(0)
+        text = log.read()
+        log.close()
+        if render.returncode != 0 or shrink.returncode != 0:
+            raise SystemExit("vorlak-render failed drawing the live-rate reference: " + text.strip())
+        # The first frame captured is the one after those run through unseen.
+        unseen = re.search(r"and (\d+) run through unseen", text)
+        return phase, int(unseen.group(1)) if unseen else 0
+
+    firsts = {}
     for phase, numerator, denominator in rates:
-        folder = os.path.join(work, f"phase{phase:+d}")
-        running.append(subprocess.Popen(
+        log = tempfile.TemporaryFile("w+")
+        render = subprocess.Popen(
             [os.path.join(build, "vorlak-render"), "--assets", os.path.join(build, "show"), "--jobs", "1",
              "--fps", f"{numerator}/{denominator}", "--from", f"{lo:.2f}", "--to", f"{hi:.2f}",
-             "--frames", folder, "--force"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True))
-        while len([r for r in running if r.poll() is None]) >= max(1, (os.cpu_count() or 2) // 2):
+             "--video", "-", "--video-format", "nut", "--video-codec", "ffv1"],
+            stdout=subprocess.PIPE, stderr=log)
+        shrink = subprocess.Popen(
+            ["ffmpeg", "-loglevel", "error", "-y", "-i", "-", "-an", "-vf", small_gray(*BAND), "-f", "rawvideo",
+             os.path.join(work, f"phase{phase:+d}.gray")], stdin=render.stdout)
+        render.stdout.close()
+        running.append((phase, render, shrink, log))
+        while len([job for job in running if job[2].poll() is None]) >= max(1, (os.cpu_count() or 2) // 2):
             time.sleep(0.1)
-    for r in running:
-        _, errors = r.communicate()
-        if r.returncode != 0:
-            raise SystemExit("vorlak-render failed drawing the live-rate reference: " + errors.strip())
+    for job in running:
+        phase, first = finish(job)
+        firsts[phase] = first
+    with open(os.path.join(work, "phases.json"), "w") as f:
+        json.dump([[phase, numerator, denominator, firsts[phase]] for phase, numerator, denominator in rates], f)
 
 
 def read_frames(folder):
@@ -305,8 +355,9 @@ def read_phases(work):
     with open(os.path.join(work, "phases.json")) as f:
         rates = json.load(f)
     phases = []
-    for phase, numerator, denominator in rates:
-        frames, numbers = read_frames(os.path.join(work, f"phase{phase:+d}"))
+    for phase, numerator, denominator, first in rates:
+        frames = np.fromfile(os.path.join(work, f"phase{phase:+d}.gray"), np.uint8).reshape(-1, SMALL[0] * SMALL[1])
+        numbers = first + np.arange(len(frames))
         phases.append((frames, numbers * denominator / numerator))
     return phases
 
@@ -668,12 +719,15 @@ def main():
     parser.add_argument("--scene", type=int, default=0, help="with --loop-gap: --scene N --loop instead of --from")
     parser.add_argument("--check-reference", action="store_true",
                         help="play nothing: hold both references against the renderer's own frames at the live rate")
+    parser.add_argument("--sound-server", choices=["pulseaudio", "pipewire"], default="pulseaudio",
+                        help="the sound server the show plays into (pipewire: its PulseAudio server)")
     parser.add_argument("--vorlak", help="play this vorlak program instead of BUILD-DIR's (another build of it, to compare)")
     parser.add_argument("--keep", help="leave the capture and the renderer's frames in this folder")
     parser.add_argument("--again", action="store_true",
                         help="with --keep: work out the offsets again from the capture left there, without playing")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
+    SOUND_SERVER["name"] = args.sound_server
     if args.vorlak:
         PROGRAM["vorlak"] = os.path.abspath(args.vorlak)
     work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="vorlak-live-")
