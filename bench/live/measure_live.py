@@ -14,7 +14,15 @@ the time it was taken, on the one wall clock ffmpeg reads for both. Then:
   * each grabbed frame that changed (the first grab after a present) is matched with
     the renderer's frames around the moment heard then, which says which moment it
     shows; only matches that are close (the same picture) and stand out from the
-    frames 30 ms and more away count;
+    frames 30 ms and more away count. The frames it is matched with are drawn at the
+    rate the live show paces to (60 a second unless --fps-cap says otherwise), once
+    for every millisecond of phase: what the show draws for a moment depends on where
+    its frames fall, because a scene restarts an animation at the first frame past a
+    cue and a fade at the first frame past the one before. Against frames drawn at
+    100 a second, a show that drew every 60 Hz frame for exactly its moment would look
+    10 to 30 ms late in some scenes. Where several phases draw the same picture, the
+    moment shown is the middle of theirs. With --fps-cap off (no steady rate) the
+    frames at 100 a second are the reference;
   * at the visible scene changes the first grabbed frame of the new scene is held
     against the moment the music passes the scene's cue.
 
@@ -37,10 +45,15 @@ the restart against the steepest in the music around it (a click stands out).
                              [--show-args "..."] [--vorlak PROGRAM] [--no-cpu]
   bench/live/measure_live.py BUILD-DIR --loop-gap [--from SECONDS | --scene N] [--seconds S]
                              [--vorlak PROGRAM]
+  bench/live/measure_live.py BUILD-DIR --check-reference [--from SECONDS] [--seconds S]
+
+--check-reference plays nothing: it holds both references against the renderer's own
+frames at the live rate, a show exactly in step, and says how far off each one puts it.
 
 BUILD-DIR is a Linux build with vorlak, vorlak-render and show/ (the default set).
 Prints the figures; needs Xvfb, pulseaudio, pactl, ffmpeg and python3-numpy
-(scripts/deps.sh installs them).
+(scripts/deps.sh installs them). --sound-server pipewire plays into PipeWire's
+PulseAudio server instead (it needs pipewire-pulse, wireplumber and dbus-daemon).
 """
 import argparse
 import json
@@ -67,6 +80,10 @@ SMALL = (128, 56)        # frames are compared at this size, in gray
 SCENE_CUES = [705, 1300, 1780, 2300, 2980, 3400, 3900]  # scenes 2 ... 8 begin past these units
 MATCH_WINDOW = 0.3       # s: reference frames searched either side of the moment heard
 DISTINCT_FRAMES = 3      # a match must beat every reference frame this far (and farther) away
+DISTINCT_SECONDS = 0.03  # ... that is, frames this far apart in time
+LIVE_RATE = 60           # the rate the live show paces to by default (Xvfb gives no refresh rate)
+PHASE_STEP = 0.001       # s: the live-rate reference is drawn at every phase this far apart
+TIED = 0.05              # phases whose best frames are this close to the best one draw the same picture
 DISTINCT_MARGIN = 1.0    # ... by this much mean gray difference
 CLOSE_MATCH = 1.0        # and differ from the grab by at most this much: the renderer drew the same
                          # picture (where a scene's sparks come out otherwise live, nothing does)
@@ -76,8 +93,12 @@ def run(command, **kwargs):
     return subprocess.run(command, check=True, **kwargs)
 
 
+SOUND_SERVER = {"name": "pulseaudio"}  # or "pipewire": PipeWire with its PulseAudio server
+
+
 class Session:
-    """Xvfb and PulseAudio of our own, ended when done."""
+    """Xvfb and a sound server of our own (PulseAudio, or PipeWire's PulseAudio server
+    as today's desktops run it), ended when done."""
 
     def __init__(self, work):
         self.work = work
@@ -94,19 +115,43 @@ class Session:
         self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=os.path.join(work, "run"))
         self.env.pop("PULSE_SERVER", None)
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-        script = os.path.join(work, "pulse.pa")
-        with open(script, "w") as f:
-            f.write("load-module module-null-sink sink_name=vorlak_null rate=44100 channels=2\n"
-                    "set-default-sink vorlak_null\nload-module module-native-protocol-unix\n")
-        self.children.append(subprocess.Popen(
-            ["pulseaudio", "-n", "-F", script, "--exit-idle-time=-1", "--daemonize=no", "--disallow-exit"],
-            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        if SOUND_SERVER["name"] == "pipewire":
+            self.start_pipewire()
+        else:
+            script = os.path.join(work, "pulse.pa")
+            with open(script, "w") as f:
+                f.write("load-module module-null-sink sink_name=vorlak_null rate=44100 channels=2\n"
+                        "set-default-sink vorlak_null\nload-module module-native-protocol-unix\n")
+            self.children.append(subprocess.Popen(
+                ["pulseaudio", "-n", "-F", script, "--exit-idle-time=-1", "--daemonize=no", "--disallow-exit"],
+                env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            self.wait_for_server()
+
+    def wait_for_server(self):
         for _ in range(100):
             if subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0:
-                break
+                return
             time.sleep(0.1)
-        else:
-            raise SystemExit("PulseAudio did not start")
+        raise SystemExit(f"{SOUND_SERVER['name']} did not start")
+
+    def start_pipewire(self):
+        """A session bus, PipeWire, its session manager and its PulseAudio server, then the
+        same null sink as with PulseAudio."""
+        read, write = os.pipe()
+        self.children.append(subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write}"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.close(write)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = os.read(read, 256).decode().strip()
+        os.close(read)
+        for program in ("pipewire", "wireplumber", "pipewire-pulse"):
+            self.children.append(subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL,
+                                                  stderr=subprocess.DEVNULL))
+            time.sleep(0.3)
+        self.wait_for_server()
+        run(["pactl", "load-module", "module-null-sink", "sink_name=vorlak_null", "rate=44100", "channels=2"],
+            env=self.env, stdout=subprocess.DEVNULL)
+        run(["pactl", "set-default-sink", "vorlak_null"], env=self.env)
 
     def close(self):
         for child in reversed(self.children):
@@ -226,6 +271,97 @@ def read_reference(work):
     return ref, (first + np.arange(len(ref))) / REF_FPS, pcm, first / REF_FPS, scene_starts
 
 
+def live_rate(show_args):
+    """The frames a second the live show paces to with these options, None when unpaced."""
+    for i, word in enumerate(show_args):
+        value = word.split("=", 1)[1] if word.startswith("--fps-cap=") else (
+            show_args[i + 1] if word == "--fps-cap" and i + 1 < len(show_args) else None)
+        if value is not None:
+            return None if value == "off" else int(value)
+    return LIVE_RATE
+
+
+def phase_rates(lo, hi, rate, only=None):
+    """(phase in ms, frame rate numerator, denominator) for each phase of frames at rate a
+    second over [lo, hi): a rate a little off `rate` puts the frame nearest the middle of
+    the stretch that far from its place at `rate`, and moves the phase by under a
+    millisecond over 20 s either side."""
+    period = 1.0 / rate
+    count = max(1, int(round(period / PHASE_STEP)))
+    middle = max(1, int(round((lo + hi) / 2 * rate)))
+    scale = 10 ** 7
+    rates = []
+    for k in range(count) if only is None else [0]:
+        phase = (k - count // 2) * PHASE_STEP if only is None else only
+        step = int(round(phase * rate / middle * scale))
+        rates.append((round(phase * 1000), rate * scale, scale + step))
+    return rates
+
+
+def render_phases(build, lo, hi, rate, work):
+    """The renderer's frames of [lo, hi) at the live show's rate, at every phase, a few
+    renderers at once. Each sends its frames as lossless video (the frames' RGB exactly)
+    to an ffmpeg that keeps them only as the grabs are kept: the band, small, in gray."""
+    rates = phase_rates(lo, hi, rate)
+    running = []
+
+    def finish(job):
+        phase, render, shrink, log = job
+        shrink.wait()
+        render.wait()
+        log.seek(0)
+        text = log.read()
+        log.close()
+        if render.returncode != 0 or shrink.returncode != 0:
+            raise SystemExit("vorlak-render failed drawing the live-rate reference: " + text.strip())
+        # The first frame captured is the one after those run through unseen.
+        unseen = re.search(r"and (\d+) run through unseen", text)
+        return phase, int(unseen.group(1)) if unseen else 0
+
+    firsts = {}
+    for phase, numerator, denominator in rates:
+        log = tempfile.TemporaryFile("w+")
+        render = subprocess.Popen(
+            [os.path.join(build, "vorlak-render"), "--assets", os.path.join(build, "show"), "--jobs", "1",
+             "--fps", f"{numerator}/{denominator}", "--from", f"{lo:.2f}", "--to", f"{hi:.2f}",
+             "--video", "-", "--video-format", "nut", "--video-codec", "ffv1"],
+            stdout=subprocess.PIPE, stderr=log)
+        shrink = subprocess.Popen(
+            ["ffmpeg", "-loglevel", "error", "-y", "-i", "-", "-an", "-vf", small_gray(*BAND), "-f", "rawvideo",
+             os.path.join(work, f"phase{phase:+d}.gray")], stdin=render.stdout)
+        render.stdout.close()
+        running.append((phase, render, shrink, log))
+        while len([job for job in running if job[2].poll() is None]) >= max(1, (os.cpu_count() or 2) // 2):
+            time.sleep(0.1)
+    for job in running:
+        phase, first = finish(job)
+        firsts[phase] = first
+    with open(os.path.join(work, "phases.json"), "w") as f:
+        json.dump([[phase, numerator, denominator, firsts[phase]] for phase, numerator, denominator in rates], f)
+
+
+def read_frames(folder):
+    """A folder's frames (SMALL, gray, 8-bit) and their frame numbers."""
+    names = sorted(n for n in os.listdir(folder) if n.startswith("frame-"))
+    numbers = np.array([int(n.split("-")[1].split(".")[0]) for n in names])
+    out = run(["ffmpeg", "-loglevel", "error", "-start_number", str(numbers[0]), "-i",
+               os.path.join(folder, "frame-%06d.png"), "-vf", small_gray(*BAND), "-f", "rawvideo", "-"],
+              capture_output=True).stdout
+    return np.frombuffer(out, np.uint8).reshape(-1, SMALL[0] * SMALL[1]), numbers
+
+
+def read_phases(work):
+    """[(frames, the moment of each)] of every phase of the live-rate reference."""
+    with open(os.path.join(work, "phases.json")) as f:
+        rates = json.load(f)
+    phases = []
+    for phase, numerator, denominator, first in rates:
+        frames = np.fromfile(os.path.join(work, f"phase{phase:+d}.gray"), np.uint8).reshape(-1, SMALL[0] * SMALL[1])
+        numbers = first + np.arange(len(frames))
+        phases.append((frames, numbers * denominator / numerator))
+    return phases
+
+
 def correlate(piece, search):
     """Lag of piece within search where they agree best, and the normalised peak."""
     n = 1 << int(np.ceil(np.log2(len(piece) + len(search))))
@@ -294,6 +430,38 @@ def match_frames(frames, times, changed, ref, ref_times, shift):
     return matches, unclear
 
 
+def match_at_live_rate(frames, times, changed, phases, rate, shift):
+    """match_frames against the live-rate reference: for each changed grab the closest
+    frame of every phase. The match must be close and stand out from its phase's frames
+    30 ms and more away. A picture does not always pin its moment down: frames of
+    phases some milliseconds apart can draw exactly the same one (where the ticks a
+    scene has counted and the cues it has passed are the same), so the moment shown is
+    the middle of the moments of every phase that draws (about) that picture."""
+    half_grab = 0.5 / GRAB_RATE
+    apart = max(2, int(round(DISTINCT_SECONDS * rate)))
+    matches, unclear = [], 0
+    for i in changed:
+        heard_at = times[i] - half_grab - shift
+        best = []  # (distance, moment, margin) for each phase
+        for ref, ref_times in phases:
+            window = np.nonzero(np.abs(ref_times - heard_at) <= MATCH_WINDOW)[0]
+            if len(window) <= 2 * apart:
+                continue
+            distances = np.abs(ref[window].astype(np.float32) - frames[i]).mean(axis=1)
+            k = int(np.argmin(distances))
+            far = np.abs(np.arange(len(window)) - k) >= apart
+            best.append((float(distances[k]), float(ref_times[window[k]]), float(distances[far].min() - distances[k])))
+        if not best:
+            continue
+        closest = min(best)
+        if closest[0] > CLOSE_MATCH or closest[2] < DISTINCT_MARGIN:
+            unclear += 1
+            continue
+        moments = [moment for distance, moment, _ in best if distance <= closest[0] + TIED]
+        matches.append((times[i], heard_at, (min(moments) + max(moments)) / 2))
+    return matches, unclear
+
+
 def scene_changes(frames, times, changed, ref, ref_times, scene_starts, shift):
     """(cue, ms) for each scene change within the capture: the first changed grab at
     most half as far from the renderer's first frames of the new scene as from its last
@@ -327,10 +495,13 @@ def percentile(values, p):
 
 
 def sync_figures(build, session, start, seconds, show_args, work, again):
+    rate = live_rate(show_args)
     if not again:
         options = (["--from", str(start)] if start > 0 else []) + show_args
         capture(session, build, options, seconds, work)
         render_reference(build, start, start + seconds, work)
+        if rate:
+            render_phases(build, start, start + seconds, rate, work)
     frames, times, heard, heard_t0 = read_capture(work)
     ref, ref_times, music, music_t0, scene_starts = read_reference(work)
     shift, spread = sound_clock(heard, heard_t0, music, music_t0)
@@ -344,7 +515,10 @@ def sync_figures(build, session, start, seconds, show_args, work, again):
     print(f"the first frame shown was grabbed while the music played {live:.3f} s (the show went live at "
           f"{start:.3f} s); {len(changed)} changed grabs of {len(frames)}", file=sys.stderr)
     changed = [i for i in changed if i >= shown[0]]
-    matches, unclear = match_frames(frames, times, changed, ref, ref_times, shift)
+    if rate:
+        matches, unclear = match_at_live_rate(frames, times, changed, read_phases(work), rate, shift)
+    else:
+        matches, unclear = match_frames(frames, times, changed, ref, ref_times, shift)
     offsets = [(heard - shown_at) * 1000.0 for _, heard, shown_at in matches]
     changes = scene_changes(frames, times, changed, ref, ref_times, scene_starts, shift)
     # Stretches: from the start to the first scene change, and from each to the next. The
@@ -355,7 +529,9 @@ def sync_figures(build, session, start, seconds, show_args, work, again):
         inside = [(heard - shown_at) * 1000.0 for _, heard, shown_at in matches if lo <= heard < hi]
         stretches.append((lo, len(inside), percentile(inside, 50)))
     return {"offsets": offsets, "unclear": unclear, "changes": changes, "presents": len(changed),
-            "spread": spread, "live": live, "stretches": stretches}
+            "spread": spread, "live": live, "stretches": stretches,
+            "reference": f"the show at {rate} frames a second, every {PHASE_STEP * 1000:.0f} ms of phase" if rate
+            else f"the show at {REF_FPS} frames a second"}
 
 
 def cpu_use(build, session, options, seconds):
@@ -495,6 +671,42 @@ def loop_gaps(build, session, start, scene, seconds, work):
     return options, begin, end, gaps
 
 
+def check_reference(build, start, seconds, rate, work):
+    """Both references held against shows that are exactly in step: the renderer's own
+    frames at the live rate (frame n drawn for its moment and seen then), half a phase
+    step off the reference's phases, once where a phase 8.3 ms earlier draws the same
+    pictures and once where one 8.3 ms later does (at 60 a second every phase has one of
+    the two). The median over each second of the stretch, for each."""
+    render_reference(build, start, start + seconds, work)
+    render_phases(build, start, start + seconds, rate, work)
+    ref, ref_times, _, _, _ = read_reference(work)
+    phases = read_phases(work)
+    for offset in (0.5, 2.5):
+        _, numerator, denominator = phase_rates(start, start + seconds, rate, offset / 1000)[0]
+        folder = os.path.join(work, f"between{offset}")
+        run([os.path.join(build, "vorlak-render"), "--assets", os.path.join(build, "show"), "--jobs", "1",
+             "--fps", f"{numerator}/{denominator}", "--from", f"{start:.2f}", "--to", f"{start + seconds:.2f}",
+             "--frames", folder, "--force"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        grabs, numbers = read_frames(folder)
+        grabs = grabs.astype(np.float32)
+        times = numbers * denominator / numerator + 0.5 / GRAB_RATE
+        changed = list(range(len(grabs)))
+        print(f"a show in step at {rate} frames a second, {offset} ms of phase:")
+        for name, (matches, unclear) in (
+                (f"{REF_FPS} frames a second", match_frames(grabs, times, changed, ref, ref_times, 0.0)),
+                (f"{rate} frames a second, every phase",
+                 match_at_live_rate(grabs, times, changed, phases, rate, 0.0))):
+            offsets = np.array([(heard - shown) * 1000.0 for _, heard, shown in matches])
+            heard = np.array([h for _, h, _ in matches])
+            print(f"  against {name}: {len(matches)} of {len(changed)} frames matched ({unclear} unclear), "
+                  f"median {percentile(offsets, 50):+.1f} ms, 5th/95th {percentile(offsets, 5):+.1f}/"
+                  f"{percentile(offsets, 95):+.1f} ms")
+            for second in range(int(start), int(np.ceil(start + seconds))):
+                inside = offsets[(heard >= second) & (heard < second + 1)]
+                if len(inside):
+                    print(f"    {second // 60}:{second % 60:02d}  {len(inside):3d} frames, median {np.median(inside):+.1f} ms")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build")
@@ -505,17 +717,29 @@ def main():
     parser.add_argument("--loop-gap", action="store_true",
                         help="the show on repeat: the gap in the music at each restart")
     parser.add_argument("--scene", type=int, default=0, help="with --loop-gap: --scene N --loop instead of --from")
+    parser.add_argument("--check-reference", action="store_true",
+                        help="play nothing: hold both references against the renderer's own frames at the live rate")
+    parser.add_argument("--sound-server", choices=["pulseaudio", "pipewire"], default="pulseaudio",
+                        help="the sound server the show plays into (pipewire: its PulseAudio server)")
     parser.add_argument("--vorlak", help="play this vorlak program instead of BUILD-DIR's (another build of it, to compare)")
     parser.add_argument("--keep", help="leave the capture and the renderer's frames in this folder")
     parser.add_argument("--again", action="store_true",
                         help="with --keep: work out the offsets again from the capture left there, without playing")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
+    SOUND_SERVER["name"] = args.sound_server
     if args.vorlak:
         PROGRAM["vorlak"] = os.path.abspath(args.vorlak)
     work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="vorlak-live-")
     os.makedirs(work, exist_ok=True)
     load = os.getloadavg()[0]
+    if args.check_reference:
+        try:
+            check_reference(build, args.start, args.seconds, live_rate(shlex.split(args.show_args)) or LIVE_RATE, work)
+        finally:
+            if not args.keep:
+                shutil.rmtree(work, ignore_errors=True)
+        return 0
     if args.loop_gap:
         # Now and then the show cannot open a display Xvfb has just said is ready (and
         # plays nothing): then again on another one.
@@ -590,7 +814,8 @@ def main():
     print(f"load average {load:.1f} at the start, {os.getloadavg()[0]:.1f} at the end"
           + (f"; vorlak {args.show_args}" if args.show_args else ""))
     print(f"picture minus sound (positive: the picture late), from {args.start:.2f} s, screen grabbed "
-          f"{GRAB_RATE}/s, sound matched to the music within {figures['spread']:.1f} ms:")
+          f"{GRAB_RATE}/s, sound matched to the music within {figures['spread']:.1f} ms, "
+          f"frames matched with {figures['reference']}:")
     print(f"  every frame: {len(offsets)} of {figures['presents']} presents matched "
           f"({figures['unclear']} without a clear match): median {percentile(offsets, 50):+.1f} ms, "
           f"95th percentile of |offset| {percentile(np.abs(offsets), 95):.1f} ms, "
