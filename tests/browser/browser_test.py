@@ -13,7 +13,9 @@ the page served from build-web/ on a free loopback port.
   realtime       the page in real time, with a sound server (a PulseAudio null sink):
                  the music reaches it, the position grows at the music's rate, the
                  second scene begins at its cue, Escape ends the show, and with the file
-                 server gone the show plays again; with no sound server or card: the
+                 server gone the show plays again; on repeat (?from=4:13&loop=1, a
+                 tone for music) the music goes back to the start without a click;
+                 with no sound server or card: the
                  show starts all the same, silently on the wall clock; with music the
                  browser cannot decode, the two error boxes show and it runs silently.
   viewing        the URL's viewing options: ?from=4:13&loop=1 starts there, Space holds
@@ -229,6 +231,105 @@ def with_sound(engine, web_dir, checks):
         sound.close()
 
 
+TONE_HZ = 100
+TONE_RATE = 44100
+
+
+def tone_page(web_dir, folder):
+    """A copy of the page whose music is a steady 100 Hz tone as long as the show's: a jump
+    in the music shows as a change of the tone's phase, a cut as a step or a silence."""
+    shutil.copytree(web_dir, folder, dirs_exist_ok=True)
+    music = os.path.join(folder, "qnd.mp3")
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "aevalsrc='0.5*sin(2*PI*%d*t)|0.5*sin(2*PI*%d*t)':s=%d:d=261" % (TONE_HZ, TONE_HZ, TONE_RATE),
+                    "-c:a", "libmp3lame", "-b:a", "128k", music], check=True)
+    listing = os.path.join(folder, "files.json")
+    with open(listing) as file:
+        sizes = json.load(file)
+    sizes["qnd.mp3"] = os.path.getsize(music)
+    with open(listing, "w") as file:
+        json.dump(sizes, file)
+
+
+def tone_restarts(samples):
+    """The places where the tone's phase jumps or it falls silent, one 10 ms block (a period)
+    at a time, after its first half second (its first start comes out of silence): for
+    each, whether it went over without a click (no step between two samples steeper than
+    twice the tone's own, no silence of 2 ms or more)."""
+    period = TONE_RATE // TONE_HZ
+    steepest = 0.5 * 32767 * 2 * math.pi * TONE_HZ / TONE_RATE
+    loud = next((i for i, s in enumerate(samples) if abs(s) > 8000), len(samples)) + TONE_RATE // 2
+    blocks = []
+    for start in range(loud, len(samples) - period, period):
+        c = sum(samples[start + k] * math.cos(2 * math.pi * k / period) for k in range(period))
+        s = sum(samples[start + k] * math.sin(2 * math.pi * k / period) for k in range(period))
+        blocks.append((start, math.hypot(c, s) * 2 / period, math.atan2(c, s)))
+    events = []
+    for (start, amp, phase), (_, next_amp, next_phase) in zip(blocks, blocks[1:]):
+        jump = abs(math.remainder(next_phase - phase, 2 * math.pi))
+        if amp < 8000 or next_amp < 8000 or jump > 0.3:
+            if events and start - events[-1][1] <= 2 * period:
+                events[-1][1] = start + 2 * period
+            else:
+                events.append([start, start + 2 * period])
+    results = []
+    for begin, end in events:
+        piece = samples[max(0, begin - period): end + period]
+        step = max(abs(b - a) for a, b in zip(piece, piece[1:]))
+        quiet, longest = 0, 0
+        for value in piece:
+            quiet = quiet + 1 if abs(value) < 50 else 0
+            longest = max(longest, quiet)
+        results.append((begin / TONE_RATE, step <= 2 * steepest and longest < TONE_RATE // 500, step, longest))
+    return results
+
+
+def restart_without_click(engine, web_dir, checks):
+    """On repeat the music goes back to the pass's start while it plays: it must go over
+    without a cut or a silence. Most restarts must be clean; under a heavy load the
+    browser's audio thread now and then runs late past the scheduled start, which the
+    page cannot help."""
+    folder = tempfile.mkdtemp(prefix="vorlak-tone-page-")
+    tone_page(web_dir, folder)
+    sound = engines.SoundServer()
+    server = engines.PageServer(folder)
+    browser = None
+    recorder = None
+    try:
+        browser = engines.start_engine(engine, sound=sound)
+        if not checks.check(browser.open(server.url("?from=4:13&loop=1")) == "ready",
+                            "the page with a tone for music loads with from and loop"):
+            return
+        recording = os.path.join(folder, "heard.raw")
+        click_play(browser)
+        browser.wait_for("window.vorlakState === 'running'", 30)
+        with open(recording, "wb") as out:
+            recorder = subprocess.Popen(
+                ["parec", "-s", "unix:" + sound.socket, "-d", sound.sink + ".monitor", "--raw", "--format=s16le",
+                 "--rate=%d" % TONE_RATE, "--channels=2"], env=sound.env, stdout=out, stderr=subprocess.DEVNULL)
+            time.sleep(40)
+            recorder.terminate()
+            recorder.wait()
+        browser.press("Escape")
+        with open(recording, "rb") as file:
+            raw = file.read()
+        samples = memoryview(raw[:len(raw) // 4 * 4]).cast("h")[0::2].tolist()
+        restarts = tone_restarts(samples)
+        clean = [r for r in restarts if r[1]]
+        checks.check(len(restarts) >= 2 and 3 * len(clean) >= 2 * len(restarts),
+                     "on repeat the music goes back without a click: %d of %d restarts clean (%s)" % (
+                         len(clean), len(restarts), ", ".join("%.2f s: step %d, silence %d samples" % (t, step, quiet)
+                                                              for t, ok, step, quiet in restarts if not ok)))
+    finally:
+        if recorder and recorder.poll() is None:
+            recorder.terminate()
+        if browser:
+            browser.close()
+        server.close()
+        sound.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def without_sound(engine, web_dir, checks):
     scratch = tempfile.mkdtemp(prefix="vorlak-browser-")
     server = engines.PageServer(web_dir)
@@ -317,6 +418,7 @@ def silent(engine, web_dir, checks):
 def realtime(engine, web_dir):
     checks = Checks()
     with_sound(engine, web_dir, checks)
+    restart_without_click(engine, web_dir, checks)
     without_sound(engine, web_dir, checks)
     silent(engine, web_dir, checks)
     return checks.finish()

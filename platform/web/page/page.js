@@ -53,7 +53,8 @@ window.vorlakFramesPresented = 0; // frames the program has shown, over every ru
 window.vorlakAudioState = () =>
     audio.context ? audio.context.state + (audio.buffer ? " decoded" : " silent") : "no audio";
 
-const audio = { context: null, buffer: null, source: null, startTime: 0, answer: null };
+const audio = { context: null, buffer: null, source: null, gain: null, startTime: 0, answer: null };
+const kRestartFadeSeconds = 0.01; // music played again while it plays fades over this
 const loaded = {};    // file name -> its bytes
 let program = null;   // a program instance made and filled, not yet started
 let canvas = $("canvas");
@@ -127,15 +128,30 @@ const vorlak = {
     audioPlay(fromSeconds) {
         if (!audio.context || !audio.buffer)
             return false;
+        const playing = audio.source && audio.context.state === "running";
         if (audio.context.state === "suspended")
             audio.context.resume(); // paused, then played again from the start
-        if (audio.source)
+        const start = audio.context.currentTime + 0.05;
+        const gain = audio.context.createGain();
+        if (playing) {
+            // Played again while it plays (the show on repeat): the music goes on up to the
+            // new start and fades out under its first 10 ms, which fade in: no cut, no gap.
+            const fadeEnd = start + kRestartFadeSeconds;
+            audio.gain.gain.setValueAtTime(1, start);
+            audio.gain.gain.linearRampToValueAtTime(0, fadeEnd);
+            audio.source.stop(fadeEnd);
+            gain.gain.setValueAtTime(0, start);
+            gain.gain.linearRampToValueAtTime(1, fadeEnd);
+        } else if (audio.source) {
             audio.source.stop();
+        }
         audio.source = audio.context.createBufferSource();
         audio.source.buffer = audio.buffer;
-        audio.source.connect(audio.context.destination);
-        audio.startTime = audio.context.currentTime + 0.05;
-        audio.source.start(audio.startTime, fromSeconds);
+        audio.source.connect(gain);
+        gain.connect(audio.context.destination);
+        audio.gain = gain;
+        audio.startTime = start;
+        audio.source.start(start, fromSeconds);
         return true;
     },
     // The context's clock stands still while it is suspended, and the position with it.
@@ -153,6 +169,7 @@ const vorlak = {
         if (audio.source) {
             audio.source.stop();
             audio.source = null;
+            audio.gain = null;
         }
     },
 };
