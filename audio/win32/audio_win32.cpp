@@ -21,9 +21,6 @@ constexpr DWORD kDefaultByteRate = kMusicByteRate; // the show's music format
 constexpr HSTREAM kStreamHandle = 1;       // the one stream this backend plays
 constexpr int kBufferCount = 8;
 constexpr DWORD kBufferMilliseconds = 60;
-// While the music is made ready at a new start, the music already handed to the device
-// plays out, topped up only where less than this is left: the new start comes sooner.
-constexpr DWORD kLeastQueuedMilliseconds = 2 * kBufferMilliseconds;
 
 // Output device and the worker that refills its buffers. While output runs only the
 // worker reads the stream; the show's thread joins it before closing the stream.
@@ -157,27 +154,13 @@ bool DeviceBytes(DWORD* bytes)
     return true;
 }
 
-// With the worker stopped: hands the device more of the playing music where it has
-// less than kLeastQueuedMilliseconds left.
-void KeepQueueFed()
-{
-    DWORD played = 0;
-    if (!g_output.device || !DeviceBytes(&played))
-        return;
-    const DWORD least = AcmStreamFormat(g_streamState)->nAvgBytesPerSec / 1000 * kLeastQueuedMilliseconds;
-    const auto queued = [&] { return static_cast<LONG>(g_output.writtenBytes - played); };
-    for (int i = 0; i < kBufferCount && queued() < static_cast<LONG>(least); ++i) {
-        if (g_output.headers[i].dwFlags & WHDR_DONE)
-            FillBuffer(i);
-    }
-}
-
-// The music from `again` on, on the open device, the worker stopped: what was handed to
-// the device plays out, then the music that would have followed it fades out under the
-// new start. Returns once the new start is reached (or the device stalls), so the
-// position can go on from it.
+// The music from `again` on, on the open device: what was handed to the device plays
+// out, then the music that would have followed it fades out under the new start.
+// Returns once the new start is reached (or the device stalls), so the position can go
+// on from it.
 void RestartOutput(AcmStream* again)
 {
+    StopWorker();
     const WAVEFORMATEX* format = AcmStreamFormat(g_streamState);
     const DWORD blockAlign = format->nBlockAlign;
     const size_t tailBytes = size_t{Crossfade::TailFrames(format->nSamplesPerSec)} * blockAlign;
@@ -232,14 +215,11 @@ DWORD ClockPosition()
     return g_startBytes + static_cast<DWORD>(static_cast<uint64_t>(elapsed) * g_clockByteRate / 1000);
 }
 
-// Decodes and drops the stream's next bytes: the codec decodes only forwards. Calls
-// between(), if given, before each piece.
-void SkipMusic(AcmStream* stream, DWORD bytes, void (*between)() = nullptr)
+// Decodes and drops the stream's next bytes: the codec decodes only forwards.
+void SkipMusic(AcmStream* stream, DWORD bytes)
 {
     std::vector<uint8_t> scratch(65536);
     while (bytes > 0) {
-        if (between)
-            between();
         const size_t got = AcmStreamRead(stream, scratch.data(), std::min<size_t>(bytes, scratch.size()));
         if (got == 0)
             break;
@@ -263,14 +243,13 @@ bool RewindStream(DWORD bytes)
     return true;
 }
 
-// The stream opened again and read up to bytes into the music, beside the one playing,
-// whose output is kept fed meanwhile.
+// The stream opened again and read up to bytes into the music, beside the one playing.
 AcmStream* OpenStreamAt(DWORD bytes)
 {
     int error = BASS_OK;
     AcmStream* again = AcmStreamOpen(g_streamPath.c_str(), &error);
     if (again)
-        SkipMusic(again, bytes, KeepQueueFed);
+        SkipMusic(again, bytes);
     return again;
 }
 
@@ -321,10 +300,8 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
     g_stopped = false;
     bool restarted = false;
     if (g_deviceOpen && stream == kStreamHandle && g_streamState) {
-        // The new start is made ready while the music handed to the device plays out,
-        // then the output goes over to it without stopping.
-        if (audible)
-            StopWorker();
+        // The new start is made ready while the music still plays, then the output goes
+        // over to it without stopping.
         AcmStream* again = audible ? OpenStreamAt(startBytes) : nullptr;
         if (again) {
             RestartOutput(again);

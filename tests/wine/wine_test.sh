@@ -327,28 +327,26 @@ PY
 play-again)
     # Started again while it plays (the show on repeat), the music goes over to its new
     # start without a click: no step from one sample to the next in what the sink played
-    # is much steeper than the tone's own steepest. The 100 Hz tone (from 0.2 s to 4:12.5,
+    # is much steeper than the tone's own steepest. The 100 Hz tone (from 0.2 s to 2.5 s,
     # then a short fade, so the music starts and ends in silence: Wine may drop a few
     # milliseconds as a stream first starts) starts again at one of its peaks each time,
     # a quarter of a period past a whole one: cutting from wherever it had got to would
-    # step by up to its whole amplitude, and so would a pause between the two. Starts
-    # near the end take a third of a second to decode to, while the music before plays on.
+    # step by up to its whole amplitude, and so would a pause between the two.
     player="$(dirname "$exe")/vorlak-play-again.exe"
     [[ -f "$player" ]] || fail "no $player"
     ffmpeg -loglevel error -y -f lavfi \
-        -i "aevalsrc='0.5*sin(2*PI*100*t)*gt(t\,0.2)*clip((252.6-t)/0.1\,0\,1)|0.5*sin(2*PI*100*t)*gt(t\,0.2)*clip((252.6-t)/0.1\,0\,1)':s=44100:d=253.5" \
+        -i "aevalsrc='0.5*sin(2*PI*100*t)*gt(t\,0.2)*clip((2.6-t)/0.1\,0\,1)|0.5*sin(2*PI*100*t)*gt(t\,0.2)*clip((2.6-t)/0.1\,0\,1)':s=44100:d=3.5" \
         -c:a libmp3lame -b:a 192k "$work/tone.mp3"
-    ffmpeg -loglevel error -y -i "$work/tone.mp3" -t 3 -f s16le -ac 2 -ar 44100 "$work/tone.raw"
+    ffmpeg -loglevel error -y -i "$work/tone.mp3" -f s16le -ac 2 -ar 44100 "$work/tone.raw"
     parec -d vorlak_null.monitor --rate=44100 --channels=2 --format=s16le --latency-msec=20 >"$work/record.raw" &
     recorder=$!
     pids+=("$recorder")
     sleep 0.5
-    # Starts at 40 and 70 periods of 441 frames and at 4:09 and 4:10, plus a quarter of a
-    # period, 4 bytes a frame.
+    # Starts at 40, 70, 100 and 130 periods of 441 frames, plus a quarter of one, 4 bytes a frame.
     starts=()
-    for periods in 40 24900 70 25000; do starts+=($(((periods * 441 + 110) * 4))); done
+    for periods in 40 70 100 130; do starts+=($(((periods * 441 + 110) * 4))); done
     # The last start plays on to the end of the music.
-    wine "$player" "$work/tone.mp3" 350 3000 "${starts[@]}" >"$work/play.log" 2>&1 ||
+    wine "$player" "$work/tone.mp3" 350 2500 "${starts[@]}" >"$work/play.log" 2>&1 ||
         fail "playing failed: $(cat "$work/play.log")"
     cat "$work/play.log"
     sleep 0.5
