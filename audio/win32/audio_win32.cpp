@@ -1,16 +1,13 @@
 // Audio backend for the Windows build: waveOut output fed ahead of the play
 // position by a worker thread, MP3 decoded frame by frame by the system's MPEG
-// Layer-3 ACM codec. Music played again while it plays out goes on from where it
-// was heard into the new start with a crossfade, on the same device.
+// Layer-3 ACM codec.
 #include "acm_stream.h"
 #include "bass.h"
-#include "crossfade.h"
 #include "show_timeline.h"
 
 #include <mmreg.h>
 #include <mmsystem.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,15 +28,11 @@ struct OutputState {
     volatile LONG stopWorker = 0;
     WAVEHDR headers[kBufferCount] = {};
     std::vector<uint8_t> buffers[kBufferCount];
-    DWORD writtenBytes = 0; // to the device since it was opened
-    DWORD positionBase = 0; // the device's position where the playing music starts
     bool playing = false;
-    Crossfade fade; // the worker's while it runs
 };
 
 int g_error = BASS_OK;
 bool g_initialised = false;
-bool g_stopped = false; // BASS_Stop paused the output
 bool g_deviceOpen = false;
 AcmStream* g_streamState = nullptr;
 OutputState g_output;
@@ -67,13 +60,6 @@ BOOL Succeed()
     return TRUE;
 }
 
-void FreeStream()
-{
-    if (g_streamState)
-        AcmStreamClose(g_streamState);
-    g_streamState = nullptr;
-}
-
 // Fills one output buffer with music, then silence once the music is over, so the
 // device position keeps growing at the same rate past the end.
 void FillBuffer(int index)
@@ -82,8 +68,6 @@ void FillBuffer(int index)
     std::vector<uint8_t>& buffer = g_output.buffers[index];
     const size_t filled = AcmStreamRead(g_streamState, buffer.data(), buffer.size());
     g_streamRead = true;
-    g_output.fade.MixInto(reinterpret_cast<int16_t*>(buffer.data()), filled / AcmStreamFormat(g_streamState)->nBlockAlign);
-    g_output.writtenBytes += static_cast<DWORD>(buffer.size());
     std::memset(buffer.data() + filled, 0, buffer.size() - filled);
     header.dwFlags &= ~WHDR_DONE;
     waveOutWrite(g_output.device, &header, sizeof header);
@@ -113,9 +97,6 @@ bool StartOutput(AcmStream* stream)
     const size_t bufferBytes =
         format->nAvgBytesPerSec * kBufferMilliseconds / 1000 / format->nBlockAlign * format->nBlockAlign;
     waveOutPause(g_output.device);
-    g_output.writtenBytes = 0;
-    g_output.positionBase = 0;
-    g_output.fade.Cancel();
     for (int i = 0; i < kBufferCount; ++i) {
         g_output.buffers[i].assign(bufferBytes, 0);
         WAVEHDR& header = g_output.headers[i];
@@ -132,60 +113,15 @@ bool StartOutput(AcmStream* stream)
     return true;
 }
 
-void StopWorker()
-{
-    if (!g_output.worker)
-        return;
-    InterlockedExchange(&g_output.stopWorker, 1);
-    SetEvent(g_output.bufferDone);
-    WaitForSingleObject(g_output.worker, INFINITE);
-    CloseHandle(g_output.worker);
-    g_output.worker = nullptr;
-}
-
-// Bytes the device has played since it was opened or reset.
-bool DeviceBytes(DWORD* bytes)
-{
-    MMTIME time = {};
-    time.wType = TIME_BYTES;
-    if (waveOutGetPosition(g_output.device, &time, sizeof time) != MMSYSERR_NOERROR || time.wType != TIME_BYTES)
-        return false;
-    *bytes = time.u.cb;
-    return true;
-}
-
-// The music from `again` on, on the open device: what was handed to the device plays
-// out, then the music that would have followed it fades out under the new start.
-// Returns once the new start is reached (or the device stalls), so the position can go
-// on from it.
-void RestartOutput(AcmStream* again)
-{
-    StopWorker();
-    const WAVEFORMATEX* format = AcmStreamFormat(g_streamState);
-    const DWORD blockAlign = format->nBlockAlign;
-    const size_t tailBytes = size_t{Crossfade::TailFrames(format->nSamplesPerSec)} * blockAlign;
-    const size_t got = AcmStreamRead(g_streamState, reinterpret_cast<uint8_t*>(g_output.fade.Tail()), tailBytes);
-    g_output.fade.Begin(static_cast<uint32_t>(got / blockAlign), format->nChannels);
-    FreeStream();
-    g_streamState = again;
-    g_streamRead = false;
-    g_output.positionBase = g_output.writtenBytes;
-    for (int i = 0; i < kBufferCount; ++i) {
-        if (g_output.headers[i].dwFlags & WHDR_DONE)
-            FillBuffer(i);
-    }
-    g_output.stopWorker = 0;
-    g_output.worker = CreateThread(nullptr, 0, FeedWorker, nullptr, 0, nullptr);
-    const DWORD waitStart = GetTickCount();
-    DWORD played = 0;
-    while (DeviceBytes(&played) && static_cast<LONG>(played - g_output.positionBase) < 0 &&
-           GetTickCount() - waitStart < 2 * kBufferCount * kBufferMilliseconds)
-        Sleep(1);
-}
-
 void StopOutput()
 {
-    StopWorker();
+    if (g_output.worker) {
+        InterlockedExchange(&g_output.stopWorker, 1);
+        SetEvent(g_output.bufferDone);
+        WaitForSingleObject(g_output.worker, INFINITE);
+        CloseHandle(g_output.worker);
+        g_output.worker = nullptr;
+    }
     if (g_output.device) {
         waveOutReset(g_output.device);
         for (WAVEHDR& header : g_output.headers)
@@ -200,13 +136,20 @@ void StopOutput()
     g_output.playing = false;
 }
 
+void FreeStream()
+{
+    if (g_streamState)
+        AcmStreamClose(g_streamState);
+    g_streamState = nullptr;
+}
+
 DWORD DevicePosition()
 {
-    DWORD played = 0;
-    if (!DeviceBytes(&played))
+    MMTIME time = {};
+    time.wType = TIME_BYTES;
+    if (waveOutGetPosition(g_output.device, &time, sizeof time) != MMSYSERR_NOERROR || time.wType != TIME_BYTES)
         return g_lastPosition;
-    const DWORD since = played - g_output.positionBase;
-    return g_startBytes + (static_cast<LONG>(since) < 0 ? 0 : since);
+    return g_startBytes + time.u.cb;
 }
 
 DWORD ClockPosition()
@@ -215,19 +158,8 @@ DWORD ClockPosition()
     return g_startBytes + static_cast<DWORD>(static_cast<uint64_t>(elapsed) * g_clockByteRate / 1000);
 }
 
-// Decodes and drops the stream's next bytes: the codec decodes only forwards.
-void SkipMusic(AcmStream* stream, DWORD bytes)
-{
-    std::vector<uint8_t> scratch(65536);
-    while (bytes > 0) {
-        const size_t got = AcmStreamRead(stream, scratch.data(), std::min<size_t>(bytes, scratch.size()));
-        if (got == 0)
-            break;
-        bytes -= static_cast<DWORD>(got);
-    }
-}
-
-// The stream read from its beginning again, then up to bytes into the music.
+// The stream read from its beginning again, then up to bytes into the music: the codec
+// decodes only forwards.
 bool RewindStream(DWORD bytes)
 {
     if (g_streamRead || bytes > 0) {
@@ -239,18 +171,14 @@ bool RewindStream(DWORD bytes)
         g_streamState = again;
         g_streamRead = false;
     }
-    SkipMusic(g_streamState, bytes);
+    std::vector<uint8_t> scratch(65536);
+    while (bytes > 0) {
+        const size_t got = AcmStreamRead(g_streamState, scratch.data(), std::min<size_t>(bytes, scratch.size()));
+        if (got == 0)
+            break;
+        bytes -= static_cast<DWORD>(got);
+    }
     return true;
-}
-
-// The stream opened again and read up to bytes into the music, beside the one playing.
-AcmStream* OpenStreamAt(DWORD bytes)
-{
-    int error = BASS_OK;
-    AcmStream* again = AcmStreamOpen(g_streamPath.c_str(), &error);
-    if (again)
-        SkipMusic(again, bytes);
-    return again;
 }
 
 } // namespace
@@ -295,21 +223,10 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
     const DWORD frameBytes = g_streamState ? AcmStreamFormat(g_streamState)->nBlockAlign : 4;
     const DWORD startBytes = g_pendingStart / frameBytes * frameBytes;
     g_pendingStart = 0;
-    const bool audible = g_output.playing && !g_paused && !g_stopped;
     g_paused = false;
-    g_stopped = false;
-    bool restarted = false;
     if (g_deviceOpen && stream == kStreamHandle && g_streamState) {
-        // The new start is made ready while the music still plays, then the output goes
-        // over to it without stopping.
-        AcmStream* again = audible ? OpenStreamAt(startBytes) : nullptr;
-        if (again) {
-            RestartOutput(again);
-            restarted = true;
-        } else {
-            StopOutput();
-            RewindStream(startBytes);
-        }
+        StopOutput();
+        RewindStream(startBytes);
     }
     g_clockStart = GetTickCount();
     g_clockRunning = true;
@@ -321,7 +238,7 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
     }
     g_clockByteRate = AcmStreamFormat(g_streamState)->nAvgBytesPerSec;
     // Without a device the stream plays silently: its position follows the clock.
-    if (!g_deviceOpen || restarted)
+    if (!g_deviceOpen)
         return Succeed();
     return StartOutput(g_streamState) ? Succeed() : Fail(BASS_ERROR_START);
 }
@@ -389,7 +306,6 @@ int BASS_ErrorGetCode()
 
 BOOL BASS_Stop()
 {
-    g_stopped = g_output.device != nullptr;
     if (g_output.device)
         waveOutPause(g_output.device);
     return Succeed();
