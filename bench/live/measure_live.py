@@ -81,12 +81,12 @@ SCENE_CUES = [705, 1300, 1780, 2300, 2980, 3400, 3900]  # scenes 2 ... 8 begin p
 MATCH_WINDOW = 0.3       # s: reference frames searched either side of the moment heard
 DISTINCT_FRAMES = 3      # a match must beat every reference frame this far (and farther) away
 DISTINCT_SECONDS = 0.03  # ... that is, frames this far apart in time
-LIVE_RATE = 60           # the rate the live show paces to by default (Xvfb gives no refresh rate)
-PHASE_STEP = 0.001       # s: the live-rate reference is drawn at every phase this far apart
-TIED = 0.05              # phases whose best frames are this close to the best one draw the same picture
 DISTINCT_MARGIN = 1.0    # ... by this much mean gray difference
 CLOSE_MATCH = 1.0        # and differ from the grab by at most this much: the renderer drew the same
                          # picture (where a scene's sparks come out otherwise live, nothing does)
+LIVE_RATE = 60           # the rate the live show paces to by default (Xvfb gives no refresh rate)
+PHASE_STEP = 0.001       # s: the live-rate reference is drawn at every phase this far apart
+TIED = 0.05              # phases whose best frames are this close to the best one draw the same picture
 
 
 def run(command, **kwargs):
@@ -254,12 +254,9 @@ def read_reference(work):
     scenes = os.path.join(work, "scenes.log")
     """The renderer's frames (SMALL, gray), the moment of each, its music (mono), the
     moment of the music's first sample and the first frame of every scene."""
-    names = sorted(os.listdir(refs))
-    first = int(names[0].split("-")[1].split(".")[0])
-    out = run(["ffmpeg", "-loglevel", "error", "-start_number", str(first), "-i", os.path.join(refs, "frame-%06d.png"),
-               "-vf", small_gray(*BAND), "-f", "rawvideo", "-"], capture_output=True).stdout
-    size = SMALL[0] * SMALL[1]
-    ref = np.frombuffer(out, np.uint8).reshape(-1, size).astype(np.float32)
+    frames, numbers = read_frames(refs)
+    ref = frames.astype(np.float32)
+    first = int(numbers[0])
     with wave.open(wav) as w:
         pcm = np.frombuffer(w.readframes(w.getnframes()), np.int16).astype(np.float32)
         pcm = pcm.reshape(-1, w.getnchannels()).mean(axis=1)
@@ -298,46 +295,58 @@ def phase_rates(lo, hi, rate, only=None):
     return rates
 
 
+def start_small_render(build, lo, hi, fps, path):
+    """vorlak-render drawing [lo, hi) at fps as lossless video (the frames' RGB exactly)
+    into an ffmpeg that keeps the frames only as the grabs are kept, in path: the band,
+    small, in gray."""
+    log = tempfile.TemporaryFile("w+")
+    render = subprocess.Popen(
+        [os.path.join(build, "vorlak-render"), "--assets", os.path.join(build, "show"), "--jobs", "1",
+         "--fps", fps, "--from", f"{lo:.2f}", "--to", f"{hi:.2f}",
+         "--video", "-", "--video-format", "nut", "--video-codec", "ffv1"],
+        stdout=subprocess.PIPE, stderr=log)
+    shrink = subprocess.Popen(
+        ["ffmpeg", "-loglevel", "error", "-y", "-i", "-", "-an", "-vf", small_gray(*BAND), "-f", "rawvideo", path],
+        stdin=render.stdout)
+    render.stdout.close()
+    return render, shrink, log
+
+
+def finish_small_render(job):
+    """Waits for start_small_render's job; the number of the first frame it kept."""
+    render, shrink, log = job
+    shrink.wait()
+    render.wait()
+    log.seek(0)
+    text = log.read()
+    log.close()
+    if render.returncode != 0 or shrink.returncode != 0:
+        raise SystemExit("vorlak-render failed drawing a reference: " + text.strip())
+    # The first frame captured is the one after those run through unseen.
+    unseen = re.search(r"and (\d+) run through unseen", text)
+    return int(unseen.group(1)) if unseen else 0
+
+
+def read_small(path, first):
+    """The frames start_small_render kept in path, and their frame numbers."""
+    frames = np.fromfile(path, np.uint8).reshape(-1, SMALL[0] * SMALL[1])
+    return frames, first + np.arange(len(frames))
+
+
 def render_phases(build, lo, hi, rate, work):
     """The renderer's frames of [lo, hi) at the live show's rate, at every phase, a few
-    renderers at once. Each sends its frames as lossless video (the frames' RGB exactly)
-    to an ffmpeg that keeps them only as the grabs are kept: the band, small, in gray."""
+    renderers at once."""
     rates = phase_rates(lo, hi, rate)
     running = []
-
-    def finish(job):
-        phase, render, shrink, log = job
-        shrink.wait()
-        render.wait()
-        log.seek(0)
-        text = log.read()
-        log.close()
-        if render.returncode != 0 or shrink.returncode != 0:
-            raise SystemExit("vorlak-render failed drawing the live-rate reference: " + text.strip())
-        # The first frame captured is the one after those run through unseen.
-        unseen = re.search(r"and (\d+) run through unseen", text)
-        return phase, int(unseen.group(1)) if unseen else 0
-
-    firsts = {}
     for phase, numerator, denominator in rates:
-        log = tempfile.TemporaryFile("w+")
-        render = subprocess.Popen(
-            [os.path.join(build, "vorlak-render"), "--assets", os.path.join(build, "show"), "--jobs", "1",
-             "--fps", f"{numerator}/{denominator}", "--from", f"{lo:.2f}", "--to", f"{hi:.2f}",
-             "--video", "-", "--video-format", "nut", "--video-codec", "ffv1"],
-            stdout=subprocess.PIPE, stderr=log)
-        shrink = subprocess.Popen(
-            ["ffmpeg", "-loglevel", "error", "-y", "-i", "-", "-an", "-vf", small_gray(*BAND), "-f", "rawvideo",
-             os.path.join(work, f"phase{phase:+d}.gray")], stdin=render.stdout)
-        render.stdout.close()
-        running.append((phase, render, shrink, log))
-        while len([job for job in running if job[2].poll() is None]) >= max(1, (os.cpu_count() or 2) // 2):
+        running.append(start_small_render(build, lo, hi, f"{numerator}/{denominator}",
+                                          os.path.join(work, f"phase{phase:+d}.gray")))
+        while len([job for job in running if job[1].poll() is None]) >= max(1, (os.cpu_count() or 2) // 2):
             time.sleep(0.1)
-    for job in running:
-        phase, first = finish(job)
-        firsts[phase] = first
+    firsts = [finish_small_render(job) for job in running]
     with open(os.path.join(work, "phases.json"), "w") as f:
-        json.dump([[phase, numerator, denominator, firsts[phase]] for phase, numerator, denominator in rates], f)
+        json.dump([[phase, numerator, denominator, first]
+                   for (phase, numerator, denominator), first in zip(rates, firsts)], f)
 
 
 def read_frames(folder):
@@ -356,8 +365,7 @@ def read_phases(work):
         rates = json.load(f)
     phases = []
     for phase, numerator, denominator, first in rates:
-        frames = np.fromfile(os.path.join(work, f"phase{phase:+d}.gray"), np.uint8).reshape(-1, SMALL[0] * SMALL[1])
-        numbers = first + np.arange(len(frames))
+        frames, numbers = read_small(os.path.join(work, f"phase{phase:+d}.gray"), first)
         phases.append((frames, numbers * denominator / numerator))
     return phases
 
@@ -683,11 +691,10 @@ def check_reference(build, start, seconds, rate, work):
     phases = read_phases(work)
     for offset in (0.5, 2.5):
         _, numerator, denominator = phase_rates(start, start + seconds, rate, offset / 1000)[0]
-        folder = os.path.join(work, f"between{offset}")
-        run([os.path.join(build, "vorlak-render"), "--assets", os.path.join(build, "show"), "--jobs", "1",
-             "--fps", f"{numerator}/{denominator}", "--from", f"{start:.2f}", "--to", f"{start + seconds:.2f}",
-             "--frames", folder, "--force"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        grabs, numbers = read_frames(folder)
+        path = os.path.join(work, f"between{offset}.gray")
+        first = finish_small_render(start_small_render(build, start, start + seconds,
+                                                       f"{numerator}/{denominator}", path))
+        grabs, numbers = read_small(path, first)
         grabs = grabs.astype(np.float32)
         times = numbers * denominator / numerator + 0.5 / GRAB_RATE
         changed = list(range(len(grabs)))
