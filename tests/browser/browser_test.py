@@ -310,7 +310,8 @@ def restart_without_click(engine, web_dir, checks):
             time.sleep(40)
             recorder.terminate()
             recorder.wait()
-        browser.press("Escape")
+        # Nothing more is asked of the browser (closing it ends the show): a firefox busy
+        # with the page's catch-up was seen to stop answering on a loaded machine.
         with open(recording, "rb") as file:
             raw = file.read()
         samples = memoryview(raw[:len(raw) // 4 * 4]).cast("h")[0::2].tolist()
