@@ -4,6 +4,7 @@
 // Where SDL plays through PulseAudio the output's latency is learnt from the server;
 // elsewhere (or until it is learnt) the device is taken to hold one buffer.
 #include "bass.h"
+#include "crossfade.h"
 #include "mp3.h"
 #include "pulse_latency.h"
 #include "sdl_audio_position.h"
@@ -12,7 +13,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -27,10 +27,6 @@ struct StreamRecord {
     uint32_t frameBytes;
     uint32_t byteRate;
 };
-
-// The fade under a jump of the music: 10 ms at the stream's rate.
-constexpr uint32_t kFadesPerSecond = 100;
-constexpr uint32_t kMostFadeFrames = 48000 / kFadesPerSecond;
 
 // Threading rule: FillOutput runs on SDL's audio thread, holding the device lock, while
 // the device is unpaused. The fields marked "callback" (and the decoder of the playing
@@ -51,9 +47,7 @@ struct Output {
     uint64_t callbackCounter;      // callback: performance counter at the latest call, 0 before
     // Music played again while it plays: the music that would have followed, faded out
     // under the first frames from the new start, so the jump makes no click.
-    int16_t fadeTail[2 * kMostFadeFrames]; // callback: in the stream's format
-    uint32_t fadeFrames;                   // callback: frames of it
-    uint32_t fadeDone;                     // callback: frames already mixed
+    Crossfade fade; // callback: in the stream's format
 };
 
 // The position as the show reads it; the show's thread only.
@@ -111,19 +105,7 @@ size_t DecodeInto(Uint8* out, size_t bytes)
     const size_t got = Mp3Read(stream->decoder, out, bytes - bytes % stream->frameBytes);
     if (got == 0)
         g_output.decoderEnded = true;
-    // After a jump: the new music rises as the old falls (raised cosine).
-    const uint32_t channels = stream->frameBytes / 2u;
-    int16_t* samples = reinterpret_cast<int16_t*>(out);
-    for (size_t frame = 0; frame < got / stream->frameBytes && g_output.fadeDone < g_output.fadeFrames; ++frame) {
-        const double rise =
-            0.5 - 0.5 * std::cos(3.14159265358979323846 * (g_output.fadeDone + 0.5) / g_output.fadeFrames);
-        for (uint32_t channel = 0; channel < channels; ++channel) {
-            int16_t& sample = samples[frame * channels + channel];
-            const double mixed = sample * rise + g_output.fadeTail[g_output.fadeDone * channels + channel] * (1.0 - rise);
-            sample = static_cast<int16_t>(std::lround(std::clamp(mixed, -32768.0, 32767.0)));
-        }
-        ++g_output.fadeDone;
-    }
+    g_output.fade.MixInto(reinterpret_cast<int16_t*>(out), got / stream->frameBytes);
     return got;
 }
 
@@ -219,13 +201,11 @@ bool PrepareOutput(const StreamRecord& stream)
 void PlayOnDevice(StreamRecord* stream, uint64_t startBytes, bool audible)
 {
     SDL_LockAudioDevice(g_output.device);
-    g_output.fadeFrames = 0;
-    g_output.fadeDone = 0;
+    g_output.fade.Cancel();
     if (audible && g_output.playing == stream && !g_output.decoderEnded && stream->frameBytes <= 4u) {
-        const uint32_t frames = std::min(kMostFadeFrames, static_cast<uint32_t>(stream->rate) / kFadesPerSecond);
-        g_output.fadeFrames =
-            static_cast<uint32_t>(Mp3Read(stream->decoder, g_output.fadeTail, frames * stream->frameBytes) /
-                                  stream->frameBytes);
+        const uint32_t frames = Crossfade::TailFrames(static_cast<uint32_t>(stream->rate));
+        const size_t got = Mp3Read(stream->decoder, g_output.fade.Tail(), frames * stream->frameBytes);
+        g_output.fade.Begin(static_cast<uint32_t>(got / stream->frameBytes), stream->frameBytes / 2u);
     }
     Mp3SeekFrame(stream->decoder, static_cast<int64_t>(startBytes / stream->frameBytes));
     g_output.playing = stream;

@@ -1,13 +1,16 @@
 // Audio backend for the Windows build: waveOut output fed ahead of the play
 // position by a worker thread, MP3 decoded frame by frame by the system's MPEG
-// Layer-3 ACM codec.
+// Layer-3 ACM codec. Music played again while it plays out goes on from where it
+// was heard into the new start with a crossfade, on the same device.
 #include "acm_stream.h"
 #include "bass.h"
+#include "crossfade.h"
 #include "show_timeline.h"
 
 #include <mmreg.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +21,9 @@ constexpr DWORD kDefaultByteRate = kMusicByteRate; // the show's music format
 constexpr HSTREAM kStreamHandle = 1;       // the one stream this backend plays
 constexpr int kBufferCount = 8;
 constexpr DWORD kBufferMilliseconds = 60;
+// While the music is made ready at a new start, the music already handed to the device
+// plays out, topped up only where less than this is left: the new start comes sooner.
+constexpr DWORD kLeastQueuedMilliseconds = 2 * kBufferMilliseconds;
 
 // Output device and the worker that refills its buffers. While output runs only the
 // worker reads the stream; the show's thread joins it before closing the stream.
@@ -28,11 +34,15 @@ struct OutputState {
     volatile LONG stopWorker = 0;
     WAVEHDR headers[kBufferCount] = {};
     std::vector<uint8_t> buffers[kBufferCount];
+    DWORD writtenBytes = 0; // to the device since it was opened
+    DWORD positionBase = 0; // the device's position where the playing music starts
     bool playing = false;
+    Crossfade fade; // the worker's while it runs
 };
 
 int g_error = BASS_OK;
 bool g_initialised = false;
+bool g_stopped = false; // BASS_Stop paused the output
 bool g_deviceOpen = false;
 AcmStream* g_streamState = nullptr;
 OutputState g_output;
@@ -60,6 +70,13 @@ BOOL Succeed()
     return TRUE;
 }
 
+void FreeStream()
+{
+    if (g_streamState)
+        AcmStreamClose(g_streamState);
+    g_streamState = nullptr;
+}
+
 // Fills one output buffer with music, then silence once the music is over, so the
 // device position keeps growing at the same rate past the end.
 void FillBuffer(int index)
@@ -68,6 +85,8 @@ void FillBuffer(int index)
     std::vector<uint8_t>& buffer = g_output.buffers[index];
     const size_t filled = AcmStreamRead(g_streamState, buffer.data(), buffer.size());
     g_streamRead = true;
+    g_output.fade.MixInto(reinterpret_cast<int16_t*>(buffer.data()), filled / AcmStreamFormat(g_streamState)->nBlockAlign);
+    g_output.writtenBytes += static_cast<DWORD>(buffer.size());
     std::memset(buffer.data() + filled, 0, buffer.size() - filled);
     header.dwFlags &= ~WHDR_DONE;
     waveOutWrite(g_output.device, &header, sizeof header);
@@ -97,6 +116,9 @@ bool StartOutput(AcmStream* stream)
     const size_t bufferBytes =
         format->nAvgBytesPerSec * kBufferMilliseconds / 1000 / format->nBlockAlign * format->nBlockAlign;
     waveOutPause(g_output.device);
+    g_output.writtenBytes = 0;
+    g_output.positionBase = 0;
+    g_output.fade.Cancel();
     for (int i = 0; i < kBufferCount; ++i) {
         g_output.buffers[i].assign(bufferBytes, 0);
         WAVEHDR& header = g_output.headers[i];
@@ -113,15 +135,74 @@ bool StartOutput(AcmStream* stream)
     return true;
 }
 
+void StopWorker()
+{
+    if (!g_output.worker)
+        return;
+    InterlockedExchange(&g_output.stopWorker, 1);
+    SetEvent(g_output.bufferDone);
+    WaitForSingleObject(g_output.worker, INFINITE);
+    CloseHandle(g_output.worker);
+    g_output.worker = nullptr;
+}
+
+// Bytes the device has played since it was opened or reset.
+bool DeviceBytes(DWORD* bytes)
+{
+    MMTIME time = {};
+    time.wType = TIME_BYTES;
+    if (waveOutGetPosition(g_output.device, &time, sizeof time) != MMSYSERR_NOERROR || time.wType != TIME_BYTES)
+        return false;
+    *bytes = time.u.cb;
+    return true;
+}
+
+// With the worker stopped: hands the device more of the playing music where it has
+// less than kLeastQueuedMilliseconds left.
+void KeepQueueFed()
+{
+    DWORD played = 0;
+    if (!g_output.device || !DeviceBytes(&played))
+        return;
+    const DWORD least = AcmStreamFormat(g_streamState)->nAvgBytesPerSec / 1000 * kLeastQueuedMilliseconds;
+    const auto queued = [&] { return static_cast<LONG>(g_output.writtenBytes - played); };
+    for (int i = 0; i < kBufferCount && queued() < static_cast<LONG>(least); ++i) {
+        if (g_output.headers[i].dwFlags & WHDR_DONE)
+            FillBuffer(i);
+    }
+}
+
+// The music from `again` on, on the open device, the worker stopped: what was handed to
+// the device plays out, then the music that would have followed it fades out under the
+// new start. Returns once the new start is reached (or the device stalls), so the
+// position can go on from it.
+void RestartOutput(AcmStream* again)
+{
+    const WAVEFORMATEX* format = AcmStreamFormat(g_streamState);
+    const DWORD blockAlign = format->nBlockAlign;
+    const size_t tailBytes = size_t{Crossfade::TailFrames(format->nSamplesPerSec)} * blockAlign;
+    const size_t got = AcmStreamRead(g_streamState, reinterpret_cast<uint8_t*>(g_output.fade.Tail()), tailBytes);
+    g_output.fade.Begin(static_cast<uint32_t>(got / blockAlign), format->nChannels);
+    FreeStream();
+    g_streamState = again;
+    g_streamRead = false;
+    g_output.positionBase = g_output.writtenBytes;
+    for (int i = 0; i < kBufferCount; ++i) {
+        if (g_output.headers[i].dwFlags & WHDR_DONE)
+            FillBuffer(i);
+    }
+    g_output.stopWorker = 0;
+    g_output.worker = CreateThread(nullptr, 0, FeedWorker, nullptr, 0, nullptr);
+    const DWORD waitStart = GetTickCount();
+    DWORD played = 0;
+    while (DeviceBytes(&played) && static_cast<LONG>(played - g_output.positionBase) < 0 &&
+           GetTickCount() - waitStart < 2 * kBufferCount * kBufferMilliseconds)
+        Sleep(1);
+}
+
 void StopOutput()
 {
-    if (g_output.worker) {
-        InterlockedExchange(&g_output.stopWorker, 1);
-        SetEvent(g_output.bufferDone);
-        WaitForSingleObject(g_output.worker, INFINITE);
-        CloseHandle(g_output.worker);
-        g_output.worker = nullptr;
-    }
+    StopWorker();
     if (g_output.device) {
         waveOutReset(g_output.device);
         for (WAVEHDR& header : g_output.headers)
@@ -136,20 +217,13 @@ void StopOutput()
     g_output.playing = false;
 }
 
-void FreeStream()
-{
-    if (g_streamState)
-        AcmStreamClose(g_streamState);
-    g_streamState = nullptr;
-}
-
 DWORD DevicePosition()
 {
-    MMTIME time = {};
-    time.wType = TIME_BYTES;
-    if (waveOutGetPosition(g_output.device, &time, sizeof time) != MMSYSERR_NOERROR || time.wType != TIME_BYTES)
+    DWORD played = 0;
+    if (!DeviceBytes(&played))
         return g_lastPosition;
-    return g_startBytes + time.u.cb;
+    const DWORD since = played - g_output.positionBase;
+    return g_startBytes + (static_cast<LONG>(since) < 0 ? 0 : since);
 }
 
 DWORD ClockPosition()
@@ -158,8 +232,22 @@ DWORD ClockPosition()
     return g_startBytes + static_cast<DWORD>(static_cast<uint64_t>(elapsed) * g_clockByteRate / 1000);
 }
 
-// The stream read from its beginning again, then up to bytes into the music: the codec
-// decodes only forwards.
+// Decodes and drops the stream's next bytes: the codec decodes only forwards. Calls
+// between(), if given, before each piece.
+void SkipMusic(AcmStream* stream, DWORD bytes, void (*between)() = nullptr)
+{
+    std::vector<uint8_t> scratch(65536);
+    while (bytes > 0) {
+        if (between)
+            between();
+        const size_t got = AcmStreamRead(stream, scratch.data(), std::min<size_t>(bytes, scratch.size()));
+        if (got == 0)
+            break;
+        bytes -= static_cast<DWORD>(got);
+    }
+}
+
+// The stream read from its beginning again, then up to bytes into the music.
 bool RewindStream(DWORD bytes)
 {
     if (g_streamRead || bytes > 0) {
@@ -171,14 +259,19 @@ bool RewindStream(DWORD bytes)
         g_streamState = again;
         g_streamRead = false;
     }
-    std::vector<uint8_t> scratch(65536);
-    while (bytes > 0) {
-        const size_t got = AcmStreamRead(g_streamState, scratch.data(), std::min<size_t>(bytes, scratch.size()));
-        if (got == 0)
-            break;
-        bytes -= static_cast<DWORD>(got);
-    }
+    SkipMusic(g_streamState, bytes);
     return true;
+}
+
+// The stream opened again and read up to bytes into the music, beside the one playing,
+// whose output is kept fed meanwhile.
+AcmStream* OpenStreamAt(DWORD bytes)
+{
+    int error = BASS_OK;
+    AcmStream* again = AcmStreamOpen(g_streamPath.c_str(), &error);
+    if (again)
+        SkipMusic(again, bytes, KeepQueueFed);
+    return again;
 }
 
 } // namespace
@@ -223,10 +316,23 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
     const DWORD frameBytes = g_streamState ? AcmStreamFormat(g_streamState)->nBlockAlign : 4;
     const DWORD startBytes = g_pendingStart / frameBytes * frameBytes;
     g_pendingStart = 0;
+    const bool audible = g_output.playing && !g_paused && !g_stopped;
     g_paused = false;
+    g_stopped = false;
+    bool restarted = false;
     if (g_deviceOpen && stream == kStreamHandle && g_streamState) {
-        StopOutput();
-        RewindStream(startBytes);
+        // The new start is made ready while the music handed to the device plays out,
+        // then the output goes over to it without stopping.
+        if (audible)
+            StopWorker();
+        AcmStream* again = audible ? OpenStreamAt(startBytes) : nullptr;
+        if (again) {
+            RestartOutput(again);
+            restarted = true;
+        } else {
+            StopOutput();
+            RewindStream(startBytes);
+        }
     }
     g_clockStart = GetTickCount();
     g_clockRunning = true;
@@ -238,7 +344,7 @@ BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags)
     }
     g_clockByteRate = AcmStreamFormat(g_streamState)->nAvgBytesPerSec;
     // Without a device the stream plays silently: its position follows the clock.
-    if (!g_deviceOpen)
+    if (!g_deviceOpen || restarted)
         return Succeed();
     return StartOutput(g_streamState) ? Succeed() : Fail(BASS_ERROR_START);
 }
@@ -306,6 +412,7 @@ int BASS_ErrorGetCode()
 
 BOOL BASS_Stop()
 {
+    g_stopped = g_output.device != nullptr;
     if (g_output.device)
         waveOutPause(g_output.device);
     return Succeed();

@@ -3,8 +3,8 @@
 # with a 1024x768 virtual desktop on its own Xvfb display, and PulseAudio playing
 # into a null sink in real time.
 #
-#   wine_test.sh EXE CASE     CASE: window | music | decode | missing-music | whole-show
-#                                   | options | viewing
+#   wine_test.sh EXE CASE     CASE: window | music | decode | play-again | missing-music
+#                                   | whole-show | options | viewing
 #   wine_test.sh EXE calls EXPECTED-CALLS
 #   wine_test.sh EXE fingerprint SHOW-DIR FINGERPRINT-DIR
 #   wine_test.sh ZIP archive
@@ -322,6 +322,49 @@ b = struct.unpack('<%dh' % count, reference)
 worst = max(abs(x - y) for x, y in zip(a, b))
 print("largest sample difference", worst)
 assert worst <= 16, "samples differ: the decoded music is shifted or damaged"
+PY
+    ;;
+play-again)
+    # Started again while it plays (the show on repeat), the music goes over to its new
+    # start without a click: no step from one sample to the next in what the sink played
+    # is much steeper than the tone's own steepest. The 100 Hz tone (from 0.2 s to 4:12.5,
+    # then a short fade, so the music starts and ends in silence: Wine may drop a few
+    # milliseconds as a stream first starts) starts again at one of its peaks each time,
+    # a quarter of a period past a whole one: cutting from wherever it had got to would
+    # step by up to its whole amplitude, and so would a pause between the two. Starts
+    # near the end take a third of a second to decode to, while the music before plays on.
+    player="$(dirname "$exe")/vorlak-play-again.exe"
+    [[ -f "$player" ]] || fail "no $player"
+    ffmpeg -loglevel error -y -f lavfi \
+        -i "aevalsrc='0.5*sin(2*PI*100*t)*gt(t\,0.2)*clip((252.6-t)/0.1\,0\,1)|0.5*sin(2*PI*100*t)*gt(t\,0.2)*clip((252.6-t)/0.1\,0\,1)':s=44100:d=253.5" \
+        -c:a libmp3lame -b:a 192k "$work/tone.mp3"
+    ffmpeg -loglevel error -y -i "$work/tone.mp3" -t 3 -f s16le -ac 2 -ar 44100 "$work/tone.raw"
+    parec -d vorlak_null.monitor --rate=44100 --channels=2 --format=s16le --latency-msec=20 >"$work/record.raw" &
+    recorder=$!
+    pids+=("$recorder")
+    sleep 0.5
+    # Starts at 40 and 70 periods of 441 frames and at 4:09 and 4:10, plus a quarter of a
+    # period, 4 bytes a frame.
+    starts=()
+    for periods in 40 24900 70 25000; do starts+=($(((periods * 441 + 110) * 4))); done
+    # The last start plays on to the end of the music.
+    wine "$player" "$work/tone.mp3" 350 3000 "${starts[@]}" >"$work/play.log" 2>&1 ||
+        fail "playing failed: $(cat "$work/play.log")"
+    cat "$work/play.log"
+    sleep 0.5
+    kill "$recorder"
+    python3 - "$work/record.raw" "$work/tone.raw" <<'PY' || fail "starting again while it plays makes a click"
+import struct, sys
+def left(path):
+    data = open(path, 'rb').read()
+    return struct.unpack('<%dh' % (len(data) // 2), data[:len(data) // 2 * 2])[0::2]
+def steepest(samples):
+    return max(abs(b - a) for a, b in zip(samples, samples[1:]))
+played, tone = left(sys.argv[1]), left(sys.argv[2])
+loud = sum(1 for s in played if abs(s) > 8000)
+print("steepest step played %d, in the tone %d; loud samples %d" % (steepest(played), steepest(tone), loud))
+assert loud > 44100 // 2, "the tone was not played"
+assert steepest(played) <= 2 * steepest(tone), "a step much steeper than the tone's own"
 PY
     ;;
 missing-music)
