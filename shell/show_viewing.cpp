@@ -199,6 +199,12 @@ void GoLive()
                  FrameMilliseconds(g_catchUp.liveFrame, kCatchUpRate));
 }
 
+// Any viewing option chosen: the show is no longer the one that always ran.
+bool ChosenViewing()
+{
+    return g_viewing.hasFrom || g_viewing.scene != 0 || g_viewing.loop || g_viewing.audioDelayMs != 0;
+}
+
 uint64_t LiveFrame()
 {
     return FirstFrameAtSample(StartSample(g_viewing, g_format), kCatchUpRate, g_format.sampleRate);
@@ -336,8 +342,14 @@ int PauseIfAsked()
 {
     // Unseen frames run in batches between the system's turns, so a press of Escape may
     // come and go within one: it is remembered.
-    if (std::exchange(g_escapePressed, false) && g_catchUp.active)
+    const bool escapeTapped = std::exchange(g_escapePressed, false);
+    if (escapeTapped && g_catchUp.active)
         return 0;
+    // A viewed show's frame may be long (the one that starts the music again holds until
+    // the output has it): a press that came and went in its pump counts as held until
+    // the next frame looks at the key, which a scene's end clears as it clears any.
+    if (escapeTapped && ChosenViewing())
+        g_keys[VK_ESCAPE] = 1;
     if (!std::exchange(g_spacePressed, false) || g_catchUp.active)
         return 1;
     BASS_ChannelPause(g_stream);

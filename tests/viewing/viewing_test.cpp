@@ -294,6 +294,49 @@ TEST_F(ViewingTest, WhilePausedUpWritesTheShotAndEscapeEndsTheShow)
     EndShow();
 }
 
+// A press of Escape that comes and goes within one frame's pump (the frame that starts
+// the music again on repeat is that long) ends a viewed show after that frame, as a held
+// one does; the show without options forgets it, as it always has.
+TEST_F(ViewingTest, EscapeTappedWithinOneFrameEndsAViewedShowAfterThatFrame)
+{
+    struct Case {
+        const char* name;
+        ShowViewing viewing;
+        uint64_t presents; // when the show ends
+    };
+    ShowViewing loop;
+    loop.loop = true;
+    ShowViewing later;
+    later.hasFrom = true;
+    later.from = At("2:00");
+    for (const Case& c : {Case{"--loop", loop, 101}, Case{"--from 2:00", later, 101}, Case{"no option", {}, 300}}) {
+        SCOPED_TRACE(c.name);
+        ResetHeadlessShow();
+        SetShowViewing(c.viewing);
+        ASSERT_EQ(StartShow(GetModuleHandleA(NULL)), 1);
+        uint64_t presents = 0;
+        bool tapped = false;
+        VirtualSetPresentHook([&](uint64_t) {
+            VirtualSetTickCount(GetTickCount() + 16);
+            if (ViewingUnseen())
+                return;
+            if (++presents == 100) {
+                Tap(VK_ESCAPE);
+                tapped = true;
+            }
+            if (presents == 300)
+                StopHeadlessShow();
+        });
+        EXPECT_EQ(RunViewedShow(), 0);
+        EXPECT_TRUE(tapped);
+        EXPECT_EQ(presents, c.presents);
+        EXPECT_EQ(g_keys[VK_ESCAPE], 0);
+        VirtualSetPresentHook(nullptr);
+        EndShow();
+    }
+    SetShowViewing({});
+}
+
 TEST_F(ViewingTest, LoopStartsAgainFromTheFirstNoteWithAFreshState)
 {
     const std::vector<ShownFrame>& reference = FromTheFirstNote().frames;
