@@ -31,7 +31,7 @@ int BeginFrame(int32_t* prevTick, int32_t* steps)
     const int32_t nowTick = TickClock();
     *steps = nowTick - *prevTick;
     *prevTick = nowTick;
-    if (!PumpMessages())
+    if (ViewingPumpsThisFrame() && !PumpMessages())
         return 0;
     return PauseIfAsked();
 }

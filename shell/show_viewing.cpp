@@ -18,6 +18,7 @@ namespace {
 
 constexpr DWORD kPauseNapMs = 10;           // how often a paused show looks at its keys
 constexpr uint64_t kUnseenFramesAtOnce = 240; // then the system (a browser page) has a turn
+                                              // and the messages are pumped
 // Frames run unseen past the start at most, to reach music that already plays (never
 // more than half the frames to the end either). Where the music is farther on by the
 // time the start is reached (frames run unseen slowly, as in a browser), it starts
@@ -298,6 +299,12 @@ uint32_t ViewedMusicBytes()
                                      g_format.frameBytes);
     const DWORD played = BASS_ChannelGetPosition(g_stream);
     return static_cast<uint32_t>(DelayedBytes(PresentsAreTimed() ? LiveBytes(played) : played));
+}
+
+bool ViewingPumpsThisFrame()
+{
+    return !g_catchUp.active || g_catchUp.frame % kUnseenFramesAtOnce == 0 ||
+           g_catchUp.frame + 1 >= g_catchUp.liveFrame;
 }
 
 bool ViewingUnseen()

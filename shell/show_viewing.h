@@ -55,6 +55,10 @@ uint32_t ViewedMusicBytes();
 // The music position the frame loop reads, likewise.
 bool ViewingUnseen();
 // Frames are being run unseen before a later start.
+bool ViewingPumpsThisFrame();
+// Whether this frame pumps the window messages: every shown frame does; frames run
+// unseen only once in a batch, and each from the one before the first shown on (a
+// pump costs more than a skipped frame's other work: under Wine about three times).
 bool PresentViewedFrame(HDC dc);
 // Presents the frame (swap), or, while frames run unseen, moves the fixed-rate clock on
 // instead. False when the frame was not shown.
