@@ -238,6 +238,9 @@ void StartShowMusic()
     BASS_Start();
     g_spacePressed = false;
     g_escapePressed = false;
+    // A press counts from the keys as they are now.
+    g_spaceDown = g_keys[VK_SPACE] != 0;
+    g_escapeDown = g_keys[VK_ESCAPE] != 0;
     // The default viewing asks the audio library nothing more than the show always has.
     const bool shifted = ViewingStartsLater(g_viewing) || g_viewing.audioDelayMs != 0;
     g_format = shifted ? StreamFormat() : kShowMusicFormat;
@@ -259,6 +262,10 @@ int RunViewedShow()
         const int result = RunScenesTo(lastScene);
         if (result == 0 || !g_viewing.loop)
             return result;
+        // Escape came down in the frame that ended the pass: the scene's end forgot it,
+        // but on repeat it ends the show rather than let it start again.
+        if (g_escapeDown)
+            return 0;
         // What a fresh process starts with: the random sequence and the music position.
         g_randomState = 1;
         g_musicPos = 0;

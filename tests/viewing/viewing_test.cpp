@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -334,6 +335,41 @@ TEST_F(ViewingTest, EscapeTappedWithinOneFrameEndsAViewedShowAfterThatFrame)
         VirtualSetPresentHook(nullptr);
         EndShow();
     }
+    SetShowViewing({});
+}
+
+// On repeat, Escape pressed in the frame that passes the end's cue ends the show there,
+// where a scene's end forgets it: --scene 8 --loop plays once.
+TEST_F(ViewingTest, EscapeInTheFrameThatEndsAPassOnRepeatEndsTheShow)
+{
+    ResetHeadlessShow();
+    ShowViewing viewing;
+    viewing.scene = 8;
+    viewing.loop = true;
+    SetShowViewing(viewing);
+    ASSERT_EQ(StartShow(GetModuleHandleA(NULL)), 1);
+    uint64_t presents = 0;
+    bool pressed = false;
+    VirtualSetPresentHook([&](uint64_t) {
+        VirtualSetTickCount(GetTickCount() + 16);
+        if (ViewingUnseen())
+            return;
+        // The next frame reads a position past scene 8's last cue (4500 units).
+        if (!pressed && BASS_ChannelGetPosition(g_stream) / kMusicUnitBytes > 4500) {
+            PressKey(VK_ESCAPE);
+            pressed = true;
+        }
+        if (++presents == 5000)
+            StopHeadlessShow();
+    });
+    EXPECT_EQ(RunViewedShow(), 0);
+    EXPECT_TRUE(pressed);
+    EXPECT_LT(presents, 5000u) << "the show started again";
+    const std::vector<std::string>& calls = VirtualAudioCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "BASS_StreamPlay"), 1);
+    ReleaseKey(VK_ESCAPE);
+    VirtualSetPresentHook(nullptr);
+    EndShow();
     SetShowViewing({});
 }
 
