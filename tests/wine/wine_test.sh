@@ -146,6 +146,20 @@ start_show() {
     show_pid=$!
 }
 
+# Records the null sink's monitor into record.raw (the recorder's pid in $recorder),
+# returning once the recording has begun: the first of it can take over a second to
+# come, and music played before it would be missing from it.
+start_recorder() {
+    parec -d vorlak_null.monitor --rate=44100 --channels=2 --format=s16le --latency-msec=20 >"$work/record.raw" &
+    recorder=$!
+    pids+=("$recorder")
+    for _ in $(seq 100); do
+        [[ -s "$work/record.raw" ]] && return
+        sleep 0.1
+    done
+    fail "the recording of the sink did not begin"
+}
+
 wait_show() {
     local seconds=$1
     for _ in $(seq $((seconds * 10))); do
@@ -273,10 +287,7 @@ def onsets(path):
 if __name__ == "__main__" and sys.argv[1] == "count":
     print(len(onsets(sys.argv[2])))
 PY
-    parec -d vorlak_null.monitor --rate=44100 --channels=2 --format=s16le --latency-msec=20 >"$work/record.raw" &
-    recorder=$!
-    pids+=("$recorder")
-    sleep 0.5
+    start_recorder
     start_show
     wait_for_window >/dev/null
     # The file beeps at 1 s and 3 s: Escape once both are heard, however long the show
@@ -339,10 +350,7 @@ play-again)
         -i "aevalsrc='0.5*sin(2*PI*100*t)*gt(t\,0.2)*clip((252.6-t)/0.1\,0\,1)|0.5*sin(2*PI*100*t)*gt(t\,0.2)*clip((252.6-t)/0.1\,0\,1)':s=44100:d=253.5" \
         -c:a libmp3lame -b:a 192k "$work/tone.mp3"
     ffmpeg -loglevel error -y -i "$work/tone.mp3" -t 3 -f s16le -ac 2 -ar 44100 "$work/tone.raw"
-    parec -d vorlak_null.monitor --rate=44100 --channels=2 --format=s16le --latency-msec=20 >"$work/record.raw" &
-    recorder=$!
-    pids+=("$recorder")
-    sleep 0.5
+    start_recorder
     # Starts at 40 and 70 periods of 441 frames and at 4:09 and 4:10, plus a quarter of a
     # period, 4 bytes a frame.
     starts=()
@@ -435,9 +443,7 @@ viewing)
     wait_for_window >/dev/null
     [[ "$(wait_show 90)" == "0" ]] || fail "--from 4:13: exit status $(cat "$work/show.status")"
     # --loop: the end passed again and again, the music from 4:13 each time, until Escape.
-    parec -d vorlak_null.monitor --rate=44100 --channels=2 --format=s16le --latency-msec=20 >"$work/record.raw" &
-    recorder=$!
-    pids+=("$recorder")
+    start_recorder
     start_show --from 4:13 --loop
     wait_for_window >/dev/null
     sleep 30
